@@ -71,7 +71,7 @@ std::unique_ptr<TPlusStringGrid> MakePlusGrid(int rows, int top) {
   g->SetTopRow(top);
   for (int r = g->TopRow(); r < g->TopRow() + 20 && r < rows; ++r) {
     for (int c = 0; c < 8; ++c) g->SetCells(c, r, "visible");
-    g->AddCellCheckBox(1, r, r % 2 == 0, false);
+    g->AddCellCheckBox(CellOfGrid(1, r), r % 2 == 0, false);
     g->GetCellProperties(3, r)->SetBrushColor(clYellow);
   }
   return g;

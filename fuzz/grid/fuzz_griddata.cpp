@@ -41,7 +41,7 @@ std::string Snapshot(TPlusStringGrid& g) {
       if (g.HasCellProperties(c, r)) {
         TCellProperties* p = g.GetCellProperties(c, r);
         out += std::to_string(p->BrushColor()) + "/" + std::to_string(p->CellSpanX()) + "/" +
-               std::to_string(p->CellSpanY()) + "/" + std::to_string(g.GetCellType(c, r));
+               std::to_string(p->CellSpanY()) + "/" + std::to_string(g.GetCellType(CellOfGrid(c, r)));
       }
       out += "\n";
     }
@@ -98,19 +98,19 @@ std::vector<std::string> StreamSeeds() {
   auto g = SmallGrid();
   g->MergeCells(3, 3, 2, 2);
   g->SetCells(3, 3, "merged");
-  g->AddCellCheckBox(1, 4, true, false);
-  TCellGraphic* radio = g->CreateCellGraphic(2, 4);
+  g->AddCellCheckBox({1, 4}, true, false);
+  TCellGraphic* radio = g->CreateCellGraphic({2, 4});
   radio->CellType = ctRadio;
   radio->CellCreated = true;
   auto* options = new TStringList();
   options->Add("a");
   options->Add("b");
   radio->CellContent = options;
-  TCellGraphic* pic = g->CreateCellGraphic(4, 1);
+  TCellGraphic* pic = g->CreateCellGraphic({4, 1});
   pic->CellType = ctBitmap;
   pic->CellCreated = true;
   pic->CellContent = new TBitmap(2, 2);
-  TCellGraphic* images = g->CreateCellGraphic(5, 5);
+  TCellGraphic* images = g->CreateCellGraphic({5, 5});
   images->CellType = ctImages;
   images->CellCreated = true;
   auto* idx = new TIntList(5, 5);

@@ -1,48 +1,25 @@
 // The address of a string grid cell. The grid counts columns from the left
 // and rows from the top, fixed lines included; a row is where it shows (a
-// display row) or, with hidden rows, its place when nothing is hidden (a
-// real row). A column, a display row and a real row are kinds of their own,
-// so a row given for a column, or a real row for a shown one, does not
-// compile. A literal is any of them; a number the grid layer gives is made
-// one with OfGrid.
+// TGridRow, a display row) or, with hidden rows, its place when nothing is
+// hidden (a TRealRow, a real row). Columns, display rows and real rows are
+// each a kind of the grid layer's TGridIndex, so a row given for a column, or
+// a real row for a shown one, does not compile. A literal is any of them; a
+// number the grid layer gives is made one with OfGrid.
 #pragma once
 
 #include "platform/ui/lists/grids.h"
 
-class TGridCol {
-public:
-  consteval TGridCol(int Index) : FIndex(Index) {}
-  static constexpr TGridCol OfGrid(int Index) { return TGridCol(Index, 0); }
-  // The number the grid layer takes.
-  constexpr int Index() const { return FIndex; }
-  friend constexpr bool operator==(TGridCol, TGridCol) = default;
-  friend constexpr auto operator<=>(TGridCol, TGridCol) = default;
-
-private:
-  constexpr TGridCol(int Index, int) : FIndex(Index) {}
-  int FIndex;
-};
-
+namespace zv_grid_kinds {
+struct TRealRow;
+}  // namespace zv_grid_kinds
 // A row by its place with no row hidden; TGridRow is the row where it shows.
-class TRealRow {
-public:
-  consteval TRealRow(int Index) : FIndex(Index) {}
-  static constexpr TRealRow OfGrid(int Index) { return TRealRow(Index, 0); }
-  constexpr int Index() const { return FIndex; }
-  friend constexpr bool operator==(TRealRow, TRealRow) = default;
-  friend constexpr auto operator<=>(TRealRow, TRealRow) = default;
+using TRealRow = TGridIndex<zv_grid_kinds::TRealRow>;
 
-private:
-  constexpr TRealRow(int Index, int) : FIndex(Index) {}
-  int FIndex;
-};
-
-// A cell where it shows.
-struct TCellAt {
-  TGridCol Col = 0;
-  TGridRow Row = 0;
-  friend constexpr bool operator==(TCellAt, TCellAt) = default;
-};
+// A cell where it shows: the grid layer's own cell.
+using TCellAt = TGridCell;
+// The cell at the numbers the grid layer gives (its Col and Row, a mouse
+// cell): the one way from them to a cell, as OfGrid is to a line.
+constexpr TCellAt CellOfGrid(int ACol, int ARow) { return {TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)}; }
 
 // A cell by its real row, hidden rows included.
 struct TRealCellAt {

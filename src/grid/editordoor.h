@@ -14,11 +14,11 @@ class TGridEditorDoor {
   friend class TEditLink;
 
   // The grid's own selection of a cell, which validates and ends the edit.
-  static bool SelectCell(TPlusStringGrid& Grid, int ACol, int ARow) { return Grid.SelectCell(ACol, ARow); }
+  static bool SelectCell(TPlusStringGrid& Grid, TCellAt At) { return Grid.SelectCell(At.Col.Index(), At.Row.Index()); }
   // A character given to the grid as if typed at it (a filled mask's Enter).
   static void KeyPress(TPlusStringGrid& Grid, char& Key) { Grid.KeyPress(Key); }
   // A fixed cell's refused edit keeps its cell current without asking it.
-  static void MoveCurrentCell(TPlusStringGrid& Grid, int ACol, int ARow) { Grid.MoveCurrentCell(ACol, ARow); }
+  static void MoveCurrentCell(TPlusStringGrid& Grid, TCellAt At) { Grid.MoveCurrentCell(At); }
   // While set, the grid's entering step neither stores nor validates: the
   // editor leaving by a key did both. Returns the setting it replaced.
   static bool SetLeavingByKey(TPlusStringGrid& Grid, bool Leaving) {

@@ -759,7 +759,8 @@ void TPlusStringGrid::SetRowIndicator(TBitmap* v) {
 // ---------------------------------------------------------------------------
 // Hooks
 
-void TPlusStringGrid::CellChanged(int ACol, int ARow) {
+void TPlusStringGrid::CellChanged(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   (void)ARow;
   UpdateFooter(ACol);
 }
@@ -779,7 +780,8 @@ void TPlusStringGrid::RemoveChangeListener(TGridChangeListener* L) {
   FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), L), FListeners.end());
 }
 
-void TPlusStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont) {
+void TPlusStringGrid::DoGetCellColor(TCellAt At, TGridDrawState AState, TBrush* ABrush, TFont* AFont) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (FActiveCellShow) {
     bool rowHeader = TCustomGrid::FixedCols() > 0 && DisplColIndex(ACol) == 0 && ARow == Row();
     bool colHeader = TCustomGrid::FixedRows() > 0 && ARow == 0 && ACol == Col();
@@ -791,7 +793,7 @@ void TPlusStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, 
   if (HasCellProperties(ACol, ARow)) {
     TCellProperties* p = GetCellProperties(ACol, ARow);
     // Cells drawing a control of their own keep the control's background.
-    TCellType kind = GetCellType(ACol, ARow);
+    TCellType kind = GetCellType(At);
     bool plain = kind == ctIcon || kind == ctNone || kind == ctImageList || kind == ctEmpty || kind == ctImages ||
                  kind == ctComment;
     if (plain && p->BrushColor() != clNone) ABrush->SetColor(p->BrushColor());
@@ -803,7 +805,8 @@ void TPlusStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, 
   if (OnGetCellColor) OnGetCellColor(this, ARow, ACol, AState, ABrush, AFont);
 }
 
-bool TPlusStringGrid::GetCellFixed(int ACol, int ARow) {
+bool TPlusStringGrid::GetCellFixed(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   bool fixed = ACol < TCustomGrid::FixedCols() || ARow < TCustomGrid::FixedRows();
   if (FFixedRowAlways && ARow == 0) fixed = true;
   if (FFixedColAlways && ACol == 0) fixed = true;
@@ -815,7 +818,7 @@ bool TPlusStringGrid::IsFixedCell(int ACol, int ARow) {
   if (ARow >= RowCount() - FFixedFooters) return true;
   if (ACol >= ColCount() - FFixedRightCols) return true;
   TPoint b = GetBaseCell(ACol, ARow);
-  return GetCellFixed(DisplColIndex(b.X), b.Y);
+  return GetCellFixed(CellOfGrid(DisplColIndex(b.X), b.Y));
 }
 
 int TPlusStringGrid::GetNodeIndent(int ARow) {
@@ -823,48 +826,56 @@ int TPlusStringGrid::GetNodeIndent(int ARow) {
   return GetCellProperties(0, ARow)->NodeLevel() * FCellNode->NodeIndent();
 }
 
-bool TPlusStringGrid::DoCanEditCell(int ACol, int ARow, bool Initial) {
+bool TPlusStringGrid::DoCanEditCell(TCellAt At, bool Initial) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   bool can = Initial;
   if (OnCanEditCell) OnCanEditCell(this, ARow, ACol, can);
   return can;
 }
 
-bool TPlusStringGrid::CanEditCell(int ACol, int ARow, bool Initial) {
+bool TPlusStringGrid::CanEditCell(TCellAt At, bool Initial) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (HasCellProperties(ACol, ARow) && GetCellProperties(ACol, ARow)->ReadOnly()) return false;
-  return DoCanEditCell(ACol, ARow, Initial);
+  return DoCanEditCell(At, Initial);
 }
 
-TEditorType TPlusStringGrid::GetCellEditor(int ACol, int ARow) {
+TEditorType TPlusStringGrid::GetCellEditor(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TEditorType e = FDefaultEditor;
   if (OnGetEditorType) OnGetEditorType(this, ACol, ARow, e);
   return e;
 }
 
-bool TPlusStringGrid::GetCellPassword(int ACol, int ARow) {
+bool TPlusStringGrid::GetCellPassword(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   bool p = false;
   if (OnIsPasswordCell) OnIsPasswordCell(this, ARow, ACol, p);
   return p;
 }
 
-bool TPlusStringGrid::GetCellWordWrap(int ACol, int ARow) {
+bool TPlusStringGrid::GetCellWordWrap(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   bool w = WordWrap();
   if (OnGetWordWrap) OnGetWordWrap(this, ACol, ARow, w);
   return w;
 }
 
-bool TPlusStringGrid::HasComboBox(int ACol, int ARow) {
+bool TPlusStringGrid::HasComboBox(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   bool h = false;
   if (OnHasComboBox) OnHasComboBox(this, ACol, ARow, h);
   return h;
 }
 
-std::string TPlusStringGrid::GetCheckTrue(int ACol, int ARow) {
+std::string TPlusStringGrid::GetCheckTrue(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   std::string v = FCheckTrue;
   if (OnGetCheckTrue) OnGetCheckTrue(this, ACol, ARow, v);
   return v;
 }
 
-std::string TPlusStringGrid::GetCheckFalse(int ACol, int ARow) {
+std::string TPlusStringGrid::GetCheckFalse(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   std::string v = FCheckFalse;
   if (OnGetCheckFalse) OnGetCheckFalse(this, ACol, ARow, v);
   return v;

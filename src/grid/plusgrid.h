@@ -313,6 +313,7 @@ public:
   bool IsWideTextCell(TCellAt At);
 
   // ---- current cell
+  TCellAt CurrentCell() const { return CellOfGrid(Col(), Row()); }
   int GetCurrentRow() const { return Row(); }
   void SetCurrentRow(int ARow);
   int GetRealCol() { return RealColIndex(Col()); }
@@ -393,30 +394,30 @@ public:
   virtual void CalcFooter(int ACol);
   virtual void UpdateFooter(int ACol) { CalcFooter(ACol); }
   virtual void AllCellsChanged() { CalcFooter(-1); }
-  virtual void CellChanged(int ACol, int ARow);
+  virtual void CellChanged(TCellAt At);
   virtual void CellsChanged(const TRect& R);
   // L is borrowed, added once; remove it before it dies.
   void AddChangeListener(TGridChangeListener* L);
   void RemoveChangeListener(TGridChangeListener* L);
-  virtual std::string GetFormulaDisplayText(int ACol, int ARow) { return GetCellText(ACol, ARow); }
-  virtual std::string SaveCellText(int ACol, int ARow);
-  virtual void LoadCellText(int ACol, int ARow, std::string Value);
-  virtual void DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  virtual std::string GetFormulaDisplayText(TCellAt At) { return GetCellText(At.Col.Index(), At.Row.Index()); }
+  virtual std::string SaveCellText(TCellAt At);
+  virtual void LoadCellText(TCellAt At, std::string Value);
+  virtual void DoGetCellColor(TCellAt At, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
   // The colours and font of a printed cell: fires OnGetCellPrintColor.
-  virtual void GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
-  virtual bool GetCellFixed(int ACol, int ARow);
+  virtual void GetCellPrintColor(TCellAt At, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
+  virtual bool GetCellFixed(TCellAt At);
   bool IsFixedCell(int ACol, int ARow) override;
   // The can-edit hook: false for a read-only cell, else OnCanEditCell's
   // answer starting from Initial.
-  virtual bool DoCanEditCell(int ACol, int ARow, bool Initial = true);
-  virtual bool CanEditCell(int ACol, int ARow, bool Initial = true);
-  virtual TEditorType GetCellEditor(int ACol, int ARow);
-  virtual bool GetCellPassword(int ACol, int ARow);
-  virtual bool GetCellWordWrap(int ACol, int ARow);
-  virtual bool HasComboBox(int ACol, int ARow);
-  virtual std::string GetCheckTrue(int ACol, int ARow);
-  virtual std::string GetCheckFalse(int ACol, int ARow);
-  virtual bool HasCellButton(int, int) { return false; }
+  virtual bool DoCanEditCell(TCellAt At, bool Initial = true);
+  virtual bool CanEditCell(TCellAt At, bool Initial = true);
+  virtual TEditorType GetCellEditor(TCellAt At);
+  virtual bool GetCellPassword(TCellAt At);
+  virtual bool GetCellWordWrap(TCellAt At);
+  virtual bool HasComboBox(TCellAt At);
+  virtual std::string GetCheckTrue(TCellAt At);
+  virtual std::string GetCheckFalse(TCellAt At);
+  virtual bool HasCellButton(TCellAt) { return false; }
   virtual void AppendRow() { SetRowCount(RowCount() + 1); }
   virtual void NotifyProgress(int Kind, int Position) {
     (void)Kind;
@@ -439,9 +440,9 @@ public:
   // ---- painting
   // Resolves brush, end colour, font, alignments and word wrap of a cell;
   // ACol is a display column (a real one unless ConvertColumn).
-  virtual void GetCellFormat(int ACol, int ARow, TGridDrawState& AState, bool Printing, bool ApplySelection,
-                             bool ConvertColumn, TBrush* ABrush, TColor& AColorTo, TFont* AFont, TAlignment& HAlign,
-                             TVAlignment& VAlign, bool& AWordWrap, TCellGradientDirection& GradientDirection);
+  virtual void GetCellFormat(TCellAt At, TGridDrawState& AState, bool Printing, bool ApplySelection, bool ConvertColumn,
+                             TBrush* ABrush, TColor& AColorTo, TFont* AFont, TAlignment& HAlign, TVAlignment& VAlign,
+                             bool& AWordWrap, TCellGradientDirection& GradientDirection);
   void GetCellFormat(int ACol, int ARow, TCellGradientDirection& Direction, bool& Flag1, bool& Flag2, bool& Flag3,
                      TFont* AFont, TBrush* ABrush, TColor& AColorTo, bool Pass1, bool Pass2, bool Pass3,
                      TGridDrawState& AState) override;
@@ -450,57 +451,57 @@ public:
   // it keeps no colour of its own so the bands still show.
   void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
                        TAlignment& AAlignment, TColor& AColorTo, TFont* AFont, TBrush* ABrush) override;
-  virtual void GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  virtual void GetCellAlignment(TCellAt At, TAlignment& HAlign, TVAlignment& VAlign);
   // A number cell's text in the format OnGetFloatFormat gives it; other texts,
   // and numbers the format cannot take, as stored.
-  virtual std::string GetFormattedCellText(int ACol, int ARow);
-  virtual void DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  virtual std::string GetFormattedCellText(TCellAt At);
+  virtual void DoGetAlignment(TCellAt At, TAlignment& HAlign, TVAlignment& VAlign);
   // Width and height a cell's text needs (real column), with or without wrapping.
-  TPoint GetCellTextSize(int ACol, int ARow, bool Wrap);
+  TPoint GetCellTextSize(TCellAt At, bool Wrap);
   // Column 0 under HotmailRowSelect reports the shared row check box.
   // The graphic is owned by the cell's record (the shared row check box by the
   // grid); nullptr without one.
-  virtual TCellGraphic* GetCellGraphic(int ACol, int ARow);
-  virtual TCellType GetCellType(int ACol, int ARow);
+  virtual TCellGraphic* GetCellGraphic(TCellAt At);
+  virtual TCellType GetCellType(TCellAt At);
   // Replaces any graphic of the cell with a new ctNone one.
   // The new graphic is owned by the cell's record.
-  TCellGraphic* CreateCellGraphic(int ACol, int ARow);
+  TCellGraphic* CreateCellGraphic(TCellAt At);
   // False when the cell has no stored graphic.
-  bool RemoveCellGraphic(int ACol, int ARow);
-  bool RemoveCellGraphicOfType(int ACol, int ARow, TCellType AType);
+  bool RemoveCellGraphic(TCellAt At);
+  bool RemoveCellGraphicOfType(TCellAt At, TCellType AType);
   // With Data the box shows whether the cell's text is CheckTrue, else State.
-  void AddCellCheckBox(int ACol, int ARow, bool State, bool Data);
+  void AddCellCheckBox(TCellAt At, bool State, bool Data);
   // False, State untouched, for a cell without a check box.
-  bool GetCellCheckState(int ACol, int ARow, bool& State);
-  bool SetCellCheckState(int ACol, int ARow, bool State);
-  virtual bool ToggleCheck(int ACol, int ARow, bool CheckAllowed);
+  bool GetCellCheckState(TCellAt At, bool& State);
+  bool SetCellCheckState(TCellAt At, bool State);
+  virtual bool ToggleCheck(TCellAt At, bool CheckAllowed);
   void CheckAll(int ACol);
   void UnCheckAll(int ACol);
-  bool HasCheckBox(int ACol, int ARow);
+  bool HasCheckBox(TCellAt At);
   // X, Y client pixels; without PreciseCheckBoxCheck the whole cell counts.
-  bool IsInCheckBox(int ACol, int ARow, int X, int Y);
-  void ToggleRadio(int ACol, int ARow, bool CheckAllowed);
+  bool IsInCheckBox(TCellAt At, int X, int Y);
+  void ToggleRadio(TCellAt At, bool CheckAllowed);
   // True for a radio cell; Idx is its chosen option, 0-based, -1 when the cell's
   // text chooses.
-  bool GetRadioIdx(int ACol, int ARow, int& Idx);
+  bool GetRadioIdx(TCellAt At, int& Idx);
   // The options of a radio cell, owned by its graphic; nullptr for another cell.
-  TStrings* GetRadioStrings(int ACol, int ARow);
-  bool IsRadio(int ACol, int ARow);
-  bool HasCellControl(int ACol, int ARow);
-  bool IsButtonCell(int ACol, int ARow);
+  TStrings* GetRadioStrings(TCellAt At);
+  bool IsRadio(TCellAt At);
+  bool HasCellControl(TCellAt At);
+  bool IsButtonCell(TCellAt At);
   // ACol is a display column.
-  void GetButtonRect(int ACol, int ARow, TRect& R);
-  void SetButtonDown(int ACol, int ARow, bool Down);
+  void GetButtonRect(TCellAt At, TRect& R);
+  void SetButtonDown(TCellAt At, bool Down);
   // False when the cell has no comment.
-  bool GetCellComment(int ACol, int ARow, std::string& Comment);
+  bool GetCellComment(TCellAt At, std::string& Comment);
   // The characters of the cell's text marked as wrong; both 0 without a mark.
-  void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen);
+  void GetCellErrorRange(TCellAt At, int& ErrFrom, int& ErrLen);
   // Left and top of a text drawn at Angle degrees inside R.
   void CalcRotatedTextOrigin(TRect& R, int Angle, const std::string& Text, TAlignment HAlign, TVAlignment VAlign);
   // False for a cell whose text is not rotated; AAngle in degrees.
-  bool GetRotated(int ACol, int ARow, int& AAngle);
+  bool GetRotated(TCellAt At, int& AAngle);
   // The size of the cell's graphic as laid out beside the text; (0, 0) without one.
-  virtual TPoint GetCellGraphicSize(int ACol, int ARow);
+  virtual TPoint GetCellGraphicSize(TCellAt At);
   // Kinds of graphic that take the whole cell and show no text.
   virtual bool GraphicHidesText(const TCellGraphic* G) const;
   // Text width + 2 and "hg" height of the last text drawn, for a graphic after it.
@@ -517,7 +518,7 @@ public:
   void DrawSortIndicator(int ACol, int Y, int X) { DrawSortIndicator(Canvas(), ACol, Y, X); }
   void DrawSortIndicator(TCanvas* ACanvas, int ACol, int Y, int X);
   // The push button of a ctButton / ctBitButton cell at R inside the cell's rectangle.
-  void DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, TRect R, TCellGraphic* G, int ACol, int ARow);
+  void DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, TRect R, TCellGraphic* G, TCellAt At);
   // The options of a radio cell, side by side or one under the other; option
   // i (1-based) is on when i = SelectedIndex + 1, or, with SelectedIndex -1,
   // when its text is the cell's text.
@@ -563,9 +564,9 @@ public:
   virtual void UnSort();
   // Row 1's cell against row 2's in the column's sort style: -1, 0 or 1 in
   // ascending order (Descending only keeps blank cells at BlankPos).
-  int CompareRowCells(int ACol, int ARow1, int ARow2, bool Descending);
+  int CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending);
   // Ties go on to the columns after ACol when SortSettings.Full.
-  int CompareRows(int ACol, int ARow1, int ARow2);
+  int CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2);
   int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
   void SplitColumnCells(int ACol);
   void MergeColumnCells(int ACol, bool FirstColumn);
@@ -669,7 +670,7 @@ public:
   virtual void RemoveCols(int ACol, int ACount);
   virtual void InsertCols(int ACol, int ACount);
   // Display columns; frees the records (and graphics) of the cells.
-  virtual void ClearRect(int ACol1, int ARow1, int ACol2, int ARow2);
+  virtual void ClearRect(TCellAt From, TCellAt To);
   void ClearRows(int ARow, int ACount);
   void ClearCols(int ACol, int ACount);
   void ClearAll();
@@ -783,16 +784,16 @@ public:
     TCellVAlign VAlign = vaTop;
     bool ShowText = true;
   };
-  TCellGraphicLayout GetCellGraphicLayout(int ACol, int ARow);
+  TCellGraphicLayout GetCellGraphicLayout(TCellAt At);
   // The graphic's size for an output of scale Factor whose cell is Width x Height.
-  virtual TPoint GetCellGraphicSizeScaled(int ACol, int ARow, double Factor, int Width, int Height);
+  virtual TPoint GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height);
   // The image indexes of a ctImages cell; nil for any other kind.
-  TIntList* GetCellImages(int ACol, int ARow);
+  TIntList* GetCellImages(TCellAt At);
   // Bitmap, icon or image-list reference of the graphic; -1 for other kinds.
-  int GetCellGraphicValue(int ACol, int ARow);
-  bool IsPasswordCell(int ACol, int ARow) { return GetCellPassword(ACol, ARow); }
+  int GetCellGraphicValue(TCellAt At);
+  bool IsPasswordCell(TCellAt At) { return GetCellPassword(At); }
   // Repaints the header cells (last fixed row and column) of two positions.
-  void RepaintCellHeaders(int Col1, int Row1, int Row2, int Col2);
+  void RepaintCellHeaders(TCellAt A, TCellAt B);
   // The graphic G of the pass's cell inside ACellRect (the cell's full rectangle);
   // HAlign and VAlign are the cell's text alignments.
   void DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol, int ARow,
@@ -803,7 +804,7 @@ public:
 
 private:
   // The graphic's room by the sizing table, with or without the full alignments.
-  TPoint CellGraphicExtent(int ACol, int ARow, bool ApplyFull);
+  TPoint CellGraphicExtent(TCellAt At, bool ApplyFull);
   // A graphic as DrawCellGraphic paints it: the cell's full rectangle, R
   // inside its text margins (the progress kinds keep the full one), P the
   // graphic's place, W x H its room, TW the text's width beside it.
@@ -870,7 +871,7 @@ public:
   }
   // The line a button press may size, with its size then; the width and
   // height change handling ends the sizing from it.
-  void NoteSizingPress(int ACol, int ARow);
+  void NoteSizingPress(TCellAt At);
   int SizingCandidateCol() const { return FSizeCandCol; }
   int SizingCandidateRow() const { return FSizeCandRow; }
   // Set at every column width change that is reported; the button release clears it.
@@ -934,8 +935,8 @@ public:
   TPointerMode PointerMode() const { return FPointerMode; }
   // Starts selecting whole rows (columns) from ARow (ACol) as the mouse
   // moves; -1 ends it. Called by the button press on a header cell.
-  void BeginLineDragSelect(int ACol, int ARow);
-  void EndLineDragSelect() { BeginLineDragSelect(-1, -1); }
+  void BeginLineDragSelect(TCellAt At);
+  void EndLineDragSelect() { BeginLineDragSelect(CellOfGrid(-1, -1)); }
   // Hot cell of the list-view look; (-1, -1) when none.
   TPoint HotCell() const { return FHotCell; }
   // The fixed column (row) whose border is under the mouse, and whether
@@ -985,14 +986,14 @@ public:
 private:
   // The steps of MouseMove.
   void MoveEndsRangeEditPress();
-  void MoveTracksHotCell(int ACol, int ARow);
-  void MoveDragsLineSelection(int ACol, int ARow, int Y);
+  void MoveTracksHotCell(TCellAt At);
+  void MoveDragsLineSelection(TCellAt At, int Y);
   void MoveOffersFixedSizing(bool OnCell, int X, int Y);
   bool MoveStartsSelectionDrag(bool OnCell, int X, int Y);
   void MoveFollowsSizingOrMoving(int X, int Y);
-  void MoveSetsPointerMode(int ACol, int ARow, bool OnCell, int X, int Y);
-  void MoveSetsCursor(int ACol, int ARow, bool OnCell, int X, int Y);
-  void MoveTracksAnchor(int ACol, int ARow, bool OnCell, int X, int Y, bool& CursorSet);
+  void MoveSetsPointerMode(TCellAt At, bool OnCell, int X, int Y);
+  void MoveSetsCursor(TCellAt At, bool OnCell, int X, int Y);
+  void MoveTracksAnchor(TCellAt At, bool OnCell, int X, int Y, bool& CursorSet);
 
 public:
   // The user's cursor: hovering changes the shown cursor and goes back to this one.
@@ -1028,7 +1029,7 @@ private:
   void StartPanning(TPoint P);
   void InvalidatePanOrigin();
   // The anchor of an HTML cell's markup under a client point; empty when none.
-  std::string MouseAnchorAt(int ACol, int ARow, int X, int Y);
+  std::string MouseAnchorAt(TCellAt At, int X, int Y);
   void DragScrollTick();
   void ScrollHint(bool Vertical, int Code, int Pos);
   bool FStretching = false, FStretched = false;
@@ -1082,7 +1083,7 @@ public:
 
 protected:
   // The background of one cell (picture, then gradient) before its text.
-  void DrawCellBackground(TCanvas* ACanvas, int ACol, int ARow, const TRect& R, TGridDrawState AState);
+  void DrawCellBackground(TCanvas* ACanvas, TCellAt At, const TRect& R, TGridDrawState AState);
 
 private:
   std::unique_ptr<TFloatingFooter> FFloatingFooter = std::make_unique<TFloatingFooter>(this);
@@ -1104,7 +1105,7 @@ public:
   void UpdateCoveredBottom();
   // Scrolls a row that is to become current out from under the floating
   // footer (repaints a preview footer, which follows the current row).
-  void KeepAboveFooter(int ACol, int ARow);
+  void KeepAboveFooter(TCellAt At);
   // Copies the footer's settings to its panel and shows or hides it.
   void ApplySearchFooter();
   // The panel's handlers.
@@ -1114,7 +1115,7 @@ public:
   void SearchFooterClose();
   void SearchFooterHighlight();
   // Makes the cell current and visible when it lies outside the view.
-  void ScrollInView(int ACol, int ARow);
+  void ScrollInView(TCellAt At);
 
 private:
   void SearchFooterStep(bool Backward);
@@ -1249,7 +1250,7 @@ private:
   bool DblClickSizesColumn(int X, int Y);
   void EditCurrentCellByMouse();
   // The disjunct cell selection step of a release (and of Space).
-  void DisjunctCellSelectStep(int ACol, int ARow, TShiftState Shift);
+  void DisjunctCellSelectStep(TCellAt At, TShiftState Shift);
   // Row and column moves with the floating header button.
   bool EnhMoving() const;
   void MoveFeedback(int X, int Y);
@@ -1322,18 +1323,18 @@ public:
   // ACol a real column: editing allowed by goEditing (or its switch-off for
   // a read-only cell, or RangeSelectAndEdit) and the can-edit hook, on a
   // cell that is not fixed.
-  bool IsCellEditable(int ACol, int ARow);
+  bool IsCellEditable(TCellAt At);
   // Ends an open edit: hides the editor (storing its text), stores an own
   // control's value and selects the current cell again (validating).
   void EndCellEdit();
-  void ShowCellEditor(int ACol, int ARow);
-  void StoreCellEditorValue(int ACol, int ARow);
-  virtual void SetCellFromEditor(int ACol, int ARow, const std::string& Value);
+  void ShowCellEditor(TCellAt At);
+  void StoreCellEditorValue(TCellAt At);
+  virtual void SetCellFromEditor(TCellAt At, const std::string& Value);
   virtual void RestoreEditedCell();
   void LeaveEditorByKey(uint16_t Key, TShiftState Shift);
   void ReopenEditor();
   // OnEditingDone now; OnEditCellDone once the message loop has run.
-  void NotifyEditingDone(int ACol, int ARow);
+  void NotifyEditingDone(TCellAt At);
   virtual std::string GetCurrentCellText();
   virtual void SetCurrentCellText(const std::string& Value);
   virtual void SetCurrentCellEditText(const std::string& Value);
@@ -1347,7 +1348,7 @@ public:
   int GetRowLineCount(int ARow);
   virtual bool ValidateCell(const std::string& Value);
   virtual bool ValidateCellWide(const std::u16string& Value);
-  virtual void MarkEditStart(int ACol, int ARow);
+  virtual void MarkEditStart(TCellAt At);
   // The control an own-control editor type edits with; nil while the grid
   // has none for the type (the edit then opens with no control).
   virtual TWinControl* EditorControl(TEditorType AType);
@@ -1370,10 +1371,10 @@ public:
   TPlusRichEdit* RichRenderer() const { return FRichRenderer; }
   // A cell's RTF into a rich edit (an empty cell clears it), and a rich
   // edit's content as RTF.
-  void LoadRTFEditor(int ACol, int ARow, TRichEdit* Editor);
+  void LoadRTFEditor(TCellAt At, TRichEdit* Editor);
   void SaveRTFEditor(TRichEdit* Editor, std::string& S);
   // Draws the rich text of a cell (real column) inside R, less the margins.
-  void DrawRichTextCell(int ACol, int ARow, const TRect& R, TCanvas* ACanvas);
+  void DrawRichTextCell(TCellAt At, const TRect& R, TCanvas* ACanvas);
   // The control of the edit under way; nil for the default editor and the
   // check box.
   TWinControl* ActiveEditorControl() const { return FActiveEditorControl; }
@@ -1421,14 +1422,14 @@ public:
   virtual bool CanInsertRow(int ARow, bool CanInsert = true);
   void TabToCell(bool Backward);
   // Opens the fixed-cell editor over a cell when the can-edit hook allows it.
-  void ShowFixedCellEditor(int ACol, int ARow);
+  void ShowFixedCellEditor(TCellAt At);
   // Chooses the radio option under a point given from the cell's top-left corner.
-  void ClickRadioGroup(int ACol, int ARow, int DY, int DX);
+  void ClickRadioGroup(TCellAt At, int DY, int DX);
   // A fixed cell pressed as a button, drawn sunken over the paint.
   void PaintPressedFixedButton(TCanvas* ACanvas);
   bool FixedButtonDown() const { return FFixedButtonDown; }
   TGridTransEdit* FixedCellEditor() const { return FFixedEditor; }
-  void AdvanceFromCell(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
+  void AdvanceFromCell(TCellAt At, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
   // The first normal row whose text in the sorted column, upper-cased, starts
   // with Text (already upper case); -1 when none.
   int FindSortedPrefix(const std::string& Text);
@@ -1531,7 +1532,7 @@ private:
     int X = 0, Y = 0, Col = 0, Row = 0, RealCol = 0, FixedCols = 0, FixedRows = 0;
     bool InFixed = false, FixedInData = false, Editable = false;
   };
-  void BeginCellPress(int ACol, int ARow, int X, int Y);
+  void BeginCellPress(TCellAt At, int X, int Y);
   bool PressFixedLineBorder(int X, int Y);
   void PressFixedCell(const TCellPress& p);
   bool PressNode(const TCellPress& p);
@@ -1549,14 +1550,14 @@ protected:
   // The click also starts a new edit at the current cell.
   void Click() override;
   // Moves the current cell without asking SelectCell.
-  void MoveCurrentCell(int ACol, int ARow);
+  void MoveCurrentCell(TCellAt At);
 
 private:
   void TabWalk(bool Backward, int Laps);
-  void AdvanceStep(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
-  void SimulateClickAt(int ACol, int ARow);
+  void AdvanceStep(TCellAt At, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
+  void SimulateClickAt(TCellAt At);
   // A key or click on a cell's check box, radio group or button.
-  void ClickCellControl(int ACol, int ARow, bool Toggle);
+  void ClickCellControl(TCellAt At, bool Toggle);
   void RefuseKey(uint16_t& Key, TShiftState Shift);
   // Makes the own-control editors (not in the designer).
   void CreateEditorControls();
@@ -1565,7 +1566,7 @@ private:
   // Called first when the grid is freed: its editors stop reporting to it.
   void DetachEditors();
   // The colour and font the cell-colour hook gives the cell being edited.
-  void GetEditorLook(int ACol, int ARow, TColor& AColor, TFont* AFont);
+  void GetEditorLook(TCellAt At, TColor& AColor, TFont* AFont);
   // Shows an own control over the cell: visible, enabled, focused.
   void ShowEditorControl(TWinControl* Control, TColor AColor, bool SetColor);
   void PostPendingChar(TWinControl* Control);
@@ -1641,23 +1642,23 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
   // Draws the borders the cell-border hook gives the cell (displayed column ACol) around R.
-  void DrawCellBorders(TCanvas* ACanvas, int ACol, int ARow, TRect R);
+  void DrawCellBorders(TCanvas* ACanvas, TCellAt At, TRect R);
   // Fixed cells by Look, before and after the content; C is the cell's own rectangle.
-  bool IsLookFixedCell(int ACol, int ARow);
-  void DrawFixedLookBefore(TCanvas* ACanvas, int ACol, int ARow, const TRect& C);
-  void DrawFixedLookAfter(TCanvas* ACanvas, int ACol, int ARow, const TRect& C);
+  bool IsLookFixedCell(TCellAt At);
+  void DrawFixedLookBefore(TCanvas* ACanvas, TCellAt At, const TRect& C);
+  void DrawFixedLookAfter(TCanvas* ACanvas, TCellAt At, const TRect& C);
   // ACol (display index) is sorted on: SortSettings.Column or in the sort index list.
   bool IsSortColumn(int ACol) const;
   // The cell is the sort row's cell of a sorted column that may carry the indicator.
-  bool SortIndicatorCell(int ACol, int ARow) const;
+  bool SortIndicatorCell(TCellAt At) const;
   // The first sort column always shows its indicator; the others only numbered.
   bool SortIndicatorShown(int ACol) const;
   // The shown text with its kind: formulas resolved, passwords masked.
-  std::string ShownCellText(int ACol, int ARow, TCellTextKind& AKind);
-  TCellGraphic* BaseCellGraphic(int ACol, int ARow);
+  std::string ShownCellText(TCellAt At, TCellTextKind& AKind);
+  TCellGraphic* BaseCellGraphic(TCellAt At);
   // Border hook: ACol is a real column.
-  virtual void GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
-  virtual void GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
+  virtual void GetCellBorder(TCellAt At, TPen* APen, TCellBorders& Borders);
+  virtual void GetCellPrintBorder(TCellAt At, TPen* APen, TCellBorders& Borders);
   // The red zig-zag under characters ErrFrom .. ErrFrom + ErrLen - 1 of a
   // plain text drawn into R with the DrawText flags Flags.
   void DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R, unsigned Flags, int ErrFrom,
@@ -1720,8 +1721,8 @@ private:
   void QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual);
   void CopySortPivot(int From);
   void SortFrame(int Kind);
-  TSortStyle ColumnSortStyle(int ACol, int ARow1, const std::string& S1, const std::string& S2, std::string& APrefix,
-                             std::string& ASuffix);
+  TSortStyle ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
+                             std::string& APrefix, std::string& ASuffix);
   std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
   int FSortTrackedRow = -1, FSortPivotRow = -1;
   bool FSorting = false;

@@ -133,7 +133,8 @@ void TPlusStringGrid::SetBackGround(TBackGround* v) {
   FBackGround->SetColorTo(v->ColorTo());
 }
 
-void TPlusStringGrid::DrawCellBackground(TCanvas* ACanvas, int ACol, int ARow, const TRect& R, TGridDrawState AState) {
+void TPlusStringGrid::DrawCellBackground(TCanvas* ACanvas, TCellAt At, const TRect& R, TGridDrawState AState) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TBackGround* bg = FBackGround.get();
   TBitmap* pic = bg->Bitmap();
   const bool picture = !pic->Empty();
@@ -168,7 +169,7 @@ void TPlusStringGrid::DrawCellBackground(TCanvas* ACanvas, int ACol, int ARow, c
   // 2. The gradient, over the picture; a check box, radio or button cell shows it
   // even with a colour of its own.
   if (gradient) {
-    const TCellType kind = GetCellType(RealColIndex(ACol), ARow);
+    const TCellType kind = GetCellType(CellOfGrid(RealColIndex(ACol), ARow));
     const bool control = kind == ctCheckBox || kind == ctDataCheckBox || kind == ctRadio || kind == ctButton;
     if (ownColour && !control) return;
     const bool horz = bg->Display() == bdGradientHorz;

@@ -20,7 +20,8 @@ TCellVAlign CheckVAlign(TVAlignment v) {
 
 }  // namespace
 
-TCellGraphic* TPlusStringGrid::GetCellGraphic(int ACol, int ARow) {
+TCellGraphic* TPlusStringGrid::GetCellGraphic(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (ACol < 0 || ARow < 0) return nullptr;
   if (ACol == 0 && FMouseActions->HotmailRowSelect()) {
     FRowCheckGraphic->CellType = ctRowCheckBox;
@@ -32,7 +33,8 @@ TCellGraphic* TPlusStringGrid::GetCellGraphic(int ACol, int ARow) {
   return GetCellProperties(ACol, ARow)->CellGraphic();
 }
 
-TCellType TPlusStringGrid::GetCellType(int ACol, int ARow) {
+TCellType TPlusStringGrid::GetCellType(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (ACol < 0 || ARow < 0) return ctEmpty;
   if (ACol == 0 && FMouseActions->HotmailRowSelect()) return ctRowCheckBox;
   if (!HasCellProperties(ACol, ARow)) return ctEmpty;
@@ -40,14 +42,16 @@ TCellType TPlusStringGrid::GetCellType(int ACol, int ARow) {
   return g ? g->CellType : ctEmpty;
 }
 
-TCellGraphic* TPlusStringGrid::CreateCellGraphic(int ACol, int ARow) {
+TCellGraphic* TPlusStringGrid::CreateCellGraphic(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   auto* g = new TCellGraphic();
   SetCellGraphic(ACol, ARow, g);
   if (NumHiddenColumns() > 0) RepaintCell(DisplColIndex(ACol), ARow);
   return g;
 }
 
-bool TPlusStringGrid::RemoveCellGraphic(int ACol, int ARow) {
+bool TPlusStringGrid::RemoveCellGraphic(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // The shared row check box is never stored, so only a stored graphic goes.
   if (!HasCellProperties(ACol, ARow) || !GetCellProperties(ACol, ARow)->CellGraphic()) return false;
   GetCellProperties(ACol, ARow)->SetCellGraphic(nullptr);
@@ -55,24 +59,26 @@ bool TPlusStringGrid::RemoveCellGraphic(int ACol, int ARow) {
   return true;
 }
 
-bool TPlusStringGrid::RemoveCellGraphicOfType(int ACol, int ARow, TCellType AType) {
-  if (GetCellType(ACol, ARow) != AType) return false;
-  return RemoveCellGraphic(ACol, ARow);
+bool TPlusStringGrid::RemoveCellGraphicOfType(TCellAt At, TCellType AType) {
+  if (GetCellType(At) != AType) return false;
+  return RemoveCellGraphic(At);
 }
 
-void TPlusStringGrid::AddCellCheckBox(int ACol, int ARow, bool State, bool Data) {
-  TCellGraphic* g = CreateCellGraphic(ACol, ARow);
+void TPlusStringGrid::AddCellCheckBox(TCellAt At, bool State, bool Data) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = CreateCellGraphic(At);
   g->SetCheckBox(State, Data, CheckVAlign(FVAlignment), haBeforeText, true);
   RepaintCell(DisplColIndex(ACol), ARow);
 }
 
-bool TPlusStringGrid::GetCellCheckState(int ACol, int ARow, bool& State) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::GetCellCheckState(TCellAt At, bool& State) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return false;
   switch (g->CellType) {
     case ctCheckBox: State = g->CellBoolean; return true;
     case ctDataCheckBox:
-    case ctVirtCheckBox: State = GetCellText(ACol, ARow) == GetCheckTrue(ACol, ARow); return true;
+    case ctVirtCheckBox: State = GetCellText(ACol, ARow) == GetCheckTrue(At); return true;
     case ctRowCheckBox:
       if (ACol != 0) return false;
       State = GetRowSelect(ARow);
@@ -81,8 +87,9 @@ bool TPlusStringGrid::GetCellCheckState(int ACol, int ARow, bool& State) {
   }
 }
 
-bool TPlusStringGrid::SetCellCheckState(int ACol, int ARow, bool State) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::SetCellCheckState(TCellAt At, bool State) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return false;
   switch (g->CellType) {
     case ctCheckBox:
@@ -90,9 +97,7 @@ bool TPlusStringGrid::SetCellCheckState(int ACol, int ARow, bool State) {
       RepaintCell(DisplColIndex(ACol), ARow);
       return true;
     case ctDataCheckBox:
-    case ctVirtCheckBox:
-      SetCellText(ACol, ARow, State ? GetCheckTrue(ACol, ARow) : GetCheckFalse(ACol, ARow));
-      return true;
+    case ctVirtCheckBox: SetCellText(ACol, ARow, State ? GetCheckTrue(At) : GetCheckFalse(At)); return true;
     case ctRowCheckBox:
       if (ACol != 0) return false;
       SetRowSelect(ARow, State);
@@ -101,11 +106,12 @@ bool TPlusStringGrid::SetCellCheckState(int ACol, int ARow, bool State) {
   }
 }
 
-bool TPlusStringGrid::ToggleCheck(int ACol, int ARow, bool CheckAllowed) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::ToggleCheck(TCellAt At, bool CheckAllowed) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g || !PlusgridCheckIsCheckKind(g->CellType)) return false;
-  if (CheckAllowed && !FControlLook->CheckAlwaysActive() && !CanEditCell(ACol, ARow)) return false;
-  const std::string on = GetCheckTrue(ACol, ARow), off = GetCheckFalse(ACol, ARow);
+  if (CheckAllowed && !FControlLook->CheckAlwaysActive() && !CanEditCell(At)) return false;
+  const std::string on = GetCheckTrue(At), off = GetCheckFalse(At);
   std::string before, after;
   if (g->CellType == ctCheckBox) {
     before = g->CellBoolean ? on : off;
@@ -123,25 +129,28 @@ bool TPlusStringGrid::ToggleCheck(int ACol, int ARow, bool CheckAllowed) {
 }
 
 void TPlusStringGrid::CheckAll(int ACol) {
-  for (int r = TCustomGrid::FixedRows(); r < RowCount(); ++r) SetCellCheckState(ACol, r, true);
+  for (int r = TCustomGrid::FixedRows(); r < RowCount(); ++r) SetCellCheckState(CellOfGrid(ACol, r), true);
 }
 
 void TPlusStringGrid::UnCheckAll(int ACol) {
-  for (int r = TCustomGrid::FixedRows(); r < RowCount(); ++r) SetCellCheckState(ACol, r, false);
+  for (int r = TCustomGrid::FixedRows(); r < RowCount(); ++r) SetCellCheckState(CellOfGrid(ACol, r), false);
 }
 
-TCellGraphic* TPlusStringGrid::BaseCellGraphic(int ACol, int ARow) {
+TCellGraphic* TPlusStringGrid::BaseCellGraphic(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TPoint b = GetBaseCell(ACol, ARow);
-  return GetCellGraphic(b.X, b.Y);
+  return GetCellGraphic(CellOfGrid(b.X, b.Y));
 }
 
-bool TPlusStringGrid::HasCheckBox(int ACol, int ARow) {
+bool TPlusStringGrid::HasCheckBox(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TPoint b = GetBaseCell(ACol, ARow);
-  return PlusgridCheckIsCheckKind(GetCellType(b.X, b.Y));
+  return PlusgridCheckIsCheckKind(GetCellType(CellOfGrid(b.X, b.Y)));
 }
 
-bool TPlusStringGrid::IsInCheckBox(int ACol, int ARow, int X, int Y) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::IsInCheckBox(TCellAt At, int X, int Y) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g || !PlusgridCheckIsCheckKind(g->CellType)) return false;
   if (!FMouseActions->PreciseCheckBoxCheck()) return true;
   const TRect r = CellRect(DisplColIndex(ACol), ARow);
@@ -151,17 +160,18 @@ bool TPlusStringGrid::IsInCheckBox(int ACol, int ARow, int X, int Y) {
   if (g->CellVAlign == vaCenter) top = r.Top + (r.Bottom - r.Top - c) / 2;
   TAlignment ha;
   TVAlignment va;
-  GetCellAlignment(ACol, ARow, ha, va);
+  GetCellAlignment(At, ha, va);
   int left = r.Left + 2;
   if (ha == taRightJustify) left = r.Right - c - 2;
   if (ha == taCenter) left = r.Left + (r.Right - r.Left - c) / 2;
   return X >= left && X < left + c && Y >= top && Y < top + c;
 }
 
-void TPlusStringGrid::ToggleRadio(int ACol, int ARow, bool CheckAllowed) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+void TPlusStringGrid::ToggleRadio(TCellAt At, bool CheckAllowed) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g || g->CellType != ctRadio) return;
-  if (CheckAllowed && !FControlLook->RadioAlwaysActive() && !CanEditCell(ACol, ARow)) return;
+  if (CheckAllowed && !FControlLook->RadioAlwaysActive() && !CanEditCell(At)) return;
   auto* list = dynamic_cast<TStrings*>(g->CellContent);
   const int count = list ? list->Count() : 0;
   int next;
@@ -177,26 +187,26 @@ void TPlusStringGrid::ToggleRadio(int ACol, int ARow, bool CheckAllowed) {
   RepaintCell(DisplColIndex(ACol), ARow);
 }
 
-bool TPlusStringGrid::GetRadioIdx(int ACol, int ARow, int& Idx) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::GetRadioIdx(TCellAt At, int& Idx) {
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return false;
   Idx = g->CellIndex;
   return g->CellType == ctRadio;
 }
 
-TStrings* TPlusStringGrid::GetRadioStrings(int ACol, int ARow) {
-  TCellGraphic* g = BaseCellGraphic(ACol, ARow);
+TStrings* TPlusStringGrid::GetRadioStrings(TCellAt At) {
+  TCellGraphic* g = BaseCellGraphic(At);
   if (!g || g->CellType != ctRadio) return nullptr;
   return dynamic_cast<TStrings*>(g->CellContent);
 }
 
-bool TPlusStringGrid::IsRadio(int ACol, int ARow) {
-  TCellGraphic* g = BaseCellGraphic(ACol, ARow);
+bool TPlusStringGrid::IsRadio(TCellAt At) {
+  TCellGraphic* g = BaseCellGraphic(At);
   return g && g->CellType == ctRadio;
 }
 
-bool TPlusStringGrid::HasCellControl(int ACol, int ARow) {
-  TCellGraphic* g = BaseCellGraphic(ACol, ARow);
+bool TPlusStringGrid::HasCellControl(TCellAt At) {
+  TCellGraphic* g = BaseCellGraphic(At);
   if (!g) return false;
   switch (g->CellType) {
     case ctCheckBox:
@@ -209,13 +219,14 @@ bool TPlusStringGrid::HasCellControl(int ACol, int ARow) {
   }
 }
 
-bool TPlusStringGrid::IsButtonCell(int ACol, int ARow) {
-  TCellGraphic* g = BaseCellGraphic(ACol, ARow);
+bool TPlusStringGrid::IsButtonCell(TCellAt At) {
+  TCellGraphic* g = BaseCellGraphic(At);
   return g && (g->CellType == ctButton || g->CellType == ctBitButton);
 }
 
-void TPlusStringGrid::GetButtonRect(int ACol, int ARow, TRect& R) {
-  TCellGraphic* g = GetCellGraphic(RealColIndex(ACol), ARow);
+void TPlusStringGrid::GetButtonRect(TCellAt At, TRect& R) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(CellOfGrid(RealColIndex(ACol), ARow));
   if (!g) return;
   const TRect cell = CellRect(ACol, ARow);
   const int64_t v = Round(g->CellValue);
@@ -233,24 +244,25 @@ void TPlusStringGrid::GetButtonRect(int ACol, int ARow, TRect& R) {
   }
 }
 
-void TPlusStringGrid::SetButtonDown(int ACol, int ARow, bool Down) {
-  TCellGraphic* g = GetCellGraphic(RealColIndex(ACol), ARow);
+void TPlusStringGrid::SetButtonDown(TCellAt At, bool Down) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(CellOfGrid(RealColIndex(ACol), ARow));
   if (!g) return;
   g->CellBoolean = Down;
   RepaintCell(ACol, ARow);
 }
 
-bool TPlusStringGrid::GetCellComment(int ACol, int ARow, std::string& Comment) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::GetCellComment(TCellAt At, std::string& Comment) {
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g || g->CellType != ctComment) return false;
   Comment = g->CellText;
   return true;
 }
 
-void TPlusStringGrid::GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen) {
+void TPlusStringGrid::GetCellErrorRange(TCellAt At, int& ErrFrom, int& ErrLen) {
   ErrFrom = 0;
   ErrLen = 0;
-  if (TCellGraphic* g = GetCellGraphic(ACol, ARow)) {
+  if (TCellGraphic* g = GetCellGraphic(At)) {
     ErrFrom = g->CellErrFrom;
     ErrLen = g->CellErrLen;
   }

@@ -179,7 +179,7 @@ void TPlusStringGrid::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedO
     bool first = true;
     for (int c = R.Left; c <= R.Right; ++c) {
       if (SelectedOnly && disCol && !colSelected(c)) continue;
-      const std::string saved = SaveCellText(c, r);
+      const std::string saved = SaveCellText(CellOfGrid(c, r));
       std::string s = CopiedField(saved);
       // Pasted again on any desktop, the program's number reads one way.
       if (const TPoint b = GetBaseCell(c, r); CellNumber(b.X, b.Y)) s = CopiedNumberText(s);
@@ -233,7 +233,7 @@ void TPlusStringGrid::CutSelectionToClipboard() {
     for (int r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom); ++r)
       for (int c = std::min(s.Left, s.Right); c <= std::max(s.Left, s.Right); ++c) {
         const int rc = RealColIndex(c);
-        if (!always && !CanEditCell(rc, r)) continue;
+        if (!always && !CanEditCell(CellOfGrid(rc, r))) continue;
         SetCellText(rc, r, "");
         // The formatting leaves with the text, and only where the text did.
         if (formats) FreeCellObject(rc, r);
@@ -249,8 +249,8 @@ void TPlusStringGrid::CutSelectionToClipboard() {
 
 void TPlusStringGrid::SetPastedCell(int ACol, int ARow, const std::string& Value) {
   const int rc = RealColIndex(ACol);
-  if (HasCheckBox(rc, ARow)) {
-    SetCellCheckState(rc, ARow, Value == GetCheckTrue(rc, ARow));
+  if (HasCheckBox(CellOfGrid(rc, ARow))) {
+    SetCellCheckState(CellOfGrid(rc, ARow), Value == GetCheckTrue(CellOfGrid(rc, ARow)));
     return;
   }
   SetCellText(rc, ARow, Value);
@@ -277,7 +277,8 @@ int TPlusStringGrid::PasteFromClipboardAt(int ACol, int ARow) {
   if (FNavigation->AllowRTFClipboard() && cb->HasFormat(rtf)) {
     const std::vector<uint8_t> bytes = cb->GetBuffer(rtf);
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
-    if (ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() && CanEditCell(RealColIndex(ACol), ARow))
+    if (ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() &&
+        CanEditCell(CellOfGrid(RealColIndex(ACol), ARow)))
       SetPastedCell(ACol, ARow, std::string(bytes.begin(), end));
     return 0;
   }
@@ -314,7 +315,8 @@ int TPlusStringGrid::PasteText(int ACol, int ARow, const std::string& Text) {
     int col = ACol;
     for (size_t fi = 0; fi < fields.size(); ++fi) {
       ++count;
-      if (!finalEmpty && col < ColCount() && row < RowCount() && (always || CanEditCell(RealColIndex(col), row))) {
+      if (!finalEmpty && col < ColCount() && row < RowCount() &&
+          (always || CanEditCell(CellOfGrid(RealColIndex(col), row)))) {
         std::string value = fields[fi];
         bool allow = true;
         if (value.rfind("|\\", 0) == 0) {
@@ -358,7 +360,7 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
   const int total = rows * cols;
   if (N == total + 1) return;
   const bool always = FNavigation->AllowClipboardAlways();
-  auto editable = [&](int c, int r) { return always || CanEditCell(RealColIndex(c), r); };
+  auto editable = [&](int c, int r) { return always || CanEditCell(CellOfGrid(RealColIndex(c), r)); };
   // Puts V into a cell unless the event refuses it.
   auto put = [&](int c, int r, std::string v) {
     bool allow = true;
@@ -369,8 +371,9 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
   if (N == 1 && total > 1) {
     std::string v = GetCellText(Sel.Left, Sel.Top);
     bool state = false;
-    if (HasCheckBox(RealColIndex(Sel.Left), Sel.Top) && GetCellCheckState(RealColIndex(Sel.Left), Sel.Top, state))
-      v = state ? GetCheckTrue(Sel.Left, Sel.Top) : GetCheckFalse(Sel.Left, Sel.Top);
+    if (HasCheckBox(CellOfGrid(RealColIndex(Sel.Left), Sel.Top)) &&
+        GetCellCheckState(CellOfGrid(RealColIndex(Sel.Left), Sel.Top), state))
+      v = state ? GetCheckTrue(CellOfGrid(Sel.Left, Sel.Top)) : GetCheckFalse(CellOfGrid(Sel.Left, Sel.Top));
     for (int c = Sel.Left; c <= Sel.Right; ++c)
       for (int r = Sel.Top; r <= Sel.Bottom; ++r) {
         if (c == Sel.Left && r == Sel.Top) continue;

@@ -399,7 +399,7 @@ void TPlusStringGrid::OleDragFinished(int Effect) {
       else if (s.Top >= 0 && s.Bottom >= s.Top) RemoveRows(s.Top, s.Bottom - s.Top + 1);
     } else if (!FDragDropSettings->OleCopyAlways()) {
       if (FMouseActions->DisjunctRowSelect()) ClearSelection();
-      else if (s.Top >= 0) ClearRect(s.Left, s.Top, s.Right, s.Bottom);
+      else if (s.Top >= 0) ClearRect(CellOfGrid(s.Left, s.Top), CellOfGrid(s.Right, s.Bottom));
     }
   }
   if (OnOleDragStop) OnOleDragStop(this, Effect);

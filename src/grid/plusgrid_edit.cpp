@@ -92,7 +92,8 @@ void TPlusStringGrid::CreateRichEdits() {
   FRichEditor->SetRequestResizeEvents(true);
 }
 
-void TPlusStringGrid::LoadRTFEditor(int ACol, int ARow, TRichEdit* Editor) {
+void TPlusStringGrid::LoadRTFEditor(TCellAt At, TRichEdit* Editor) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const std::string s = GetCellText(ACol, ARow);
   if (s.empty()) {
     Editor->SetText("");
@@ -186,12 +187,12 @@ void TPlusStringGrid::OwnEditorChanged(const std::string& Text) {
 
 std::u16string TPlusStringGrid::GetCurrentCellWideText() {
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  return GetWideCell({TGridCol::OfGrid(b.X), TGridRow::OfGrid(b.Y)});
+  return GetWideCell(CellOfGrid(b.X, b.Y));
 }
 
 void TPlusStringGrid::SetCurrentCellWideText(const std::u16string& Value) {
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  SetWideCell({TGridCol::OfGrid(b.X), TGridRow::OfGrid(b.Y)}, Value);
+  SetWideCell(CellOfGrid(b.X, b.Y), Value);
 }
 
 void TPlusStringGrid::SplitValueAndUnit(const std::string& Text, std::string& Value, std::string& Unit) {
@@ -203,11 +204,11 @@ void TPlusStringGrid::SplitValueAndUnit(const std::string& Text, std::string& Va
   }
 }
 
-void TPlusStringGrid::GetEditorLook(int ACol, int ARow, TColor& AColor, TFont* AFont) {
+void TPlusStringGrid::GetEditorLook(TCellAt At, TColor& AColor, TFont* AFont) {
   TBrush brush;
   brush.SetColor(Color());
   AFont->Assign(Font());
-  DoGetCellColor(ACol, ARow, {gdFocused}, &brush, AFont);
+  DoGetCellColor(At, {gdFocused}, &brush, AFont);
   AColor = brush.Color();
 }
 
@@ -229,10 +230,11 @@ void TPlusStringGrid::HideOwnControl(TWinControl* Control) {
   Control->SetVisible(false);
 }
 
-bool TPlusStringGrid::IsCellEditable(int ACol, int ARow) {
+bool TPlusStringGrid::IsCellEditable(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (!Options().Contains(goEditing) && !FEditingRestored && !FMouseActions->RangeSelectAndEdit()) return false;
   const TPoint b = GetBaseCell(ACol, ARow);
-  if (!CanEditCell(b.X, b.Y)) return false;
+  if (!CanEditCell(CellOfGrid(b.X, b.Y))) return false;
   return !IsFixedCell(DisplColIndex(b.X), b.Y);
 }
 
@@ -241,12 +243,12 @@ bool TPlusStringGrid::CanEditShow() {
   bool answer = TBaseGrid::CanEditShow();
   if (Designing()) return answer;
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  if (answer && !FEditorShowing && HasCellControl(b.X, b.Y)) return false;
+  if (answer && !FEditorShowing && HasCellControl(CellOfGrid(b.X, b.Y))) return false;
   // An own control edits the cell already: the default editor stays away.
   if (answer && FEditorShowing && !IsDefaultEditorType(FCurrentEditorType)) return false;
   // A cell that cannot be edited never gets an editor, also before the
   // first selection has switched goEditing for it.
-  if (answer && !FEditorShowing && !IsCellEditable(b.X, b.Y)) return false;
+  if (answer && !FEditorShowing && !IsCellEditable(CellOfGrid(b.X, b.Y))) return false;
   if (answer && !FEditorShowing) {
     FSuppressEditChange = true;
     FEscapeText = GetCurrentCellText();
@@ -255,14 +257,14 @@ bool TPlusStringGrid::CanEditShow() {
       FEscapeMark = CellMark(base.X, base.Y);
     }
     // The edit starts from what the cell holds now.
-    if (!FValidatePending) MarkEditStart(Col(), Row());
+    if (!FValidatePending) MarkEditStart(CurrentCell());
     FCurrentEditorType = FDefaultEditor;
     if (OnGetEditorType) OnGetEditorType(this, b.X, b.Y, FCurrentEditorType);
     if (FCurrentEditorType == edNone) return false;
     FEditorShowing = true;
     if (!IsDefaultEditorType(FCurrentEditorType)) {
       const TPoint db = GetBaseCell(Col(), Row());
-      ShowCellEditor(db.X, db.Y);
+      ShowCellEditor(CellOfGrid(db.X, db.Y));
       FEditorJustShown = true;
       return false;
     }
@@ -275,14 +277,15 @@ bool TPlusStringGrid::CanEditShow() {
   return answer;
 }
 
-void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
+void TPlusStringGrid::ShowCellEditor(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FValidatePending = true;
   FSpecialEditorOpen = true;
   const TRect r = GetMergedCellRect(ACol, ARow);
   const int C = RealColIndex(ACol);
   TColor color = clWindow;
   TFont font;
-  GetEditorLook(ACol, ARow, color, &font);
+  GetEditorLook(At, color, &font);
   FActiveEditorControl = nullptr;
   if (FCurrentEditorType != edCustom) FLastValidationPassed = true;
   TWinControl* control = EditorControl(FCurrentEditorType);
@@ -468,7 +471,7 @@ void TPlusStringGrid::OpenRichEditor(const TEditorPlace& At) {
   re->SetBounds(At.L, At.T, At.W, At.H);
   // Loading asks for sizes the row must not follow.
   re->Lock();
-  LoadRTFEditor(At.Col, At.Row, re);
+  LoadRTFEditor(CellOfGrid(At.Col, At.Row), re);
   if (FNavigation->EditSelectAll()) re->SelectAll();
   ShowEditorControl(re, At.Color, true);
   re->SetFormattingRect(Rect(2, 2, At.Cell.Right - At.Cell.Left - 2, At.Cell.Bottom - At.Cell.Top - 2));
@@ -492,7 +495,7 @@ void TPlusStringGrid::OpenUnitEditor(const TEditorPlace& At, const std::string& 
 
 // The Unicode edit, memo and edit with a button, with the wide text OnGetEditWideText gives.
 void TPlusStringGrid::OpenWideEditor(const TEditorPlace& At, TWinControl* Control) {
-  std::u16string value = GetWideCell({TGridCol::OfGrid(At.Col), TGridRow::OfGrid(At.Row)});
+  std::u16string value = GetWideCell(CellOfGrid(At.Col, At.Row));
   if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
   if (FCurrentEditorType == edUniEditBtn) {
     FGridUniEditBtn->SetBounds(At.L, At.T, At.W, At.H);
@@ -514,7 +517,7 @@ void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
   TGridUniCombo* cb = FGridUniCombo;
   const bool list = FCurrentEditorType == edUniComboList;
   PlaceComboEditor(cb, At, list);
-  std::u16string value = GetWideCell({TGridCol::OfGrid(At.Col), TGridRow::OfGrid(At.Row)});
+  std::u16string value = GetWideCell(CellOfGrid(At.Col, At.Row));
   if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
   if (list) {
     int i = cb->Items()->IndexOf(value);
@@ -530,7 +533,8 @@ void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
   if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
 }
 
-void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
+void TPlusStringGrid::StoreCellEditorValue(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // What an editor hands the cell is the user's.
   TUserText user(this);
   FStoringEditor = true;
@@ -552,7 +556,7 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
         const TDateTime d = sp->DateValue();
         if (d > 0 || FShowZeroDates) v = FormatDateTime(FormatSettings.ShortDateFormat, d);
       }
-      SetCellFromEditor(c, ARow, v);
+      SetCellFromEditor(CellOfGrid(c, ARow), v);
       HideOwnControl(sp);
       break;
     }
@@ -564,7 +568,7 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
       TWinControl* ctl = EditorControl(FCurrentEditorType);
       if (FEditorShowing && ctl) {
         FEditorShowing = false;
-        SetCellFromEditor(c, ARow, ctl->Text());
+        SetCellFromEditor(CellOfGrid(c, ARow), ctl->Text());
         HideOwnControl(ctl);
       }
       break;
@@ -575,7 +579,9 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
       if (FGridDatePicker) {
         // The picker's own display format: the program's time format stays.
         TGridDatePicker* dp = FGridDatePicker;
-        SetCellFromEditor(c, ARow, dp->Escaped() ? FEscapeText : dp->Checked() ? dp->Text() : std::string());
+        SetCellFromEditor(CellOfGrid(c, ARow), dp->Escaped()   ? FEscapeText
+                                               : dp->Checked() ? dp->Text()
+                                                               : std::string());
         FEditorShowing = false;
         HideOwnControl(dp);
       }
@@ -586,7 +592,7 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
         FEditorShowing = false;
         std::string rtf;
         SaveRTFEditor(FRichEditor, rtf);
-        SetCellFromEditor(c, ARow, rtf);
+        SetCellFromEditor(CellOfGrid(c, ARow), rtf);
         HideOwnControl(FRichEditor);
       }
       FEditorShowing = false;
@@ -599,7 +605,7 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
     case edUnitEditBtn:
       if (FGridUnitEditBtn) {
         FEditorShowing = false;
-        SetCellFromEditor(c, ARow, FGridUnitEditBtn->Text() + FGridUnitEditBtn->UnitID());
+        SetCellFromEditor(CellOfGrid(c, ARow), FGridUnitEditBtn->Text() + FGridUnitEditBtn->UnitID());
         HideOwnControl(FGridUnitEditBtn);
       }
       FEditorShowing = false;
@@ -619,18 +625,19 @@ void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {
       // The validation that follows the store checks what was stored.
       FLastWideEditorText = value;
       if (OnSetEditWideText) OnSetEditWideText(this, c, ARow, value);
-      SetWideCell({TGridCol::OfGrid(c), TGridRow::OfGrid(ARow)}, value);
+      SetWideCell(CellOfGrid(c, ARow), value);
       HideOwnControl(ctl);
       break;
     }
     default: break;
   }
-  if (FCurrentEditorType != edNormal && FSpecialEditorOpen) NotifyEditingDone(c, ARow);
+  if (FCurrentEditorType != edNormal && FSpecialEditorOpen) NotifyEditingDone(CellOfGrid(c, ARow));
   FStoringEditor = false;
   FSpecialEditorOpen = false;
 }
 
-void TPlusStringGrid::SetCellFromEditor(int ACol, int ARow, const std::string& Value) {
+void TPlusStringGrid::SetCellFromEditor(TCellAt At, const std::string& Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   SetEditText(DisplColIndex(ACol), ARow, Value);
   SetCellText(ACol, ARow, Value);
 }
@@ -651,7 +658,7 @@ void TPlusStringGrid::RestoreEditedCell() {
 void TPlusStringGrid::EndCellEdit() {
   if (!FEditorShowing) return;
   HideEditor();
-  StoreCellEditorValue(Col(), Row());
+  StoreCellEditorValue(CurrentCell());
   FEditorShowing = false;
   SelectCell(Col(), Row());
 }
@@ -666,14 +673,14 @@ void TPlusStringGrid::LeaveEditorByKey(uint16_t Key, TShiftState Shift) {
   const bool alwaysEdit = FNavigation->AlwaysEdit();
   FNavigation->SetAlwaysEdit(false);
   if (CanFocus()) SetFocus();
-  if (Key == VK_RETURN) AdvanceFromCell(Col(), Row(), false, false, true, true, false);
+  if (Key == VK_RETURN) AdvanceFromCell(CurrentCell(), false, false, true, true, false);
   FNavigation->SetAlwaysEdit(alwaysEdit);
   FLeavingByKey = false;
 }
 
 void TPlusStringGrid::ReopenEditor() {
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  if (HasCellControl(b.X, b.Y)) return;
+  if (HasCellControl(CellOfGrid(b.X, b.Y))) return;
   if (Row() < TopRow()) SetTopRow(Row());
   if (Col() < LeftCol()) SetLeftCol(Col());
   FEditStartText = GetCurrentCellText();
@@ -687,7 +694,8 @@ void TPlusStringGrid::ReopenEditor() {
   ShowEditor();
 }
 
-void TPlusStringGrid::NotifyEditingDone(int ACol, int ARow) {
+void TPlusStringGrid::NotifyEditingDone(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (OnEditingDone) OnEditingDone(this);
   if (HandleAllocated())
     PostMessage(Handle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
@@ -725,7 +733,7 @@ std::string TPlusStringGrid::GetEditText(int ACol, int ARow) {
   TAlignment h = taLeftJustify;
   TVAlignment v = vtaTop;
   const int rc = RealColIndex(ACol);
-  GetCellAlignment(rc, ARow, h, v);
+  GetCellAlignment(CellOfGrid(rc, ARow), h, v);
   if (auto* e = dynamic_cast<TPlusInplaceEdit*>(InplaceEditor())) e->SetVAlign(h == taRightJustify);
   TPoint b{rc, ARow};
   if (!IsBaseCell(rc, ARow)) b = GetBaseCell(rc, ARow);

@@ -106,7 +106,7 @@ void TEditLink::HideEditorControl() {
 
 void TEditLink::WriteValueToCell() {
   if (!FGrid) return;
-  FGrid->SetCellFromEditor(FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ReadEditorValue());
+  FGrid->SetCellFromEditor(CellOfGrid(FGrid->RealColIndex(FGrid->Col()), FGrid->Row()), ReadEditorValue());
 }
 
 void TEditLink::EndPopupEdit() {
@@ -158,9 +158,9 @@ void TEditLink::HandleEditorKey(TObject*, uint16_t& Key, TShiftState Shift) {
     const bool leaving = TGridEditorDoor::SetLeavingByKey(*g, true);
     try {
       FocusGridForced();
-      g->StoreCellEditorValue(g->Col(), g->Row());
+      g->StoreCellEditorValue(g->CurrentCell());
       g->SetEditorShowing(false);
-      TGridEditorDoor::SelectCell(*g, g->Col(), g->Row());
+      TGridEditorDoor::SelectCell(*g, g->CurrentCell());
     } catch (...) {
       TGridEditorDoor::SetLeavingByKey(*g, leaving);
       throw;
@@ -168,14 +168,14 @@ void TEditLink::HandleEditorKey(TObject*, uint16_t& Key, TShiftState Shift) {
     TGridEditorDoor::SetLeavingByKey(*g, leaving);
   }
   if (Key == VK_RETURN && g->LastValidationPassed()) {
-    g->AdvanceFromCell(g->Col(), g->Row(), true, false, !Shift.Contains(ssShift), true, false);
+    g->AdvanceFromCell(g->CurrentCell(), true, false, !Shift.Contains(ssShift), true, false);
     Key = 0;
   } else if (!g->LastValidationPassed()) {
     // Rejected: the link opens again on the cell (unless validation did).
     TGridEditorDoor::ForgetRefusedValue(*g);
     if (!g->EditorShowing()) {
       const TPoint b = g->GetBaseCell(g->Col(), g->Row());
-      g->ShowCellEditor(b.X, b.Y);
+      g->ShowCellEditor(CellOfGrid(b.X, b.Y));
     }
   } else if (Key != VK_ESCAPE) {
     if (Key == VK_TAB || (Key >= VK_LEFT && Key <= VK_DOWN)) {
@@ -232,7 +232,7 @@ void TPlusStringGrid::ShowCustomEditor(const TRect& R, int C, int ARow, TColor A
   if (!link) return;
   FEditorShowing = true;
   link->SetGrid(this);
-  link->SetEditCell(C, ARow);
+  link->SetEditCell(CellOfGrid(C, ARow));
   TWinControl* parent = this;
   TRect place = R;
   if (link->EditStyle() == esPopup) {
@@ -261,7 +261,7 @@ void TPlusStringGrid::ShowCustomEditor(const TRect& R, int C, int ARow, TColor A
 
 void TPlusStringGrid::StoreCustomEditor(int C, int ARow) {
   TEditLink* link = FCellEditLink;
-  SetCellFromEditor(C, ARow, link->ReadEditorValue());
+  SetCellFromEditor(CellOfGrid(C, ARow), link->ReadEditorValue());
   if (link->EditStyle() != esPopup) link->ShowEditorControl(false);
   link->HideEditorControl();
   FEditorShowing = false;

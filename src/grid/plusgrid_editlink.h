@@ -36,7 +36,8 @@ public:
   // The cell being edited (real column, row).
   int EditCol() const { return FEditCol; }
   int EditRow() const { return FEditRow; }
-  void SetEditCell(int ACol, int ARow) {
+  void SetEditCell(TCellAt At) {
+    const int ACol = At.Col.Index(), ARow = At.Row.Index();
     FEditCol = ACol;
     FEditRow = ARow;
   }

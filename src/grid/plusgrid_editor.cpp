@@ -72,7 +72,7 @@ void TPlusInplaceEdit::UpdateContents() {
   TFont font;
   brush.SetColor(FPlusGrid->Color());
   font.Assign(FPlusGrid->Font());
-  FPlusGrid->DoGetCellColor(FPlusGrid->Col(), FPlusGrid->Row(), {gdFocused}, &brush, &font);
+  FPlusGrid->DoGetCellColor(FPlusGrid->CurrentCell(), {gdFocused}, &brush, &font);
   SetColor(brush.Color());
   Font()->Assign(&font);
   FEditCol = FPlusGrid->Col();
@@ -407,13 +407,13 @@ void TPlusInplaceEdit::KeyUp(uint16_t& Key, TShiftState Shift) {
   auto advance = [&](bool forward, bool showEditor) {
     const TAdvanceDirection dir = nav->AdvanceDirection();
     nav->SetAdvanceDirection(adLeftRight);
-    g->AdvanceFromCell(g->Col(), g->Row(), showEditor, false, forward, true, true);
+    g->AdvanceFromCell(g->CurrentCell(), showEditor, false, forward, true, true);
     nav->SetAdvanceDirection(dir);
   };
   if (Key == VK_LEFT && walk && SelStart() == 0 && FCaretAtKeyDown == 0) {
     Key = 0;
     const int left = g->Col() - 1;
-    if (left >= g->FixedCols() && g->HasCellControl(g->RealColIndex(left), g->Row())) {
+    if (left >= g->FixedCols() && g->HasCellControl(CellOfGrid(g->RealColIndex(left), g->Row()))) {
       if (g->ValidateCell(Text())) {
         g->EndCellEdit();
         g->SetCol(left);
@@ -428,7 +428,7 @@ void TPlusInplaceEdit::KeyUp(uint16_t& Key, TShiftState Shift) {
     Key = 0;
     const TPoint span = g->GetCellSpan(g->Col(), g->Row());
     const int next = g->Col() + span.X + 1;
-    if (next < g->ColCount() - 1 && g->HasCellControl(g->RealColIndex(next), g->Row())) {
+    if (next < g->ColCount() - 1 && g->HasCellControl(CellOfGrid(g->RealColIndex(next), g->Row()))) {
       if (g->ValidateCell(Text())) {
         g->EndCellEdit();
         g->SetCol(next);
@@ -580,7 +580,7 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
     // Another window has the focus: the selection that follows validates.
     g->EndCellEdit();
     CaretMoved("", TPoint{-1, -1}, -1);
-    g->NotifyEditingDone(g->Col(), g->Row());
+    g->NotifyEditingDone(g->CurrentCell());
     return;
   }
   if (to != g && to != this) {
@@ -589,7 +589,7 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
     g->EndCellEdit();
     g->SetValidatePending(false);
     g->SetEditorShowing(false);
-    TGridEditorDoor::SelectCell(*g, g->Col(), g->Row());
+    TGridEditorDoor::SelectCell(*g, g->CurrentCell());
   } else {
     // The edit is over for this editor once the grid has the focus again.
     g->SetEditorShowing(false);
@@ -598,7 +598,7 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
   SetText(g->GetCurrentCellText());
   g->SetSuppressEditChange(false);
   CaretMoved("", TPoint{-1, -1}, -1);
-  g->NotifyEditingDone(FEditCol, FEditRow);
+  g->NotifyEditingDone(CellOfGrid(FEditCol, FEditRow));
 }
 
 // ---------------------------------------------------------------------------
@@ -632,7 +632,8 @@ bool TGridTransEdit::FinishEdit() {
   bool valid = true;
   if (FGrid->OnCellValidate) FGrid->OnCellValidate(FGrid, FCol, FRow, value, valid);
   if (!valid) {
-    TGridEditorDoor::MoveCurrentCell(*FGrid, std::max(FCol, FGrid->FixedCols()), std::max(FRow, FGrid->FixedRows()));
+    TGridEditorDoor::MoveCurrentCell(
+        *FGrid, CellOfGrid(std::max(FCol, FGrid->FixedCols()), std::max(FRow, FGrid->FixedRows())));
     // The edit stays open on its cell and keeps the focus: a focus on its
     // way elsewhere is taken back once it has arrived.
     std::shared_ptr<TGridTransEdit*> alive = FAlive;

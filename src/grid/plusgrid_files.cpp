@@ -334,7 +334,7 @@ void TGridFiles::LoadFromCSV(const std::string& FileName, int MaxRows) {
       if (quoted) value = Unquote(fields[f]);
       else value.assign(fields[f].data(), fields[f].size());
       if (convert) ConvertLineBreaks(value, FTildeLineBreaks);
-      g.LoadCellText(colOffset + static_cast<int>(f), r, std::move(value));
+      g.LoadCellText(CellOfGrid(colOffset + static_cast<int>(f), r), std::move(value));
     }
     if (g.OnFileProgress) {
       const int percent =
@@ -401,7 +401,7 @@ void TGridFiles::LoadExcelSheet(const std::string& FileName, const std::string& 
   if (fixedCols < g.ColCount() && g.TCustomGrid::FixedCols() != fixedCols) g.SetFixedCols(fixedCols);
   if (fixedRows < g.RowCount() && g.TCustomGrid::FixedRows() != fixedRows) g.SetFixedRows(fixedRows);
   for (const TWorkbookCell& c : sheet->Cells)
-    g.LoadCellText(c.Col - firstCol + colOffset, c.Row - firstRow + rowOffset, c.Text);
+    g.LoadCellText(CellOfGrid(c.Col - firstCol + colOffset, c.Row - firstRow + rowOffset), c.Text);
 }
 
 void TGridFiles::SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook) {
@@ -414,7 +414,7 @@ void TGridFiles::SaveExcelSheet(const std::string& FileName, const std::string& 
   std::vector<TWorkbookCell> range;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
-      std::string s = g.SaveCellText(g.RealColIndex(c), r);
+      std::string s = g.SaveCellText(CellOfGrid(g.RealColIndex(c), r));
       s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
       if (!s.empty()) range.push_back({r - r0, c - c0, std::move(s)});
     }
@@ -455,7 +455,7 @@ void TGridFiles::SaveCellsAsText(TStream* AStream) {
   for (int r = r0; r <= r1; ++r) {
     g.NotifyProgress(1, r);
     for (int c = c0; c <= c1; ++c) {
-      std::string s = g.SaveCellText(c, r);
+      std::string s = g.SaveCellText(CellOfGrid(c, r));
       if (s.empty()) continue;
       if (s.find('\r') != std::string::npos)
         for (char& ch : s) {
@@ -562,7 +562,7 @@ void TGridFiles::LoadCellsFromText(TStream* AStream) {
   g.SetRowCount(rows + rowOffset);
   for (auto& [c, w] : widths)
     if (c < g.ColCount()) g.SetColWidths(c, w);
-  for (TCellLine& l : cells) g.LoadCellText(l.Col + colOffset, l.Row + rowOffset, std::move(l.Text));
+  for (TCellLine& l : cells) g.LoadCellText(CellOfGrid(l.Col + colOffset, l.Row + rowOffset), std::move(l.Text));
   g.EndUpdate();
   g.CellsChanged(TRect{0, 0, g.ColCount(), g.RowCount()});
 }
@@ -592,7 +592,7 @@ double TPlusStringGrid::ColumnFigure(int ACol, int FromRow, int ToRow, int Kind)
         if (r < 0 || r >= RowCount()) continue;
         if (FGroupColumn >= 0 && (IsNode(r) || IsSummary(r))) continue;
         if (HasCellProperties(ACol, r) && !IsBaseCell(ACol, r)) continue;
-        v = GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(r)});
+        v = GetCellFloat(CellOfGrid(ACol, r));
       }
     } catch (const EPlusGridError&) {
       continue;  // not a number: not counted

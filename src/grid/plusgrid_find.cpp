@@ -342,7 +342,9 @@ void TPlusStringGrid::ApplySearchFooter() {
   UpdateCoveredBottom();
 }
 
-bool TGridSearch::CellMatchesSearch(int ACol, int ARow) {
+bool TGridSearch::CellMatchesSearch(TCellAt At) {
+  int ACol = At.Col.Index();
+  const int ARow = At.Row.Index();
   const bool matchCase = FFindOptions.Contains(fnMatchCase);
   TPlusStringGrid& g = Grid();
   if (!FFindOptions.Contains(fnHiddenCols)) ACol = g.RealColIndex(ACol);
@@ -419,7 +421,7 @@ TPoint TGridSearch::FindCellFrom(TPoint StartCell, const std::string& Text, TFin
     for (; back ? inner >= in0 : inner <= in1; inner += back ? -1 : 1) {
       const int c = rowWalk ? inner : outer, r = rowWalk ? outer : inner;
       g.NotifyProgress(1, r);
-      if (!CellMatchesSearch(c, r)) continue;
+      if (!CellMatchesSearch(CellOfGrid(c, r))) continue;
       FFindLast = TPoint{c, r};
       if (Options.Contains(fnGotoFound)) {
         if (g.MouseActions()->DisjunctRowSelect()) {
@@ -474,7 +476,7 @@ void TPlusStringGrid::SearchFooterAutoSearch() {
       p->SearchEdit()->SetColor(clRed);
     } else {
       p->SearchEdit()->SetColor(clWindow);
-      ScrollInView(found.X, found.Y);
+      ScrollInView(CellOfGrid(found.X, found.Y));
       if (highlight) HilightInGrid(false, false, text);
     }
   }
@@ -507,7 +509,8 @@ void TPlusStringGrid::SearchFooterHighlight() {
   else UnHilightInGrid(false);
 }
 
-void TPlusStringGrid::ScrollInView(int ACol, int ARow) {
+void TPlusStringGrid::ScrollInView(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
   const int vc = VisibleColCount(), vr = VisibleRowCount();
@@ -585,7 +588,8 @@ void TGridSearch::UnHilightInGrid(bool DoFixed) {
                      g.ColCount() - g.FixedRightCols() - 1, g.RowCount() - g.FixedFooters() - 1);
 }
 
-std::string TGridSearch::PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind) {
+std::string TGridSearch::PaintHighlightedText(TCellAt At, const std::string& Text, TCellTextKind& AKind) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (FHighlights.empty() || AKind == ckRTF) return Text;
   std::string s = Text;
   bool markup = AKind == ckHTML;

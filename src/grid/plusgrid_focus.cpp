@@ -18,7 +18,7 @@ void TPlusStringGrid::WMSetFocus(TMessage& M) {
   }
   TBaseGrid::WMSetFocus(M);
   const int rc = RealColIndex(Col());
-  if (HasCheckBox(rc, Row())) return;
+  if (HasCheckBox(CellOfGrid(rc, Row()))) return;
   if (FRichEditor && FRichEditor->Visible()) EndCellEdit();
   auto* editor = InplaceEditor();
   // The visible scrolling area. A grid left with only the fixed row that
@@ -29,13 +29,13 @@ void TPlusStringGrid::WMSetFocus(TMessage& M) {
   if (editor) {
     TWinControl* from = FindControl(static_cast<HWND>(M.WParam));
     if (from != editor && GridState() != gsRowMoving && GridState() != gsColMoving && FNavigation->AlwaysEdit() &&
-        FCurrentEditorType == edNormal && inView && CanEditCell(rc, Row())) {
+        FCurrentEditorType == edNormal && inView && CanEditCell(CellOfGrid(rc, Row()))) {
       ReopenEditor();
       M.Result = 0;
       return;
     }
-  } else if (FNavigation->AlwaysEdit() && inView && CanEditCell(rc, Row()) && !FMouseActions->DirectEdit() &&
-             HasComboBox(Col(), Row())) {
+  } else if (FNavigation->AlwaysEdit() && inView && CanEditCell(CellOfGrid(rc, Row())) &&
+             !FMouseActions->DirectEdit() && HasComboBox(CurrentCell())) {
     ReopenEditor();
   }
   if ((RowCount() == 1 && FFixedRowAlways) || (ColCount() == 1 && FFixedColAlways)) HideSelection();
@@ -72,10 +72,10 @@ void TPlusStringGrid::CMEnter(TMessage& M) {
   try {
     SelectCell(Col(), Row());
   } catch (...) {
-    MarkEditStart(Col(), Row());
+    MarkEditStart(CurrentCell());
     throw;
   }
-  MarkEditStart(Col(), Row());
+  MarkEditStart(CurrentCell());
 }
 
 void TPlusStringGrid::CMExit(TMessage& M) {

@@ -181,13 +181,10 @@ void TPlusStringGrid::CalcFooter(int ACol) {
       case kFooterMin:
       case kFooterMax: {
         const int kind = GetCellProperties(c, footer)->FooterCalc();
-        SetCellFloat({TGridCol::OfGrid(c), TGridRow::OfGrid(footer)},
-                     FooterFigure(kind, c, fixedRows, RowCount() - 2 + h));
+        SetCellFloat(CellOfGrid(c, footer), FooterFigure(kind, c, fixedRows, RowCount() - 2 + h));
         break;
       }
-      case kFooterCount:
-        SetCellFloat({TGridCol::OfGrid(c), TGridRow::OfGrid(footer)}, RowCount() - fixedRows - 1 + h);
-        break;
+      case kFooterCount: SetCellFloat(CellOfGrid(c, footer), RowCount() - fixedRows - 1 + h); break;
       case kFooterCustom: {
         std::string value;
         if (f->OnCalcFooter) f->OnCalcFooter(this, c, RowCount() - 1 + h, value);

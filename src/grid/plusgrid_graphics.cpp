@@ -98,7 +98,7 @@ TRect PlaceGraphic(const TCellGraphic* G, const TRect& R, int W, int H, int TW, 
 // A cell whose text is no number draws as 0; nothing raises out of the paint.
 double CellFloatOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
   try {
-    return Grid->GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)});
+    return Grid->GetCellFloat(CellOfGrid(ACol, ARow));
   } catch (const std::exception&) {
     return 0.0;
   }
@@ -106,7 +106,7 @@ double CellFloatOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
 
 int CellIntOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
   try {
-    return Grid->GetCellInt({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)});
+    return Grid->GetCellInt(CellOfGrid(ACol, ARow));
   } catch (const std::exception&) {
     return 0;
   }
@@ -117,10 +117,11 @@ int CellIntOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
 // ---------------------------------------------------------------------------
 // Extents
 
-TPoint TPlusStringGrid::GetCellGraphicSize(int ACol, int ARow) { return CellGraphicExtent(ACol, ARow, true); }
+TPoint TPlusStringGrid::GetCellGraphicSize(TCellAt At) { return CellGraphicExtent(At, true); }
 
-TPoint TPlusStringGrid::CellGraphicExtent(int ACol, int ARow, bool ApplyFull) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+TPoint TPlusStringGrid::CellGraphicExtent(TCellAt At, bool ApplyFull) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return TPoint{0, 0};
   const bool beside = g->CellHAlign == haBeforeText || g->CellHAlign == haAfterText;
   const bool aboveUnder = g->CellVAlign == vaAboveText || g->CellVAlign == vaUnderText;
@@ -205,8 +206,9 @@ TPoint TPlusStringGrid::CellGraphicExtent(int ACol, int ARow, bool ApplyFull) {
   return TPoint{w, h};
 }
 
-TPoint TPlusStringGrid::GetCellGraphicSizeScaled(int ACol, int ARow, double Factor, int Width, int Height) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+TPoint TPlusStringGrid::GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return TPoint{0, 0};
   const bool beside = g->CellHAlign == haBeforeText || g->CellHAlign == haAfterText;
   const bool noText = GetCellText(ACol, ARow).empty();
@@ -235,13 +237,14 @@ TPoint TPlusStringGrid::GetCellGraphicSizeScaled(int ACol, int ARow, double Fact
     case ctBitButton: return TPoint{g->CellIndex & 0xFFFF, (g->CellIndex >> 16) & 0xFFFF};
     default:
       // The other kinds measure as on screen, without the full alignments.
-      return CellGraphicExtent(ACol, ARow, false);
+      return CellGraphicExtent(At, false);
   }
 }
 
-TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(int ACol, int ARow) {
+TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TCellGraphicLayout l;
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return l;
   l.Graphic = g;
   l.HAlign = g->CellHAlign;
@@ -299,14 +302,14 @@ TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(int AC
   return l;
 }
 
-TIntList* TPlusStringGrid::GetCellImages(int ACol, int ARow) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+TIntList* TPlusStringGrid::GetCellImages(TCellAt At) {
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g || g->CellType != ctImages) return nullptr;
   return dynamic_cast<TIntList*>(g->CellContent);
 }
 
-int TPlusStringGrid::GetCellGraphicValue(int ACol, int ARow) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+int TPlusStringGrid::GetCellGraphicValue(TCellAt At) {
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g) return -1;
   switch (g->CellType) {
     case ctBitmap: return static_cast<int>(reinterpret_cast<intptr_t>(g->CellContent));
@@ -316,11 +319,12 @@ int TPlusStringGrid::GetCellGraphicValue(int ACol, int ARow) {
   }
 }
 
-void TPlusStringGrid::RepaintCellHeaders(int Col1, int Row1, int Row2, int Col2) {
+void TPlusStringGrid::RepaintCellHeaders(TCellAt A, TCellAt B) {
   const int fr = TCustomGrid::FixedRows(), fc = TCustomGrid::FixedCols();
-  for (const TPoint p : {TPoint{Col1, Row1}, TPoint{Col2, Row2}}) {
-    if (fr > 0 && p.X >= 0 && p.X < ColCount()) RepaintCell(p.X, fr - 1);
-    if (fc > 0 && p.Y >= 0 && p.Y < RowCount()) RepaintCell(fc - 1, p.Y);
+  for (const TCellAt p : {A, B}) {
+    const int c = p.Col.Index(), r = p.Row.Index();
+    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(c, fr - 1);
+    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(fc - 1, r);
   }
 }
 
@@ -334,7 +338,7 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     DrawNodeGlyph(ACanvas, ACellRect, G, ARow);
     return;
   }
-  const TCellGraphicLayout lay = GetCellGraphicLayout(ARealCol, ARow);
+  const TCellGraphicLayout lay = GetCellGraphicLayout(CellOfGrid(ARealCol, ARow));
   TGraphicPaint d;
   d.Canvas = ACanvas;
   d.Cell = ACellRect;
@@ -371,8 +375,9 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     case ctRowCheckBox: DrawGraphicCheckBox(d); break;
     case ctRadio: {
       auto* options = dynamic_cast<TStrings*>(G->CellContent);
-      DrawRadioGroup(ACanvas, R, ARow, ARealCol, AState.Contains(gdSelected), options, !CanEditCell(ARealCol, ARow),
-                     G->CellBoolean, G->CellIndex, options ? options->Count() : 0);
+      DrawRadioGroup(ACanvas, R, ARow, ARealCol, AState.Contains(gdSelected), options,
+                     !CanEditCell(CellOfGrid(ARealCol, ARow)), G->CellBoolean, G->CellIndex,
+                     options ? options->Count() : 0);
       break;
     }
     case ctRotated: DrawGraphicRotated(d); break;
@@ -381,7 +386,7 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     case ctProgress: DrawGraphicProgress(d); break;
     case ctComment: DrawGraphicComment(d); break;
     case ctButton:
-    case ctBitButton: DrawCellButton(ACanvas, ACellRect, P, G, ARealCol, ARow); break;
+    case ctBitButton: DrawCellButton(ACanvas, ACellRect, P, G, CellOfGrid(ARealCol, ARow)); break;
     case ctProgressPie:
       DrawProgressPie(ACanvas, Rect(P.Left, P.Top, P.Left + 20, P.Top + 20), ContentColor(G->CellContent), false,
                       G->CellAngle);
@@ -451,15 +456,15 @@ void TPlusStringGrid::DrawGraphicCheckBox(const TGraphicPaint& d) {
   const TRect box = Rect(left, d.P.Top, left + d.W, d.P.Top + d.H);
   bool checked = d.G->CellBoolean;
   if (kind == ctDataCheckBox || kind == ctVirtCheckBox)
-    checked = GetCellText(d.RealCol, d.Row) == GetCheckTrue(d.RealCol, d.Row);
-  DrawCellCheckBox(d.Canvas, box, checked, CanEditCell(d.RealCol, d.Row));
+    checked = GetCellText(d.RealCol, d.Row) == GetCheckTrue(CellOfGrid(d.RealCol, d.Row));
+  DrawCellCheckBox(d.Canvas, box, checked, CanEditCell(CellOfGrid(d.RealCol, d.Row)));
 }
 
 // The cell's text turned by the graphic's angle, clipped to the cell.
 void TPlusStringGrid::DrawGraphicRotated(const TGraphicPaint& d) {
   TCanvas* c = d.Canvas;
   TCellTextKind tk = ckPlain;
-  const std::string text = ShownCellText(d.RealCol, d.Row, tk);
+  const std::string text = ShownCellText(CellOfGrid(d.RealCol, d.Row), tk);
   TRect origin = d.Cell;
   CalcRotatedTextOrigin(origin, d.G->CellAngle, text, d.HAlign, d.VAlign);
   TFont saved;

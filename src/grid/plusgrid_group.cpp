@@ -107,7 +107,7 @@ bool TPlusStringGrid::IsCellReadOnly(TCellAt At) {
 
 void TPlusStringGrid::SetSummaryRow(int ARow) {
   if (ARow < 0 || ARow >= RowCount()) return;
-  CreateCellGraphic(0, ARow)->CellType = ctSummary;
+  CreateCellGraphic(CellOfGrid(0, ARow))->CellType = ctSummary;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,9 +214,9 @@ void TPlusStringGrid::Group(int ACol) {
       TColor brush = header ? g->HeaderColor() : g->SummaryColor();
       TColor to = header ? g->HeaderColorTo() : g->SummaryColorTo();
       TColor font = header ? g->HeaderTextColor() : g->SummaryTextColor();
-      if (brush != clNone) SetCellColor({TGridCol::OfGrid(1), TGridRow::OfGrid(c)}, brush);
-      if (to != clNone) SetCellColorTo({TGridCol::OfGrid(1), TGridRow::OfGrid(c)}, to);
-      if (font != clNone) SetCellFontColor({TGridCol::OfGrid(1), TGridRow::OfGrid(c)}, font);
+      if (brush != clNone) SetCellColor(CellOfGrid(1, c), brush);
+      if (to != clNone) SetCellColorTo(CellOfGrid(1, c), to);
+      if (font != clNone) SetCellFontColor(CellOfGrid(1, c), font);
     }
   }
   if (FixedRows() < RowCount()) SetRow(FixedRows());
@@ -285,9 +285,9 @@ void TPlusStringGrid::SubGroup(int ACol) {
   auto colour = [&, this](int r, TColor Brush, TColor BrushTo, TColor Font, bool Merge) {
     if (Merge) {
       if (textCol < ColCount() - 1) MergeCells(textCol, r, ColCount() - textCol, 1);
-      if (Brush != clNone) SetCellColor({TGridCol::OfGrid(textCol), TGridRow::OfGrid(r)}, Brush);
-      if (BrushTo != clNone) SetCellColorTo({TGridCol::OfGrid(textCol), TGridRow::OfGrid(r)}, BrushTo);
-      if (Font != clNone) SetCellFontColor({TGridCol::OfGrid(textCol), TGridRow::OfGrid(r)}, Font);
+      if (Brush != clNone) SetCellColor(CellOfGrid(textCol, r), Brush);
+      if (BrushTo != clNone) SetCellColorTo(CellOfGrid(textCol, r), BrushTo);
+      if (Font != clNone) SetCellFontColor(CellOfGrid(textCol, r), Font);
     } else {
       if (Brush != clNone) SetRowColor(r, Brush);
       if (BrushTo != clNone) SetRowColorTo(r, BrushTo);

@@ -272,7 +272,7 @@ bool TPlusStringGrid::MatchFilter(int ARow) {
       case fcVirtual: text = GetCellText(col, ARow); break;
       case fcNormal: text = GetCellRaw(GetBaseCell(col, ARow).X, GetBaseCell(col, ARow).Y); break;
       case fcStripHTML: text = StripHTMLTags(GetCellText(col, ARow)); break;
-      case fcCalculated: text = GetFormulaDisplayText(col, ARow); break;
+      case fcCalculated: text = GetFormulaDisplayText(CellOfGrid(col, ARow)); break;
     }
     if (text.find("|\\") != std::string::npos) text = Utf16ToUtf8(DecodeWideCellText(text));
     if (!f->Prefix().empty() && text.compare(0, f->Prefix().size(), f->Prefix()) == 0)

@@ -164,7 +164,7 @@ void TPlusStringGrid::FillHintInfo(std::string& HintStr, THintInfo& HintInfo) {
 
   TPoint pos{cell.Left, cell.Bottom + 6};
   std::string comment;
-  if (GetCellComment(real, r, comment)) {
+  if (GetCellComment(CellOfGrid(real, r), comment)) {
     HintStr = comment;
     pos = TPoint{cell.Right, cell.Top};
   }
@@ -178,7 +178,7 @@ void TPlusStringGrid::FillHintInfo(std::string& HintStr, THintInfo& HintInfo) {
                       c < ColCount() - FFixedRightCols && r < RowCount() - FFixedFooters;
   if (FHintShowCells && normal) cellText();
   if (FHintShowLargeText) {
-    const TPoint need = GetCellTextSize(real, r, false);
+    const TPoint need = GetCellTextSize(CellOfGrid(real, r), false);
     if (ColWidths(c) < need.X || RowHeights(r) < need.Y) cellText();
   }
   const bool footerRow = FFloatingFooter->Visible() && r == RowCount() - 1;

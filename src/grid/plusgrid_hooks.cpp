@@ -55,21 +55,23 @@ void TPlusStringGrid::AutoDeleteRow(int ARow) {
   if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
 }
 
-std::string TPlusStringGrid::SaveCellText(int ACol, int ARow) {
-  std::string s = FSaveShownText ? GetFormattedCellText(ACol, ARow) : GetCellRaw(ACol, ARow);
+std::string TPlusStringGrid::SaveCellText(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  std::string s = FSaveShownText ? GetFormattedCellText(At) : GetCellRaw(ACol, ARow);
   // A number the program shows as its user writes it leaves with the point.
   if (const TPoint b = GetBaseCell(ACol, ARow); CellNumber(b.X, b.Y)) s = ProgramNumberText(s);
-  if (s.empty() && GetCellType(ACol, ARow) == ctCheckBox) {
+  if (s.empty() && GetCellType(At) == ctCheckBox) {
     bool state = false;
-    GetCellCheckState(ACol, ARow, state);
-    s = state ? GetCheckTrue(ACol, ARow) : GetCheckFalse(ACol, ARow);
+    GetCellCheckState(At, state);
+    s = state ? GetCheckTrue(At) : GetCheckFalse(At);
   }
   if (!FSaveKeepHTML && GetCellTextKind(s, true) == ckHTML) s = HTMLToPlainText(s);
   if (OnSaveCell) OnSaveCell(this, ACol, ARow, s);
   return s;
 }
 
-void TPlusStringGrid::LoadCellText(int ACol, int ARow, std::string Value) {
+void TPlusStringGrid::LoadCellText(TCellAt At, std::string Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (OnLoadCell) OnLoadCell(this, ACol, ARow, Value);
   SetCellRaw(ACol, ARow, std::move(Value));
 }

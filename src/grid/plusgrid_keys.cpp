@@ -29,29 +29,31 @@ void TPlusStringGrid::RefuseKey(uint16_t& Key, TShiftState Shift) {
   Key = 0;
 }
 
-void TPlusStringGrid::ClickCellControl(int ACol, int ARow, bool Toggle) {
+void TPlusStringGrid::ClickCellControl(TCellAt At, bool Toggle) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TPoint b = GetBaseCell(ACol, ARow);
-  TCellGraphic* g = GetCellGraphic(b.X, b.Y);
+  TCellGraphic* g = GetCellGraphic(CellOfGrid(b.X, b.Y));
   if (!g) return;
   // The hook starts from whether the grid edits at all.
   auto allowed = [&](bool always) {
-    return always || CanEditCell(b.X, b.Y, Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit());
+    return always ||
+           CanEditCell(CellOfGrid(b.X, b.Y), Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit());
   };
-  if (Toggle && HasCheckBox(b.X, b.Y)) {
+  if (Toggle && HasCheckBox(CellOfGrid(b.X, b.Y))) {
     if (!allowed(FControlLook->CheckAlwaysActive())) return;
-    if (ToggleCheck(b.X, b.Y, false)) {
+    if (ToggleCheck(CellOfGrid(b.X, b.Y), false)) {
       if (FShowModified->Enabled()) SetRowModified(b.Y, true);
       bool state = false;
-      GetCellCheckState(b.X, b.Y, state);
+      GetCellCheckState(CellOfGrid(b.X, b.Y), state);
       if (OnCheckBoxClick) OnCheckBoxClick(this, b.X, b.Y, state);
     }
-  } else if (Toggle && IsRadio(b.X, b.Y)) {
+  } else if (Toggle && IsRadio(CellOfGrid(b.X, b.Y))) {
     if (!allowed(FControlLook->RadioAlwaysActive())) return;
-    ToggleRadio(b.X, b.Y, false);
+    ToggleRadio(CellOfGrid(b.X, b.Y), false);
     int idx = -1;
-    GetRadioIdx(b.X, b.Y, idx);
+    GetRadioIdx(CellOfGrid(b.X, b.Y), idx);
     if (OnRadioClick) OnRadioClick(this, b.X, b.Y, idx);
-  } else if (IsButtonCell(b.X, b.Y)) {
+  } else if (IsButtonCell(CellOfGrid(b.X, b.Y))) {
     if (!allowed(false)) return;
     if (OnButtonClick) OnButtonClick(this, b.X, b.Y);
   }
@@ -64,11 +66,12 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
   const bool ctrl = Shift.Contains(ssCtrl);
   if (KeyStartsEdit(Key, Shift, rc)) return;
   // Also over a check box or button: Enter presses nothing there.
-  if (Key == VK_RETURN && !IsCellEditable(rc, Row())) {
+  if (Key == VK_RETURN && !IsCellEditable(CellOfGrid(rc, Row()))) {
     RefuseKey(Key, Shift);
     return;
   }
-  if ((Key == VK_RETURN || Key == VK_SPACE) && HasCellControl(rc, Row())) ClickCellControl(rc, Row(), Key == VK_SPACE);
+  if ((Key == VK_RETURN || Key == VK_SPACE) && HasCellControl(CellOfGrid(rc, Row())))
+    ClickCellControl(CellOfGrid(rc, Row()), Key == VK_SPACE);
   if (KeyGoesHomeOrEnd(Key, Shift, recorded)) return;
   KeyFoldsMergedNode(Key, rc);
   if (Key == VK_TAB && Options().Contains(goTabs)) {
@@ -90,7 +93,7 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   KeyMarksDisjunctLines(Key, Shift);
   KeyDeletesRow(Key, Shift);
-  if (Key == VK_F2) MarkEditStart(Col(), Row());
+  if (Key == VK_F2) MarkEditStart(CurrentCell());
   ReportKeySelection(recorded);
 }
 
@@ -107,7 +110,7 @@ void TPlusStringGrid::ReportKeySelection(const TGridRect& Recorded) {
 bool TPlusStringGrid::KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealCol) {
   if (Key != VK_F2) return false;
   if (FMouseActions->RangeSelectAndEdit() && !Options().Contains(goEditing)) {
-    if (IsCellEditable(ARealCol, Row())) {
+    if (IsCellEditable(CellOfGrid(ARealCol, Row()))) {
       TGridOptions o = Options();
       SetOptions(o.Include(goEditing));
       ReopenEditor();
@@ -115,7 +118,7 @@ bool TPlusStringGrid::KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealC
     } else RefuseKey(Key, Shift);
     return true;
   }
-  if (Options().Contains(goEditing) && !IsCellEditable(ARealCol, Row())) {
+  if (Options().Contains(goEditing) && !IsCellEditable(CellOfGrid(ARealCol, Row()))) {
     RefuseKey(Key, Shift);
     return true;
   }
@@ -130,7 +133,7 @@ bool TPlusStringGrid::KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealC
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (Key != VK_F2) return true;
   Key = 0;
-  MarkEditStart(Col(), Row());
+  MarkEditStart(CurrentCell());
   ShowNextCellControlEditor(ARealCol, Row(), std::string());
   return true;
 }
@@ -178,7 +181,7 @@ bool TPlusStringGrid::KeyGoesHomeOrEnd(uint16_t& Key, TShiftState Shift, const T
 // Right and Left on a merged node row expand and contract the node.
 void TPlusStringGrid::KeyFoldsMergedNode(uint16_t Key, int ARealCol) {
   if ((Key != VK_RIGHT && Key != VK_LEFT) || !IsBaseCell(ARealCol, Row()) || !IsMergedCell(ARealCol, Row())) return;
-  TCellGraphic* g = GetCellGraphic(0, Row());
+  TCellGraphic* g = GetCellGraphic(CellOfGrid(0, Row()));
   if (g && g->CellType == ctNode) {
     if (Key == VK_RIGHT) ExpandNode(RealRowIndex(Row()));
     else ContractNode(RealRowIndex(Row()));
@@ -221,7 +224,7 @@ void TPlusStringGrid::KeyAppendsRow(uint16_t Key) {
   if (!(Row() == last || (footer && Row() == RowCount() - 2)) || !CanAddRow(true)) return;
   if (footer || FFixedFooters > 0) {
     AddRow();
-    MoveCurrentCell(Col(), Row() + 1);
+    MoveCurrentCell(CellOfGrid(Col(), Row() + 1));
   } else AppendRow();
   if (footer) CalcFooter(-1);
   if (OnAutoAddRow) OnAutoAddRow(this, Row());
@@ -300,11 +303,11 @@ void TPlusStringGrid::KeyInsertsRow(uint16_t Key, TShiftState Shift) {
   if (FNavigation->InsertPosition() == pInsertAfter) {
     if (FFixedRowAlways && TCustomGrid::FixedRows() == RowCount()) {
       AutoInsertRow(Row());
-      MoveCurrentCell(Col(), 1);
+      MoveCurrentCell(CellOfGrid(Col(), 1));
     } else {
       const int at = Row() + 1;
       AutoInsertRow(at);
-      if (at < RowCount()) MoveCurrentCell(Col(), at);
+      if (at < RowCount()) MoveCurrentCell(CellOfGrid(Col(), at));
     }
   } else AutoInsertRow(Row());
   CalcFooter(-1);
@@ -356,8 +359,9 @@ void TPlusStringGrid::KeyDeletesRow(uint16_t Key, TShiftState Shift) {
   if (!can) return;
   AutoDeleteRow(Row());
   // The footer row is no row to stand on.
-  if (FloatingFooterRow() && Row() == RowCount() - 1 && RowCount() > 1) MoveCurrentCell(Col(), RowCount() - 2);
-  MarkEditStart(Col(), Row());
+  if (FloatingFooterRow() && Row() == RowCount() - 1 && RowCount() > 1)
+    MoveCurrentCell(CellOfGrid(Col(), RowCount() - 2));
+  MarkEditStart(CurrentCell());
   CalcFooter(-1);
 }
 
@@ -369,15 +373,16 @@ void TPlusStringGrid::WMChar(TMessage& M) {
     return;
   }
   const int rc = RealColIndex(Col());
-  const bool control = HasCellControl(rc, Row());
-  if (FMouseActions->RangeSelectAndEdit() && !control && IsCellEditable(rc, Row()) && code != 9 && code != 27) {
+  const bool control = HasCellControl(CellOfGrid(rc, Row()));
+  if (FMouseActions->RangeSelectAndEdit() && !control && IsCellEditable(CellOfGrid(rc, Row())) && code != 9 &&
+      code != 27) {
     char k = static_cast<char>(code);
     if (OnKeyPress) OnKeyPress(this, k);
     FPendingChar = static_cast<char>(code);
     TGridOptions o = Options();
     SetOptions(o.Include(goEditing));
     ScrollIntoView(Col(), Row());
-    SimulateClickAt(Col(), Row());
+    SimulateClickAt(CurrentCell());
     TBaseGrid::WMChar(M);
     return;
   }
@@ -406,14 +411,14 @@ void TPlusStringGrid::KeyPress(char& Key) {
       return;
     }
   }
-  if (Key == '\r' && !FNavigation->AdvanceOnEnter() && !IsCellEditable(rc, Row())) {
+  if (Key == '\r' && !FNavigation->AdvanceOnEnter() && !IsCellEditable(CellOfGrid(rc, Row()))) {
     if (OnKeyPress) OnKeyPress(this, Key);
     Key = 0;
     return;
   }
-  if (Key == '\r' && (!Focused() || HasCellControl(rc, Row()))) {
-    AdvanceFromCell(Col(), Row(), FEditorShowing, false, true, false, false);
-    if (HasCellControl(rc, Row())) {
+  if (Key == '\r' && (!Focused() || HasCellControl(CellOfGrid(rc, Row())))) {
+    AdvanceFromCell(CurrentCell(), FEditorShowing, false, true, false, false);
+    if (HasCellControl(CellOfGrid(rc, Row()))) {
       if (OnKeyPress) OnKeyPress(this, Key);
       return;
     }
@@ -440,7 +445,7 @@ void TPlusStringGrid::KeyUp(uint16_t& Key, TShiftState Shift) {
     ReopenEditor();
   if (k == VK_SPACE && FMouseActions->DisjunctCellSelect() && !Options().Contains(goEditing)) {
     // The same step as a click: Shift keeps the list and adds the selection.
-    DisjunctCellSelectStep(Col(), Row(), Shift);
+    DisjunctCellSelectStep(CurrentCell(), Shift);
     Invalidate();
   }
 }
@@ -483,7 +488,7 @@ void TPlusStringGrid::TabWalk(bool Backward, int Steps) {
   const TPoint start{Col(), Row()};
   auto navigable = [&](int c, int r) {
     const int real = RealColIndex(c);
-    if (Options().Contains(goEditing)) return IsCellEditable(real, r);
+    if (Options().Contains(goEditing)) return IsCellEditable(CellOfGrid(real, r));
     return !IsFixedCell(c, r);
   };
   int c = Col(), r = Row();
@@ -543,13 +548,13 @@ void TPlusStringGrid::TabWalk(bool Backward, int Steps) {
 
 // ---- advance after Enter
 
-void TPlusStringGrid::AdvanceFromCell(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor,
+void TPlusStringGrid::AdvanceFromCell(TCellAt At, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor,
                                       bool Force) {
-  AdvanceStep(ACol, ARow, ShowEditor, Retry, Forward, ForceEditor, Force);
+  AdvanceStep(At, ShowEditor, Retry, Forward, ForceEditor, Force);
 }
 
-void TPlusStringGrid::AdvanceStep(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor,
-                                  bool Force) {
+void TPlusStringGrid::AdvanceStep(TCellAt At, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (!FNavigation->AdvanceOnEnter() && !Force) return;
   if (FMouseActions->RangeSelectAndEdit() && !Options().Contains(goEditing)) {
     TGridOptions o = Options();
@@ -615,10 +620,11 @@ void TPlusStringGrid::AdvanceStep(int ACol, int ARow, bool ShowEditor, bool Retr
         r = lastRow;
       }
     }
-    if (CanEditCell(RealColIndex(c), r)) break;
+    if (CanEditCell(CellOfGrid(RealColIndex(c), r))) break;
     if (appended) {
       bool any = false;
-      for (int cc = TCustomGrid::FixedCols(); cc < ColCount() && !any; ++cc) any = IsCellEditable(RealColIndex(cc), r);
+      for (int cc = TCustomGrid::FixedCols(); cc < ColCount() && !any; ++cc)
+        any = IsCellEditable(CellOfGrid(RealColIndex(cc), r));
       if (!any) return;
     }
   }
@@ -634,8 +640,8 @@ void TPlusStringGrid::AdvanceStep(int ACol, int ARow, bool ShowEditor, bool Retr
     throw;
   }
   FAdvancing = false;
-  if (ShowEditor && (ForceEditor || HasCellControl(RealColIndex(Col()), Row()))) {
-    if (IsCellEditable(RealColIndex(Col()), Row())) TCustomGrid::ShowEditor();
+  if (ShowEditor && (ForceEditor || HasCellControl(CellOfGrid(RealColIndex(Col()), Row())))) {
+    if (IsCellEditable(CellOfGrid(RealColIndex(Col()), Row()))) TCustomGrid::ShowEditor();
   }
   if (FMouseActions->DisjunctRowSelect()) {
     ClearRowSelect();

@@ -34,7 +34,7 @@ void ControlEditorKey(TWinControl* Editor, char& Key) {
   const std::string id = g->ControlID();
   g->EndCellControlEdit();
   if (tab && g->Navigation()->AdvanceAuto()) {
-    g->AdvanceFromCell(g->Col(), g->Row(), true, false, true, false, true);
+    g->AdvanceFromCell(g->CurrentCell(), true, false, true, false, true);
   } else if (tab) {
     g->ShowNextCellControlEditor(cell.X, cell.Y, id);
   } else if (g->CanFocus()) {
@@ -124,7 +124,7 @@ void TPlusStringGrid::FollowCellLink(const std::string& Anchor) {
     if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) return;
     SetCurrentRow(r);
     SetCol(c);
-    ScrollInView(c, r);
+    ScrollInView(CellOfGrid(c, r));
     return;
   }
   if (IsOpenableLink(Anchor)) OpenURL(Anchor);
@@ -139,7 +139,7 @@ TRect TPlusStringGrid::CellTextRect(int ACol, int ARow) {
   // Where the painter starts the markup.
   m.Left += FCellTextOffset.X - 1;
   m.Top += FCellTextOffset.Y;
-  if (HasCheckBox(ACol, ARow)) m.Left += FControlLook->CheckSize();
+  if (HasCheckBox(CellOfGrid(ACol, ARow))) m.Left += FControlLook->CheckSize();
   return m;
 }
 

@@ -72,12 +72,14 @@ void RegisterControlGlyphs() {
 
 }  // namespace
 
-bool TPlusStringGrid::IsLookFixedCell(int ACol, int ARow) {
+bool TPlusStringGrid::IsLookFixedCell(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   return IsFixedCell(ACol, ARow) || ACol < TCustomGrid::FixedCols() || ARow < TCustomGrid::FixedRows();
 }
 
-void TPlusStringGrid::DrawFixedLookBefore(TCanvas* ACanvas, int ACol, int ARow, const TRect& C) {
-  if (FFlat || !IsLookFixedCell(ACol, ARow)) return;
+void TPlusStringGrid::DrawFixedLookBefore(TCanvas* ACanvas, TCellAt At, const TRect& C) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  if (FFlat || !IsLookFixedCell(At)) return;
   if (FLook == glQRB || FLook == glXP) {
     const bool activeRow = TCustomGrid::FixedCols() > 0 && ACol == TCustomGrid::FixedCols() - 1 && ARow == Row();
     const bool activeCol = TCustomGrid::FixedRows() > 0 && ARow == TCustomGrid::FixedRows() - 1 && ACol == Col();
@@ -107,9 +109,10 @@ void TPlusStringGrid::DrawFixedLookBefore(TCanvas* ACanvas, int ACol, int ARow, 
   }
 }
 
-void TPlusStringGrid::DrawFixedLookAfter(TCanvas* ACanvas, int ACol, int ARow, const TRect& C) {
+void TPlusStringGrid::DrawFixedLookAfter(TCanvas* ACanvas, TCellAt At, const TRect& C) {
+  const int ACol = At.Col.Index();
   const TGridOptions o = Options();
-  const bool fixed = IsLookFixedCell(ACol, ARow);
+  const bool fixed = IsLookFixedCell(At);
   TPen saved;
   saved.Assign(ACanvas->Pen());
   // Fixed right columns of a flat grid get a grey frame around the inner rectangle.
@@ -441,8 +444,7 @@ void TPlusStringGrid::DrawRadioGroup(TCanvas* ACanvas, TRect R, int ARow, int AC
   ACanvas->Brush()->SetStyle(savedBrush);
 }
 
-void TPlusStringGrid::DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, TRect R, TCellGraphic* G, int ACol,
-                                     int ARow) {
+void TPlusStringGrid::DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, TRect R, TCellGraphic* G, TCellAt At) {
   // Remembered for the click test: x in the low, y in the high 16 bits.
   G->CellValue = static_cast<double>((R.Left - ACellRect.Left) & 0xFFFF) +
                  static_cast<double>((R.Top - ACellRect.Top) & 0xFFFF) * 65536.0;
@@ -452,7 +454,7 @@ void TPlusStringGrid::DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, T
   unsigned state = DFCS_BUTTONPUSH;
   if (FControlLook->FlatButton()) state |= DFCS_FLAT;
   if (pressed) state |= DFCS_PUSHED;
-  const bool enabled = FControlLook->NoDisabledButtonLook() || CanEditCell(ACol, ARow);
+  const bool enabled = FControlLook->NoDisabledButtonLook() || CanEditCell(At);
   TRect frame = R;
   if (!(FXPFlag && ThemesActive() &&
         DrawThemePart(ACanvas, HandleAllocated() ? Handle() : 0, u"button", 1,
@@ -483,7 +485,8 @@ bool TPlusStringGrid::IsSortColumn(int ACol) const {
   return ACol == FSortSettings->Column() || FSortIndexes->FindIndex(ACol) >= 0;
 }
 
-bool TPlusStringGrid::SortIndicatorCell(int ACol, int ARow) const {
+bool TPlusStringGrid::SortIndicatorCell(TCellAt At) const {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TSortSettings* ss = FSortSettings.get();
   return ss->Show() && ARow == ss->Row() && RowCount() > 2 && IsSortColumn(ACol) && TCustomGrid::FixedRows() > 0 &&
          (ACol >= TCustomGrid::FixedCols() || ss->FixedCols());

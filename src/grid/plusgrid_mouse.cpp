@@ -14,7 +14,8 @@ bool Inside(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right &&
 
 }  // namespace
 
-void TPlusStringGrid::SimulateClickAt(int ACol, int ARow) {
+void TPlusStringGrid::SimulateClickAt(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TRect r = GetMergedCellRect(ACol, ARow);
   CellMouseDown(mbLeft, {}, r.Left + 2, r.Top + 2);
   CellMouseUp(mbLeft, {}, r.Left + 2, r.Top + 2);
@@ -28,19 +29,20 @@ void TPlusStringGrid::PaintPressedFixedButton(TCanvas* ACanvas) {
   DrawEdge(ACanvas, r, BDR_SUNKENINNER, BF_LEFT | BF_TOP);
 }
 
-void TPlusStringGrid::ClickRadioGroup(int ACol, int ARow, int DY, int DX) {
+void TPlusStringGrid::ClickRadioGroup(TCellAt At, int DY, int DX) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TCanvas* canvas = Canvas();
   TBrush brush;
   TFont font;
   font.Assign(Font());
-  DoGetCellColor(ACol, ARow, {}, &brush, &font);
+  DoGetCellColor(At, {}, &brush, &font);
   canvas->SetFont(&font);
   const TPoint b = GetBaseCell(ACol, ARow);
   if (!IsFixedCell(DisplColIndex(b.X), b.Y)) {
     SetCurrentRow(b.Y);
     SetCol(DisplColIndex(b.X));
   }
-  TCellGraphic* g = GetCellGraphic(b.X, b.Y);
+  TCellGraphic* g = GetCellGraphic(CellOfGrid(b.X, b.Y));
   auto* options = g ? dynamic_cast<TStrings*>(g->CellContent) : nullptr;
   if (!options) return;
   const int radio = FControlLook->ControlStyle() > csFlat ? 16 : FControlLook->RadioSize();
@@ -75,7 +77,7 @@ void TPlusStringGrid::GridMouseDown(TMouseButton Button, TShiftState Shift, int 
   const bool onCell = c >= 0 && r >= 0;
   if (Button == mbLeft && FMouseActions->RangeSelectAndEdit() && onCell) {
     const bool onCurrent = c == Col() && r == Row();
-    if (onCurrent && !Options().Contains(goEditing) && IsCellEditable(RealColIndex(c), r)) {
+    if (onCurrent && !Options().Contains(goEditing) && IsCellEditable(CellOfGrid(RealColIndex(c), r))) {
       TGridOptions o = Options();
       SetOptions(o.Include(goEditing));
       FRangeEditPress = true;
@@ -118,13 +120,13 @@ void TPlusStringGrid::GridMouseDown(TMouseButton Button, TShiftState Shift, int 
   const bool fixedRow = r < TCustomGrid::FixedRows(), fixedCol = c < TCustomGrid::FixedCols();
   if (Button == mbLeft) {
     if (fixedRow && FMouseActions->FixedRowsEdit() == fceLeftClick && (!Options().Contains(goColSizing) || deepInside))
-      ShowFixedCellEditor(c, r);
+      ShowFixedCellEditor(CellOfGrid(c, r));
     else if (fixedCol && FMouseActions->FixedColsEdit() == fceLeftClick &&
              (!Options().Contains(goRowSizing) || deepInside))
-      ShowFixedCellEditor(c, r);
+      ShowFixedCellEditor(CellOfGrid(c, r));
   } else if (Button == mbRight) {
-    if (fixedRow && FMouseActions->FixedRowsEdit() == fceRightClick) ShowFixedCellEditor(c, r);
-    else if (fixedCol && FMouseActions->FixedColsEdit() == fceRightClick) ShowFixedCellEditor(c, r);
+    if (fixedRow && FMouseActions->FixedRowsEdit() == fceRightClick) ShowFixedCellEditor(CellOfGrid(c, r));
+    else if (fixedCol && FMouseActions->FixedColsEdit() == fceRightClick) ShowFixedCellEditor(CellOfGrid(c, r));
   }
 }
 
@@ -141,7 +143,7 @@ void TPlusStringGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int X,
     int c = -1, r = -1;
     MouseToCell(X, Y, c, r);
     if (FMouseActions->DisjunctCellSelect() && c >= 0 && r >= 0) {
-      DisjunctCellSelectStep(c, r, Shift);
+      DisjunctCellSelectStep(CellOfGrid(c, r), Shift);
       RepaintCell(c, r);
     }
   }
@@ -151,7 +153,8 @@ void TPlusStringGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int X,
   if (!(after == before)) SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
 }
 
-void TPlusStringGrid::DisjunctCellSelectStep(int ACol, int ARow, TShiftState Shift) {
+void TPlusStringGrid::DisjunctCellSelectStep(TCellAt At, TShiftState Shift) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TPoint b = GetBaseCell(ACol, ARow);
   if (IsFixedCell(b.X, b.Y) || b.X < TCustomGrid::FixedCols() || b.Y < TCustomGrid::FixedRows()) return;
   bool can = true;
@@ -182,10 +185,10 @@ void TPlusStringGrid::DisjunctCellSelectStep(int ACol, int ARow, TShiftState Shi
 }
 
 void TPlusStringGrid::EditCurrentCellByMouse() {
-  if (HasCellControl(RealColIndex(Col()), Row())) return;
+  if (HasCellControl(CellOfGrid(RealColIndex(Col()), Row()))) return;
   if (Row() < TopRow()) SetTopRow(Row());
   if (Col() < LeftCol()) SetLeftCol(Col());
-  MarkEditStart(Col(), Row());
+  MarkEditStart(CurrentCell());
   ShowEditor();
 }
 
@@ -296,7 +299,7 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
     StartFill(Shift, X, Y, true);
     return;
   }
-  BeginCellPress(c, r, X, Y);
+  BeginCellPress(CellOfGrid(c, r), X, Y);
   if (c < 0 || r < 0) {
     EndCellEdit();
     if (!FFixedRowAlways) GridMouseDown(Button, Shift, X, Y);
@@ -331,13 +334,15 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   PressHeaders(p);
   const TRect own = CellRect(p.Col, p.Row);
   FPressOffset = {X - own.Left, Y - own.Top};
-  p.Editable = (Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit()) && CanEditCell(p.RealCol, p.Row);
+  p.Editable = (Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit()) &&
+               CanEditCell(CellOfGrid(p.RealCol, p.Row));
   if (PressCheckBox(p)) return;
   PressDataCell(Button, p, own);
 }
 
 // The press's start: nothing pending, the view and the line a sizing from here would size noted.
-void TPlusStringGrid::BeginCellPress(int ACol, int ARow, int X, int Y) {
+void TPlusStringGrid::BeginCellPress(TCellAt At, int X, int Y) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FGotoText.clear();
   FOleDragPending = false;
   FPressedButton = {-1, -1};
@@ -350,7 +355,7 @@ void TPlusStringGrid::BeginCellPress(int ACol, int ARow, int X, int Y) {
   else MouseToCell(X - 5, Y - 4, sc, sr);
   if (FLook == glListView && FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y))
     InvalidateCell(FHotCell.X, FHotCell.Y);
-  if (sc >= 0 && sr >= 0) NoteSizingPress(sc, sr);
+  if (sc >= 0 && sr >= 0) NoteSizingPress(CellOfGrid(sc, sr));
   FDblClickPoint = {X, Y};
   FSortDownCol = ACol;
   FSortDownRow = ARow;
@@ -416,11 +421,12 @@ bool TPlusStringGrid::PressNode(const TCellPress& p) {
 
 // A radio group that may be clicked takes the press.
 bool TPlusStringGrid::PressRadio(const TCellPress& p) {
-  if (!IsRadio(p.RealCol, p.Row) || !(IsCellEditable(p.RealCol, p.Row) || FControlLook->RadioAlwaysActive()))
+  if (!IsRadio(CellOfGrid(p.RealCol, p.Row)) ||
+      !(IsCellEditable(CellOfGrid(p.RealCol, p.Row)) || FControlLook->RadioAlwaysActive()))
     return false;
   EndCellEdit();
   const TRect cr = GetMergedCellRect(p.Col, p.Row);
-  ClickRadioGroup(p.RealCol, p.Row, p.Y - cr.Top, p.X - cr.Left);
+  ClickRadioGroup(CellOfGrid(p.RealCol, p.Row), p.Y - cr.Top, p.X - cr.Left);
   return true;
 }
 
@@ -428,7 +434,8 @@ bool TPlusStringGrid::PressRadio(const TCellPress& p) {
 bool TPlusStringGrid::PressToDragSelection(const TCellPress& p) {
   const int c = p.Col, r = p.Row, rc = p.RealCol;
   if (!(FDragDropSettings->OleDropSource() && !Options().Contains(goEditing) &&
-        (IsSelectedCell(c, r) || (r < p.FixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
+        (IsSelectedCell(c, r) || (r < p.FixedRows && !FEnhRowColMove)) && !IsButtonCell(CellOfGrid(rc, r)) &&
+        !HasCheckBox(CellOfGrid(rc, r)) &&
         !(r < p.FixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= p.FixedCols))
     return false;
   const TRect cr = CellRect(c, r);
@@ -441,14 +448,14 @@ bool TPlusStringGrid::PressToDragSelection(const TCellPress& p) {
 // A button cell takes the press; one on its button presses it until the release.
 bool TPlusStringGrid::PressButtonCell(const TCellPress& p) {
   const int c = p.Col, r = p.Row;
-  if (!IsButtonCell(p.RealCol, r)) return false;
+  if (!IsButtonCell(CellOfGrid(p.RealCol, r))) return false;
   EndCellEdit();
   // The changing events are asked as for any other cell pressed.
   SelectCell(c, r);
   TRect br;
-  GetButtonRect(c, r, br);
+  GetButtonRect(CellOfGrid(c, r), br);
   if (Inside(br, p.X, p.Y)) {
-    SetButtonDown(c, r, true);
+    SetButtonDown(CellOfGrid(c, r), true);
     FPressedButton = {c, r};
     SetCaptureControl(this);
     if (OnClickCell) OnClickCell(this, r, c);
@@ -522,19 +529,19 @@ void TPlusStringGrid::PressHeaders(const TCellPress& p) {
     // The grid's exit step: the edit of the cell left behind is over.
     if (OnExit) OnExit(this);
     if (!Options().Contains(goAlwaysShowEditor)) HideEditor();
-    if (ActiveCellShow()) RepaintCellHeaders(oldCol, oldRow, Row(), Col());
+    if (ActiveCellShow()) RepaintCellHeaders(CellOfGrid(oldCol, oldRow), CurrentCell());
   } else if (c < fixedCols && r >= fixedRows && FMouseActions->RowSelect() && rangeSelect &&
              FPointerMode == pmRowSelect) {
     if (EditorShown() && CanFocus()) SetFocus();
     const int from = p.Shift.Contains(ssShift) ? sel.Top : r;
     selectLines(TGridRect{fixedCols, std::min(from, r), ColCount() - 1, std::max(from, r)});
-    BeginLineDragSelect(-1, r);
+    BeginLineDragSelect(CellOfGrid(-1, r));
   } else if (c >= fixedCols && r < fixedRows && FMouseActions->ColSelect() && rangeSelect &&
              FPointerMode == pmColSelect) {
     if (CanFocus()) SetFocus();
     const int from = p.Shift.Contains(ssShift) ? sel.Left : c;
     selectLines(TGridRect{std::min(from, c), fixedRows, std::max(from, c), RowCount() - 1});
-    BeginLineDragSelect(c, -1);
+    BeginLineDragSelect(CellOfGrid(c, -1));
   }
   if (r < fixedRows && c >= fixedCols) FMoveStart = c;
   else if (c < fixedCols && r >= fixedRows) FMoveStart = r;
@@ -543,11 +550,12 @@ void TPlusStringGrid::PressHeaders(const TCellPress& p) {
 // A check box that may be clicked toggles and takes the press.
 bool TPlusStringGrid::PressCheckBox(const TCellPress& p) {
   const int c = p.Col, r = p.Row, rc = p.RealCol;
-  if (!((p.Editable || FControlLook->CheckAlwaysActive()) && HasCheckBox(rc, r) && IsInCheckBox(rc, r, p.X, p.Y)))
+  if (!((p.Editable || FControlLook->CheckAlwaysActive()) && HasCheckBox(CellOfGrid(rc, r)) &&
+        IsInCheckBox(CellOfGrid(rc, r), p.X, p.Y)))
     return false;
   EndCellEdit();
   if (CanFocus()) SetFocus();
-  ToggleCheck(rc, r, true);
+  ToggleCheck(CellOfGrid(rc, r), true);
   if (FShowModified->Enabled()) SetRowModified(r, true);
   if (c == 0 && FMouseActions->HotmailRowSelect()) {
     // The row's check box marks the row.
@@ -560,7 +568,7 @@ bool TPlusStringGrid::PressCheckBox(const TCellPress& p) {
     }
   }
   bool state = false;
-  GetCellCheckState(rc, r, state);
+  GetCellCheckState(CellOfGrid(rc, r), state);
   if (!FNavigation->AlwaysEdit() && !p.InFixed) FocusCell(c, r, true);
   if (OnCheckBoxClick) OnCheckBoxClick(this, c, r, state);
   if (FHideFocusRect) RepaintCell(c, r);
@@ -618,7 +626,7 @@ void TPlusStringGrid::PressDataCell(TMouseButton Button, const TCellPress& p, co
   if (!nearEdge && OnClickCell) OnClickCell(this, r, c);
   if (OnCellValidate) {
     FEditorJustShown = false;
-    MarkEditStart(Col(), Row());
+    MarkEditStart(CurrentCell());
   }
   if (normal && IsMergedCell(c, r) && IsBaseCell(c, r) && !IsFixedCell(c, r)) {
     bool can = true;
@@ -626,9 +634,9 @@ void TPlusStringGrid::PressDataCell(TMouseButton Button, const TCellPress& p, co
     if (can && !Options().Contains(goRowSelect)) SetSelection(areaCells);
     if (onSelected && editable) ReopenEditor();
   }
-  if (normal && editable && FMouseActions->DirectEdit() && !HasCellControl(rc, r) && X > own.Left + 3 &&
+  if (normal && editable && FMouseActions->DirectEdit() && !HasCellControl(CellOfGrid(rc, r)) && X > own.Left + 3 &&
       X < own.Right - 3) {
-    MarkEditStart(Col(), Row());
+    MarkEditStart(CurrentCell());
     ShowEditor();
   }
   if (FRestoreSelecting) FGridState = gsSelecting;
@@ -681,11 +689,11 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
     // release lies outside every cell (nothing would raise it later). A
     // release over any cell clicks, as the release cell's can-edit hook allows.
     if (fixedButton) Invalidate();
-    else SetButtonDown(p.X, p.Y, false);
+    else SetButtonDown(CellOfGrid(p.X, p.Y), false);
     if (c >= 0 && r >= 0) {
       const int rc = RealColIndex(c);
       bool can = Options().Contains(goEditing) || FEditingRestored;
-      if (!FControlLook->NoDisabledButtonLook()) can = CanEditCell(rc, r, can);
+      if (!FControlLook->NoDisabledButtonLook()) can = CanEditCell(CellOfGrid(rc, r), can);
       if (can || FControlLook->NoDisabledButtonLook())
         if (OnButtonClick) OnButtonClick(this, RealColIndex(p.X), p.Y);
     }
@@ -702,9 +710,9 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
   }
   if (c >= 0 && r >= 0) {
     const TPoint b = GetBaseCell(c, r);
-    if (IsButtonCell(RealColIndex(b.X), b.Y)) {
+    if (IsButtonCell(CellOfGrid(RealColIndex(b.X), b.Y))) {
       TRect br;
-      GetButtonRect(b.X, b.Y, br);
+      GetButtonRect(CellOfGrid(b.X, b.Y), br);
       if (Inside(br, X, Y)) {
         if (GetCaptureControl() == this) SetCaptureControl(nullptr);
         return;
@@ -761,10 +769,11 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
   const TPoint b = GetBaseCell(c, r);
   const int rc = RealColIndex(b.X);
   bool state = false;
-  if (HasCheckBox(rc, b.Y) && GetCellCheckState(rc, b.Y, state) && OnCheckBoxMouseUp)
+  if (HasCheckBox(CellOfGrid(rc, b.Y)) && GetCellCheckState(CellOfGrid(rc, b.Y), state) && OnCheckBoxMouseUp)
     OnCheckBoxMouseUp(this, rc, b.Y, state);
   int idx = -1;
-  if (IsRadio(rc, b.Y) && GetRadioIdx(rc, b.Y, idx) && OnRadioMouseUp) OnRadioMouseUp(this, rc, b.Y, idx);
+  if (IsRadio(CellOfGrid(rc, b.Y)) && GetRadioIdx(CellOfGrid(rc, b.Y), idx) && OnRadioMouseUp)
+    OnRadioMouseUp(this, rc, b.Y, idx);
   if (dblClickSized) return;
   const TRect own = CellRect(c, r);
   if (r == 0 && Options().Contains(goColSizing) && (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4))
@@ -783,7 +792,7 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
 void TPlusStringGrid::Click() {
   TBaseGrid::Click();
   FEditorJustShown = false;
-  MarkEditStart(Col(), Row());
+  MarkEditStart(CurrentCell());
 }
 
 bool TPlusStringGrid::DblClickSizesColumn(int X, int Y) {
@@ -825,7 +834,7 @@ void TPlusStringGrid::DblClick() {
   TBaseGrid::DblClick();
   if (OnDblClickCell) OnDblClickCell(this, r, c);
   if (c < 0 || r < 0) return;
-  if (FMouseActions->RangeSelectAndEdit() && IsCellEditable(RealColIndex(c), r)) {
+  if (FMouseActions->RangeSelectAndEdit() && IsCellEditable(CellOfGrid(RealColIndex(c), r))) {
     TGridOptions o = Options();
     SetOptions(o.Include(goEditing));
     // A press alone, clear of the cell's border: the user's own release of
@@ -836,16 +845,17 @@ void TPlusStringGrid::DblClick() {
   }
   if ((r < TCustomGrid::FixedRows() && FMouseActions->FixedRowsEdit() == fceDblClick) ||
       (c < TCustomGrid::FixedCols() && FMouseActions->FixedColsEdit() == fceDblClick))
-    ShowFixedCellEditor(c, r);
+    ShowFixedCellEditor(CellOfGrid(c, r));
 }
 
-void TPlusStringGrid::ShowFixedCellEditor(int ACol, int ARow) {
+void TPlusStringGrid::ShowFixedCellEditor(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (!FFixedEditor) FFixedEditor = new TGridTransEdit(this);
   if (FFixedEditor->Visible() && !FFixedEditor->FinishEdit()) return;
   // A header's hook starts from false and the editor opens while it stays
   // false: a handler sets it to keep the header as it is. A read-only mark
   // answers false before any handler is asked.
-  if (CanEditCell(RealColIndex(ACol), ARow, false)) return;
+  if (CanEditCell(CellOfGrid(RealColIndex(ACol), ARow), false)) return;
   const TRect r = GetMergedCellRect(ACol, ARow);
   FFixedEditor->SetBounds(r.Left + 1, r.Top + 1, r.Right - r.Left - 2, r.Bottom - r.Top - 2);
   FFixedEditor->SetText(GetCellText(ACol, ARow));

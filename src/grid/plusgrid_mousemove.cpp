@@ -147,7 +147,8 @@ void TPlusStringGrid::SetIntegralHeight(bool v) {
 // ---------------------------------------------------------------------------
 // Mouse movement
 
-void TPlusStringGrid::BeginLineDragSelect(int ACol, int ARow) {
+void TPlusStringGrid::BeginLineDragSelect(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FDragAnchorCol = ACol;
   FDragAnchorRow = ARow;
   if (ACol >= 0) FPointerMode = pmColSelect;
@@ -209,13 +210,13 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   MouseToCell(X, Y, col, row);
   const bool onCell = col >= 0 && row >= 0;
   MoveEndsRangeEditPress();
-  MoveTracksHotCell(col, row);
-  MoveDragsLineSelection(col, row, Y);
+  MoveTracksHotCell(CellOfGrid(col, row));
+  MoveDragsLineSelection(CellOfGrid(col, row), Y);
   MoveOffersFixedSizing(onCell, X, Y);
   if (MoveStartsSelectionDrag(onCell, X, Y)) return;
   if (!Designing()) MoveFollowsSizingOrMoving(X, Y);
-  MoveSetsPointerMode(col, row, onCell, X, Y);
-  MoveSetsCursor(col, row, onCell, X, Y);
+  MoveSetsPointerMode(CellOfGrid(col, row), onCell, X, Y);
+  MoveSetsCursor(CellOfGrid(col, row), onCell, X, Y);
 
   // The hint and the balloon belong to the cell they were shown for.
   TrackHintCells(col, row, X, Y);
@@ -250,7 +251,8 @@ void TPlusStringGrid::MoveEndsRangeEditPress() {
 }
 
 // Hot tracking of fixed cells in the list-view look.
-void TPlusStringGrid::MoveTracksHotCell(int ACol, int ARow) {
+void TPlusStringGrid::MoveTracksHotCell(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (FLook != glListView || (ACol == FHotCell.X && ARow == FHotCell.Y)) return;
   if (FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y)) InvalidateCell(FHotCell.X, FHotCell.Y);
   FHotCell = TPoint{ACol, ARow};
@@ -258,7 +260,8 @@ void TPlusStringGrid::MoveTracksHotCell(int ACol, int ARow) {
 }
 
 // Selecting whole rows or columns by dragging from their headers.
-void TPlusStringGrid::MoveDragsLineSelection(int ACol, int ARow, int Y) {
+void TPlusStringGrid::MoveDragsLineSelection(TCellAt At, int Y) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (FPointerMode == pmRowSelect && FDragAnchorRow >= 0 && FMouseActions->RowSelect()) {
     if (ARow >= FixedRows() && ARow <= RowCount() - FFixedFooters) {
       const int target = std::min(ARow, RowCount() - 1);
@@ -357,7 +360,8 @@ void TPlusStringGrid::MoveFollowsSizingOrMoving(int X, int Y) {
 }
 
 // What the pointer offers over the headers.
-void TPlusStringGrid::MoveSetsPointerMode(int ACol, int ARow, bool OnCell, int X, int Y) {
+void TPlusStringGrid::MoveSetsPointerMode(TCellAt At, bool OnCell, int X, int Y) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // A drag selection keeps its mode until the press that began it ends.
   const bool dragging = FDragAnchorRow >= 0 || FDragAnchorCol >= 0;
   if (Designing() || dragging) return;
@@ -376,7 +380,8 @@ void TPlusStringGrid::MoveSetsPointerMode(int ACol, int ARow, bool OnCell, int X
 }
 
 // The pointer's cursor: a header's selection, a link, an anchor, a sizable border, or the grid's own.
-void TPlusStringGrid::MoveSetsCursor(int ACol, int ARow, bool OnCell, int X, int Y) {
+void TPlusStringGrid::MoveSetsCursor(TCellAt At, bool OnCell, int X, int Y) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // Over the headers the pointer shows what a press would select; only the
   // split cursors of fixed lines go over it.
   bool cursorSet = false;
@@ -394,7 +399,7 @@ void TPlusStringGrid::MoveSetsCursor(int ACol, int ARow, bool OnCell, int X, int
     TControl::SetCursor(crHandPoint);
     cursorSet = true;
   }
-  MoveTracksAnchor(ACol, ARow, OnCell, X, Y, cursorSet);
+  MoveTracksAnchor(At, OnCell, X, Y, cursorSet);
   // Borders that a press would size show the split cursors; the
   // application may refuse sizing the line, and then none shows.
   auto sizable = [this](bool Cols, int P) {
@@ -422,8 +427,9 @@ void TPlusStringGrid::MoveSetsCursor(int ACol, int ARow, bool OnCell, int X, int
 }
 
 // An anchor under the pointer shows the hand; entering and leaving one are reported.
-void TPlusStringGrid::MoveTracksAnchor(int ACol, int ARow, bool OnCell, int X, int Y, bool& CursorSet) {
-  const std::string anchor = OnCell ? MouseAnchorAt(ACol, ARow, X, Y) : std::string();
+void TPlusStringGrid::MoveTracksAnchor(TCellAt At, bool OnCell, int X, int Y, bool& CursorSet) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  const std::string anchor = OnCell ? MouseAnchorAt(At, X, Y) : std::string();
   if (!anchor.empty()) {
     if (!CursorSet) TControl::SetCursor(crHandPoint);
     CursorSet = true;
@@ -618,7 +624,7 @@ void TPlusStringGrid::TopLeftChanged() {
   const TGridRect sel = Selection();
   if ((FSelectionRectangle && sel.Bottom > sel.Top) || FBackGround->IsGradient()) Invalidate();
   // An own-control editor does not follow the cells; it closes.
-  if (FEditorShowing && GetCellEditor(Col(), Row()) != edNormal) EndCellEdit();
+  if (FEditorShowing && GetCellEditor(CurrentCell()) != edNormal) EndCellEdit();
   RepositionCellControls();
 }
 
@@ -658,7 +664,8 @@ void TPlusStringGrid::InvalidateGridRect(const TGridRect& R) {
   Invalidate();
 }
 
-std::string TPlusStringGrid::MouseAnchorAt(int ACol, int ARow, int X, int Y) {
+std::string TPlusStringGrid::MouseAnchorAt(TCellAt At, int X, int Y) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // The same hit test as a click, so the hand shows exactly where a click follows a link.
   if (!FEnableHTML || GetCellTextKind(GetCellText(RealColIndex(ACol), ARow), true) != ckHTML) return {};
   const TPoint base = GetBaseCell(ACol, ARow);

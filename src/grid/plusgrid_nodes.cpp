@@ -90,7 +90,7 @@ void TPlusStringGrid::AddNode(int ARealRow, int ASpan) {
   const int r = DisplRowIndex(ARealRow);
   if (r < 0 || r >= RowCount()) return;
   const bool first = FNodeCount == 0;
-  TCellGraphic* g = CreateCellGraphic(0, r);
+  TCellGraphic* g = CreateCellGraphic(CellOfGrid(0, r));
   g->CellType = ctNode;
   g->CellIndex = ASpan;
   g->CellBoolean = false;
@@ -121,7 +121,7 @@ void TPlusStringGrid::RemoveNode(int ARealRow) {
     TCellProperties* p = GetCellProperties(0, i);
     p->SetNodeLevel(std::max(0, p->NodeLevel() - 1));
   }
-  RemoveCellGraphicOfType(0, r, ctNode);
+  RemoveCellGraphicOfType(CellOfGrid(0, r), ctNode);
   FNodeCount = std::max(0, FNodeCount - 1);
 }
 
@@ -136,7 +136,7 @@ void TPlusStringGrid::RemoveAllNodes() {
     const int span = GetNodeSpan(r);
     for (int i = r; i < r + std::max(span, 1) && i < RowCount(); ++i)
       if (HasCellProperties(0, i)) GetCellProperties(0, i)->SetNodeLevel(0);
-    RemoveCellGraphicOfType(0, r, ctNode);
+    RemoveCellGraphicOfType(CellOfGrid(0, r), ctNode);
     FNodeCount = std::max(0, FNodeCount - 1);
     // Nested nodes inside the block go too, so no node outlives the count.
     ++r;

@@ -54,14 +54,15 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TCellGradientDirection& 
   TAlignment ha = taLeftJustify;
   TVAlignment va = FVAlignment;
   bool wrap = WordWrap();
-  GetCellFormat(ACol, ARow, AState, Pass3, Pass2, Pass1, ABrush, AColorTo, AFont, ha, va, wrap, Direction);
+  GetCellFormat(CellOfGrid(ACol, ARow), AState, Pass3, Pass2, Pass1, ABrush, AColorTo, AFont, ha, va, wrap, Direction);
   Flag1 = wrap;
 }
 
-void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, bool Printing, bool ApplySelection,
+void TPlusStringGrid::GetCellFormat(TCellAt At, TGridDrawState& AState, bool Printing, bool ApplySelection,
                                     bool ConvertColumn, TBrush* ABrush, TColor& AColorTo, TFont* AFont,
                                     TAlignment& HAlign, TVAlignment& VAlign, bool& AWordWrap,
                                     TCellGradientDirection& GradientDirection) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
   TPrintSettings* ps = FPrintSettings.get();
   // 1.
@@ -112,9 +113,9 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
   }
   // 8.
   if (Printing) {
-    GetCellPrintColor(rc, ARow, AState, ABrush, AFont);
+    GetCellPrintColor(CellOfGrid(rc, ARow), AState, ABrush, AFont);
   } else {
-    DoGetCellColor(rc, ARow, AState, ABrush, AFont);
+    DoGetCellColor(CellOfGrid(rc, ARow), AState, ABrush, AFont);
   }
   auto selectionColours = [&] {
     ABrush->SetColor(FSelectionColor);
@@ -156,7 +157,7 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
   }
   // 12.
   if (ma->DisjunctCellSelect()) {
-    if (IsCellDisjunctSelected({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)})) {
+    if (IsCellDisjunctSelected(CellOfGrid(ACol, ARow))) {
       selectionColours();
       AState.Include(gdSelected);
     } else if (ACol == Col() && ARow == Row()) {
@@ -168,15 +169,15 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
   // 13.
   if (OnGetWordWrap) OnGetWordWrap(this, rc, ARow, AWordWrap);
   // 14.
-  GetCellAlignment(rc, ARow, HAlign, VAlign);
+  GetCellAlignment(CellOfGrid(rc, ARow), HAlign, VAlign);
 }
 
 void TPlusStringGrid::GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap,
                                       TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo, TFont* AFont,
                                       TBrush* ABrush) {
   TGridDrawState state;
-  GetCellFormat(ACol, ARow, state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment, AWordWrap,
-                Direction);
+  GetCellFormat(CellOfGrid(ACol, ARow), state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment,
+                AWordWrap, Direction);
   if (FBands->Active()) {
     ABrush->SetColor(clNone);
     AColorTo = clNone;
@@ -194,7 +195,8 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   TVAlignment va = FVAlignment;
   TColor colorTo = clNone;
   TCellGradientDirection dir = GradientVertical;
-  GetCellFormat(ACol, ARow, AState, false, false, true, ACanvas->Brush(), colorTo, ACanvas->Font(), ha, va, wrap, dir);
+  GetCellFormat(CellOfGrid(ACol, ARow), AState, false, false, true, ACanvas->Brush(), colorTo, ACanvas->Font(), ha, va,
+                wrap, dir);
   // 5.
   if (AState.Contains(gdSelected) && !AState.Contains(gdFocused) && FSelectionColor == clNone)
     ACanvas->Brush()->SetColor(clHighlight);
@@ -204,7 +206,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   const TColor ownBrush = ACanvas->Brush()->Color(), ownFont = ACanvas->Font()->Color();
   const TRect own = Rect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);
   // 8.
-  if (FLook == glQRB || FLook == glXP) DrawFixedLookBefore(ACanvas, ACol, ARow, own);
+  if (FLook == glQRB || FLook == glXP) DrawFixedLookBefore(ACanvas, CellOfGrid(ACol, ARow), own);
   // 9. The row indicator shifts the text right until the borders are drawn.
   int indicatorShift = 0;
   if (rc == 0 && ARow == Row() && TCustomGrid::FixedCols() > 0 && FRowIndicator && !FRowIndicator->Empty()) {
@@ -219,7 +221,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   }
   // 10.
   if (FLook == glListView) {
-    DrawFixedLookBefore(ACanvas, ACol, ARow, own);
+    DrawFixedLookBefore(ACanvas, CellOfGrid(ACol, ARow), own);
     ACanvas->Brush()->SetColor(ownBrush);
   }
   // 11.
@@ -230,7 +232,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   }
   // 12.
   int comboShift = 0;
-  if (!AState.Contains(gdFixed) && FControlLook->DropDownAlwaysVisible() && HasComboBox(rc, ARow)) {
+  if (!AState.Contains(gdFixed) && FControlLook->DropDownAlwaysVisible() && HasComboBox(CellOfGrid(rc, ARow))) {
     DrawComboButton(ACanvas, HandleAllocated() ? Handle() : 0, ARect, FXPFlag);
     comboShift = 16;
     ARect.Right -= comboShift;
@@ -242,15 +244,16 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   ACanvas->Font()->SetColor(ownFont);
   ARect = Rect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);
   // 14.
-  DrawCellBorders(ACanvas, ACol, ARow, ARect);
+  DrawCellBorders(ACanvas, CellOfGrid(ACol, ARow), ARect);
   // 15.
   ARect.Left -= indicatorShift;
   // 16.
-  DrawFixedLookAfter(ACanvas, ACol, ARow, ARect);
+  DrawFixedLookAfter(ACanvas, CellOfGrid(ACol, ARow), ARect);
   // 17.
   if (rc == 0) DrawTreeLines(ACanvas, ARect, ARow);
   // 18.
-  if (TCellGraphic* g = GetCellGraphic(rc, ARow)) DrawCellGraphic(ACanvas, ARect, g, ACol, rc, ARow, AState, ha, va);
+  if (TCellGraphic* g = GetCellGraphic(CellOfGrid(rc, ARow)))
+    DrawCellGraphic(ACanvas, ARect, g, ACol, rc, ARow, AState, ha, va);
   // 19.
   if (OnDrawCell) {
     const TRect saved = ARect;
@@ -296,10 +299,10 @@ void TPlusStringGrid::DrawCellContent(TCanvas* ACanvas, int ACol, int ARealCol, 
     linkColor = FURLColor;
     ACanvas->Brush()->SetColor(Color());
     ACanvas->Font()->SetColor(Font()->Color());
-    DoGetCellColor(ARealCol, ARow, AState, ACanvas->Brush(), ACanvas->Font());
+    DoGetCellColor(CellOfGrid(ARealCol, ARow), AState, ACanvas->Brush(), ACanvas->Font());
   }
   // The background picture or gradient, before the frame and the text.
-  DrawCellBackground(ACanvas, ACol, ARow, R, AState);
+  DrawCellBackground(ACanvas, CellOfGrid(ACol, ARow), R, AState);
   // 6. Selection frame over the grid lines at the outer edges of the range.
   const TGridRect sel = Selection();
   if (FSelectionRectangle && ACol >= sel.Left && ACol <= sel.Right && ARow >= sel.Top && ARow <= sel.Bottom) {
@@ -337,12 +340,13 @@ void TPlusStringGrid::DrawCellContent(TCanvas* ACanvas, int ACol, int ARealCol, 
   DrawCellTextContent(ACanvas, ACol, ARealCol, ARow, R, AState, HAlign, VAlign, AWordWrap, linkColor);
 }
 
-void TPlusStringGrid::DrawCellBorders(TCanvas* ACanvas, int ACol, int ARow, TRect R) {
+void TPlusStringGrid::DrawCellBorders(TCanvas* ACanvas, TCellAt At, TRect R) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TPen saved;
   saved.Assign(ACanvas->Pen());
   TCellBorders borders;
   const int rc = RealColIndex(ACol);
-  GetCellBorder(rc, ARow, ACanvas->Pen(), borders);
+  GetCellBorder(CellOfGrid(rc, ARow), ACanvas->Pen(), borders);
   TPen left, top, right, bottom;
   for (TPen* p : {&left, &top, &right, &bottom}) p->Assign(ACanvas->Pen());
   if (OnGetCellBorderProp) OnGetCellBorderProp(this, ARow, rc, &left, &top, &right, &bottom);
@@ -379,7 +383,8 @@ void TPlusStringGrid::DrawCellBorders(TCanvas* ACanvas, int ACol, int ARow, TRec
   ACanvas->SetPen(&saved);
 }
 
-void TPlusStringGrid::GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders) {
+void TPlusStringGrid::GetCellBorder(TCellAt At, TPen* APen, TCellBorders& Borders) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // Grouping's lines under header rows and over summary rows, in every
   // column but the first (the nodes'); the event may still change them.
   const TGrouping* g = FGrouping.get();
@@ -395,11 +400,13 @@ void TPlusStringGrid::GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders
   if (OnGetCellBorder) OnGetCellBorder(this, ARow, ACol, APen, Borders);
 }
 
-void TPlusStringGrid::GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont) {
+void TPlusStringGrid::GetCellPrintColor(TCellAt At, TGridDrawState AState, TBrush* ABrush, TFont* AFont) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (OnGetCellPrintColor) OnGetCellPrintColor(this, ARow, ACol, AState, ABrush, AFont);
 }
 
-void TPlusStringGrid::GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders) {
+void TPlusStringGrid::GetCellPrintBorder(TCellAt At, TPen* APen, TCellBorders& Borders) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (OnGetCellPrintBorder) OnGetCellPrintBorder(this, ARow, ACol, APen, Borders);
 }
 

@@ -149,7 +149,7 @@ void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
   {
     TRedrawLock lock(this);
     // Column 0 holds the node glyphs and is never current in a grid with nodes.
-    if (HasNodes() && ColCount() > 1 && Col() != 1) MoveCurrentCell(1, Row());
+    if (HasNodes() && ColCount() > 1 && Col() != 1) MoveCurrentCell(CellOfGrid(1, Row()));
     const int cols = GetAllColCount();
     for (int r = ARow; r < ARow + ACount; ++r)
       for (int c = 0; c < cols; ++c) FreeCellObject(c, r);
@@ -296,7 +296,8 @@ void TPlusStringGrid::InsertCols(int ACol, int ACount) {
 // ---------------------------------------------------------------------------
 // Clearing
 
-void TPlusStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
+void TPlusStringGrid::ClearRect(TCellAt From, TCellAt To) {
+  int ACol1 = From.Col.Index(), ARow1 = From.Row.Index(), ACol2 = To.Col.Index(), ARow2 = To.Row.Index();
   if (ACol1 > ACol2) std::swap(ACol1, ACol2);
   if (ARow1 > ARow2) std::swap(ARow1, ARow2);
   ARow1 = std::max(ARow1, 0);
@@ -323,18 +324,18 @@ void TPlusStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2) {
 
 void TPlusStringGrid::ClearRows(int ARow, int ACount) {
   if (RowCount() <= 0 || ColCount() <= 0 || ACount <= 0) return;
-  ClearRect(0, ARow, GetAllColCount() - 1, ARow + ACount - 1);
+  ClearRect(CellOfGrid(0, ARow), CellOfGrid(GetAllColCount() - 1, ARow + ACount - 1));
 }
 
 void TPlusStringGrid::ClearCols(int ACol, int ACount) {
   if (RowCount() <= 0 || ColCount() <= 0 || ACount <= 0) return;
-  ClearRect(ACol, 0, ACol + ACount - 1, RowCount() - 1);
+  ClearRect(CellOfGrid(ACol, 0), CellOfGrid(ACol + ACount - 1, RowCount() - 1));
 }
 
 void TPlusStringGrid::ClearAll() {
   TRedrawLock lock(this);
   if (HasNodes() && !ComponentState().Contains(csDestroying)) RemoveAllNodes();
-  ClearRect(0, 0, GetAllColCount() - 1, RowCount() - 1);
+  ClearRect({0, 0}, CellOfGrid(GetAllColCount() - 1, RowCount() - 1));
   // Nothing is left to go to.
   FGotoText.clear();
 }
@@ -382,7 +383,8 @@ void TPlusStringGrid::ClearSelection() {
     return;
   }
   const TGridRect s = Selection();
-  ClearRect(std::min(s.Left, s.Right), std::min(s.Top, s.Bottom), std::max(s.Left, s.Right), std::max(s.Top, s.Bottom));
+  ClearRect(CellOfGrid(std::min(s.Left, s.Right), std::min(s.Top, s.Bottom)),
+            CellOfGrid(std::max(s.Left, s.Right), std::max(s.Top, s.Bottom)));
 }
 
 void TPlusStringGrid::InitColumnOrder() {

@@ -161,7 +161,8 @@ void TPlusStringGrid::UpdateCoveredBottom() {
   if (Row() >= TopRow() + VisibleRowCount()) ScrollIntoView(Col(), Row());
 }
 
-void TPlusStringGrid::KeepAboveFooter(int ACol, int ARow) {
+void TPlusStringGrid::KeepAboveFooter(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (!FFloatingFooter->Visible()) return;
   if (FFloatingFooter->FooterStyle() != fsFixedLastRow) {
     FFloatingFooter->Invalidate();

@@ -33,7 +33,7 @@ using TFindParams = TEnumSet<TFindParam>;
 class TGridSearch {
 public:
   // Tests one cell with the options and text of the search under way.
-  bool CellMatchesSearch(int ACol, int ARow);
+  bool CellMatchesSearch(TCellAt At);
   // The first match after StartCell ((-1, -1): from the first cell, itself
   // included) in walking order; (-1, -1) when none. No wrap past the end.
   TPoint FindCellFrom(TPoint StartCell, const std::string& Text, TFindParams Options);
@@ -54,7 +54,7 @@ public:
   // The text the painter shows for a cell under the highlights set by
   // HilightInCells: markup with the matches wrapped in the tag. The cell's
   // own text never changes.
-  std::string PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind);
+  std::string PaintHighlightedText(TCellAt At, const std::string& Text, TCellTextKind& AKind);
   bool HasHighlights() const { return !FHighlights.empty(); }
 
 protected:

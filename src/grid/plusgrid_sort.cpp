@@ -180,14 +180,14 @@ void TPlusStringGrid::GetCellFormatType(int ACol, TSortStyle& AStyle, std::strin
   if (OnGetFormat) OnGetFormat(this, ACol, AStyle, APrefix, ASuffix);
 }
 
-TSortStyle TPlusStringGrid::ColumnSortStyle(int ACol, int ARow1, const std::string& S1, const std::string& S2,
+TSortStyle TPlusStringGrid::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
                                             std::string& APrefix, std::string& ASuffix) {
   TSortStyle style = FSortSettings->AutoFormat() ? ssAutomatic : ssAlphabetic;
   APrefix.clear();
   ASuffix.clear();
-  GetCellFormatType(ACol, style, APrefix, ASuffix);
+  GetCellFormatType(ACol.Index(), style, APrefix, ASuffix);
   if (style == ssAutomatic) {
-    TCellType t = GetCellType(ACol, ARow1);
+    TCellType t = GetCellType({ACol, ARow1});
     const std::string& s = S1;
     if (t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox) {
       style = ssCheckBox;
@@ -209,8 +209,8 @@ TSortStyle TPlusStringGrid::ColumnSortStyle(int ACol, int ARow1, const std::stri
   return style;
 }
 
-int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descending) {
-  const std::string s1 = GetCellText(ACol, ARow1), s2 = GetCellText(ACol, ARow2);
+int TPlusStringGrid::CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending) {
+  const std::string s1 = GetCellText(ACol.Index(), ARow1.Index()), s2 = GetCellText(ACol.Index(), ARow2.Index());
   std::string prefix, suffix;
   const TSortStyle style = ColumnSortStyle(ACol, ARow1, s1, s2, prefix, suffix);
   int res = 0;
@@ -266,12 +266,12 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
     case ssAnsiAlphaCase: res = Sign(AnsiCompareStr(s1, s2)); break;
     case ssAnsiAlphaNoCase: res = Sign(AnsiCompareText(s1, s2)); break;
     case ssRaw:
-      if (OnRawCompare) OnRawCompare(this, ACol, ARow1, ARow2, res);
+      if (OnRawCompare) OnRawCompare(this, ACol.Index(), ARow1.Index(), ARow2.Index(), res);
       break;
     case ssHTML: res = Sign(StripHTMLTags(s1).compare(StripHTMLTags(s2))); break;
     case ssImages: {
-      auto key = [&](int r) {
-        TCellGraphic* g = GetCellGraphic(ACol, r);
+      auto key = [&](TGridRow r) {
+        TCellGraphic* g = GetCellGraphic({ACol, r});
         if (!g) return -1;
         switch (g->CellType) {
           case ctImageList: return g->CellIndex;
@@ -289,8 +289,8 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
     }
     case ssCheckBox: {
       bool c1 = false, c2 = false;
-      GetCellCheckState(ACol, ARow1, c1);
-      GetCellCheckState(ACol, ARow2, c2);
+      GetCellCheckState({ACol, ARow1}, c1);
+      GetCellCheckState({ACol, ARow2}, c2);
       res = static_cast<int>(c1) - static_cast<int>(c2);
       break;
     }
@@ -310,9 +310,9 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
   return res;
 }
 
-int TPlusStringGrid::CompareRows(int ACol, int ARow1, int ARow2) {
+int TPlusStringGrid::CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2) {
   const bool desc = FSortSettings->Direction() == sdDescending;
-  const int last = ColCount() - 1;
+  const TGridCol last = TGridCol::OfGrid(ColCount() - 1);
   int res = CompareRowCells(ACol, ARow1, ARow2, desc);
   while (res == 0 && FSortSettings->Full() && ACol < last) {
     ++ACol;
@@ -326,7 +326,8 @@ int TPlusStringGrid::CompareRowsIndexed(int AIndex, int ARow1, int ARow2) {
   int res = 0;
   for (int i = AIndex; i < n; ++i) {
     const bool asc = FSortIndexes->Ascending(i);
-    res = CompareRowCells(FSortIndexes->GetSortColumn(i), ARow1, ARow2, !asc);
+    res = CompareRowCells(TGridCol::OfGrid(FSortIndexes->GetSortColumn(i)), TGridRow::OfGrid(ARow1),
+                          TGridRow::OfGrid(ARow2), !asc);
     if (!asc) res = -res;
     if (res != 0 || !FSortSettings->Full()) break;
   }
@@ -429,7 +430,9 @@ void TPlusStringGrid::QuickSortRowRange(int From, int To, const TCompare& Compar
 void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
   const int dir = FSortSettings->Direction() == sdAscending ? 1 : -1;
   QuickSortRowRange(
-      From, To, [&](int a, int b) { return dir * CompareRows(ACol, a, b); }, true);
+      From, To,
+      [&](int a, int b) { return dir * CompareRows(TGridCol::OfGrid(ACol), TGridRow::OfGrid(a), TGridRow::OfGrid(b)); },
+      true);
 }
 
 void TPlusStringGrid::QuickSortRowsIndexed(int From, int To) {

@@ -100,7 +100,8 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
 // ---------------------------------------------------------------------------
 // Width and height changes
 
-void TPlusStringGrid::NoteSizingPress(int ACol, int ARow) {
+void TPlusStringGrid::NoteSizingPress(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FSizeCandCol = ACol;
   FSizeCandRow = ARow;
   FSizeCandWidth = ACol >= 0 && ACol < ColCount() ? ColWidths(ACol) : 0;
@@ -192,12 +193,12 @@ void TPlusStringGrid::SizeColToContent(int ACol, bool GrowOnly) {
     if (IsMergedCell(ACol, r) && !IsBaseCell(ACol, r)) continue;
     TCanvas* c = Canvas();
     c->Font()->Assign(r < FixedRows() || ACol < FixedCols() ? FFixedFont.get() : Font());
-    DoGetCellColor(realCol, r, TGridDrawState{}, c->Brush(), c->Font());
+    DoGetCellColor(CellOfGrid(realCol, r), TGridDrawState{}, c->Brush(), c->Font());
     if (FZoomTotal != 0) c->Font()->SetSize(c->Font()->Size() + FZoomTotal);
-    const TPoint g = GetCellGraphicSize(realCol, r);
-    int w = g.X + GetCellTextSize(realCol, r, false).X;
-    if (FControlLook->DropDownAlwaysVisible() && HasComboBox(ACol, r)) w += 16;
-    const TCellGraphic* cg = GetCellGraphic(ACol, r);
+    const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, r));
+    int w = g.X + GetCellTextSize(CellOfGrid(realCol, r), false).X;
+    if (FControlLook->DropDownAlwaysVisible() && HasComboBox(CellOfGrid(ACol, r))) w += 16;
+    const TCellGraphic* cg = GetCellGraphic(CellOfGrid(ACol, r));
     if (cg && cg->CellHAlign == haFull) w = g.X - 2 * line - kPlusgridStretchTextMarginX - 2;
     widest = std::max(widest, w);
   }
@@ -216,13 +217,13 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
     const bool merged = IsMergedCell(col, ARow);
     TCanvas* c = Canvas();
     c->Font()->Assign(ARow < FixedRows() || col < FixedCols() ? FFixedFont.get() : Font());
-    DoGetCellColor(realCol, ARow, TGridDrawState{}, c->Brush(), c->Font());
+    DoGetCellColor(CellOfGrid(realCol, ARow), TGridDrawState{}, c->Brush(), c->Font());
     if (FZoomTotal != 0) c->Font()->SetSize(c->Font()->Size() + FZoomTotal);
     int h = 0;
     if (!merged || IsBaseCell(col, ARow)) {
-      int t = GetCellTextSize(realCol, ARow, WordWrap()).Y;
-      const TPoint g = GetCellGraphicSize(realCol, ARow);
-      const TCellGraphic* cg = GetCellGraphic(col, ARow);
+      int t = GetCellTextSize(CellOfGrid(realCol, ARow), WordWrap()).Y;
+      const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, ARow));
+      const TCellGraphic* cg = GetCellGraphic(CellOfGrid(col, ARow));
       if (cg && (cg->CellType == ctDataCheckBox || cg->CellType == ctVirtCheckBox) && g.Y > 0) t = 0;
       h = t + g.Y;
       if (cg) {
@@ -251,7 +252,7 @@ void TPlusStringGrid::SetRowHeightByLines(int ARow, int Lines, int Extra) {
   if (ARow < 0 || ARow >= RowCount()) return;
   TCanvas* c = Canvas();
   c->Font()->Assign(Font());
-  DoGetCellColor(RealColIndex(FixedCols()), ARow, TGridDrawState{}, c->Brush(), c->Font());
+  DoGetCellColor(CellOfGrid(RealColIndex(FixedCols()), ARow), TGridDrawState{}, c->Brush(), c->Font());
   const int h = c->TextHeight("gh");
   SetRowHeights(ARow, LimitValue(Extra + Lines * (h + h / 8), FMinRowHeight, FMaxRowHeight));
 }

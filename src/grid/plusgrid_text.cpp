@@ -33,14 +33,15 @@ bool IsWideFormula(const std::string& s) { return s.size() > 3 && s.compare(0, 2
 
 }  // namespace
 
-bool TPlusStringGrid::GetRotated(int ACol, int ARow, int& AAngle) {
-  TCellGraphic* g = GetCellGraphic(ACol, ARow);
+bool TPlusStringGrid::GetRotated(TCellAt At, int& AAngle) {
+  TCellGraphic* g = GetCellGraphic(At);
   if (!g || g->CellType != ctRotated) return false;
   AAngle = g->CellAngle;
   return true;
 }
 
-std::string TPlusStringGrid::GetFormattedCellText(int ACol, int ARow) {
+std::string TPlusStringGrid::GetFormattedCellText(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   std::string s = GetCellText(ACol, ARow);
   if (!OnGetFloatFormat || !IsNumberKind(ClassifyNumberText(s))) return s;
   bool isFloat = true;
@@ -49,41 +50,42 @@ std::string TPlusStringGrid::GetFormattedCellText(int ACol, int ARow) {
   if (!isFloat) return s;
   // A value the format cannot take leaves the text as it is.
   try {
-    if (fmt.find('d') == std::string::npos)
-      return Format(fmt, {GetCellFloat({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)})});
-    return Format(fmt, {GetCellInt({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)})});
+    if (fmt.find('d') == std::string::npos) return Format(fmt, {GetCellFloat(CellOfGrid(ACol, ARow))});
+    return Format(fmt, {GetCellInt(CellOfGrid(ACol, ARow))});
   } catch (const std::exception&) {
     return s;
   }
 }
 
-void TPlusStringGrid::GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign) {
+void TPlusStringGrid::GetCellAlignment(TCellAt At, TAlignment& HAlign, TVAlignment& VAlign) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   VAlign = FVAlignment;
   HAlign = taLeftJustify;
   const std::string shown = GetCellText(ACol, ARow);
   if (FAutoNumAlign) {
     std::string s = shown;
-    if ((!s.empty() && s[0] == '=') || IsWideFormula(s)) s = GetFormulaDisplayText(ACol, ARow);
+    if ((!s.empty() && s[0] == '=') || IsWideFormula(s)) s = GetFormulaDisplayText(At);
     if (IsNumberKind(ClassifyNumberText(Trim(s)))) HAlign = taRightJustify;
   }
   if (HasCellProperties(ACol, ARow) && (!FAutoNumAlign || shown.empty() || shown[0] != '='))
     HAlign = GetCellProperties(ACol, ARow)->Alignment();
-  DoGetAlignment(ACol, ARow, HAlign, VAlign);
+  DoGetAlignment(At, HAlign, VAlign);
 }
 
-void TPlusStringGrid::DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign) {
+void TPlusStringGrid::DoGetAlignment(TCellAt At, TAlignment& HAlign, TVAlignment& VAlign) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (ACol == 0 && FMouseActions->HotmailRowSelect()) HAlign = taCenter;
   if (OnGetAlignment) OnGetAlignment(this, ARow, ACol, HAlign, VAlign);
 }
 
-std::string TPlusStringGrid::ShownCellText(int ACol, int ARow, TCellTextKind& AKind) {
-  std::string s = GetFormattedCellText(ACol, ARow);
+std::string TPlusStringGrid::ShownCellText(TCellAt At, TCellTextKind& AKind) {
+  std::string s = GetFormattedCellText(At);
   AKind = GetCellTextKind(s, FEnableHTML);
   if (AKind == ckFormula) {
-    s = GetFormulaDisplayText(ACol, ARow);
+    s = GetFormulaDisplayText(At);
     AKind = GetCellTextKind(s, FEnableHTML);
   }
-  if (GetCellPassword(ACol, ARow)) {
+  if (GetCellPassword(At)) {
     if (AKind == ckUnicode) {
       s = std::string(DecodeWideCellText(s).size(), '*');
       AKind = ckPlain;
@@ -124,14 +126,14 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
                                           TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign, bool AWordWrap,
                                           TColor ALinkColor) {
   TCellTextKind kind = ckPlain;
-  std::string s = ShownCellText(ARealCol, ARow, kind);
-  s = PaintHighlightedText(ACol, ARow, s, kind);
+  std::string s = ShownCellText(CellOfGrid(ARealCol, ARow), kind);
+  s = PaintHighlightedText(CellOfGrid(ACol, ARow), s, kind);
   // 4. The text rectangle, leaving room for the cell's graphic.
   TRect r = Rect(R.Left + kTextMarginX, R.Top + kTextMarginY, R.Right - kTextMarginX, R.Bottom);
   FLastTextWidth = 0;
   int textLeftOffset = 0;  // a graphic left of the text pushes the sort indicator right
-  if (TCellGraphic* g = GetCellGraphic(ARealCol, ARow)) {
-    const TCellGraphicLayout lay = GetCellGraphicLayout(ARealCol, ARow);
+  if (TCellGraphic* g = GetCellGraphic(CellOfGrid(ARealCol, ARow))) {
+    const TCellGraphicLayout lay = GetCellGraphicLayout(CellOfGrid(ARealCol, ARow));
     int gw = lay.W;
     const int gh = lay.H;
     // A node's box takes room by its level.
@@ -144,10 +146,10 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
     if (g->CellVAlign == vaUnderText) r.Bottom -= gh;
     if (!lay.ShowText) return;
   }
-  if (ARealCol == 0 && HasNodes() && !(GetCellType(0, ARow) == ctNode)) r.Left += GetNodeIndent(ARow);
+  if (ARealCol == 0 && HasNodes() && !(GetCellType(CellOfGrid(0, ARow)) == ctNode)) r.Left += GetNodeIndent(ARow);
   FLastTextWidth = 0;
   // The header cell of a sorted column carries the sort indicator.
-  const bool sortCell = SortIndicatorCell(ACol, ARow);
+  const bool sortCell = SortIndicatorCell(CellOfGrid(ACol, ARow));
   const bool sortDrawn = sortCell && SortIndicatorShown(ACol);
   int sortY = R.Top + 8;
   if (VAlign == vtaCenter) sortY = R.Top + (R.Bottom - R.Top) / 2;
@@ -182,7 +184,7 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
         ACanvas->FillRect(R);
       }
       ACanvas->Brush()->SetStyle(bsClear);
-      DrawRichTextCell(ARealCol, ARow, R, ACanvas);
+      DrawRichTextCell(CellOfGrid(ARealCol, ARow), R, ACanvas);
       ACanvas->Brush()->SetStyle(bsSolid);
       ACanvas->Font()->SetColor(clBlack);
       break;
@@ -227,19 +229,19 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
       else if (!FMultilinecells) f |= DT_SINGLELINE;
       if (UseRightToLeftReading()) f |= DT_RTLREADING;
       int textWidth = 0;
-      if ((sortDrawn || GetCellGraphic(ARealCol, ARow)) && !s.empty()) {
+      if ((sortDrawn || GetCellGraphic(CellOfGrid(ARealCol, ARow))) && !s.empty()) {
         TRect m = r;
         ACanvas->DrawText(s, m, f | DT_CALCRECT);
         textWidth = m.Width();
-        if (GetCellGraphic(ARealCol, ARow)) FLastTextWidth = textWidth + 2;
+        if (GetCellGraphic(CellOfGrid(ARealCol, ARow))) FLastTextWidth = textWidth + 2;
       }
       ACanvas->DrawText(s, r, f);
       font->SetStyle(style);
       font->SetColor(color);
       FLastTextHeight = ACanvas->TextHeight("hg");
-      if (TCellGraphic* g = GetCellGraphic(ARealCol, ARow); g && g->CellType == ctEmpty) {
+      if (TCellGraphic* g = GetCellGraphic(CellOfGrid(ARealCol, ARow)); g && g->CellType == ctEmpty) {
         int errFrom = 0, errLen = 0;
-        GetCellErrorRange(ARealCol, ARow, errFrom, errLen);
+        GetCellErrorRange(CellOfGrid(ARealCol, ARow), errFrom, errLen);
         if (errFrom > 0) DrawCellErrorUnderline(ACanvas, s, r, f, errFrom, errLen);
       }
       if (sortDrawn) {
@@ -256,9 +258,10 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
   (void)AState;
 }
 
-TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
+TPoint TPlusStringGrid::GetCellTextSize(TCellAt At, bool Wrap) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TCanvas* c = Canvas();
-  std::string s = GetFormattedCellText(ACol, ARow);
+  std::string s = GetFormattedCellText(At);
   TCellTextKind kind = GetCellTextKind(s, FEnableHTML);
   TGridDrawState st;
   TAlignment ha = taLeftJustify;
@@ -268,9 +271,10 @@ TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
   TCellGradientDirection dir = GradientVertical;
   TBrush brush;
   brush.Assign(c->Brush());
-  GetCellFormat(DisplColIndex(ACol), ARow, st, false, true, true, &brush, colorTo, c->Font(), ha, va, wrap, dir);
+  GetCellFormat(CellOfGrid(DisplColIndex(ACol), ARow), st, false, true, true, &brush, colorTo, c->Font(), ha, va, wrap,
+                dir);
   if (kind == ckFormula) {
-    s = GetFormulaDisplayText(ACol, ARow);
+    s = GetFormulaDisplayText(At);
     kind = GetCellTextKind(s, FEnableHTML);
   }
   const TRect cell = GetMergedCellRect(DisplColIndex(ACol), ARow);
@@ -280,7 +284,7 @@ TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
     // grid does, whatever the caller measures plain text with. Toggling the
     // wrap first makes the control lay the text out anew.
     TPlusRichEdit* re = FRichRenderer;
-    LoadRTFEditor(ACol, ARow, re);
+    LoadRTFEditor(At, re);
     re->SetBounds(0, 0, cell.Right - cell.Left, cell.Bottom - cell.Top);
     re->SetWordWrap(true);
     re->SetWordWrap(false);
@@ -339,7 +343,7 @@ TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
     size = TPoint{widest + 2 * kTextMarginX, c->TextHeight("gh") * lines + 2 * kTextMarginY};
   }
   int angle = 0;
-  if (GetRotated(ACol, ARow, angle)) {
+  if (GetRotated(At, angle)) {
     const double a = angle * M_PI / 180.0;
     auto nn = [](double v) { return std::abs(static_cast<int>(std::lround(v))); };
     const int w = size.X, h = size.Y;
@@ -349,10 +353,11 @@ TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
   return size;
 }
 
-void TPlusStringGrid::DrawRichTextCell(int ACol, int ARow, const TRect& R, TCanvas* ACanvas) {
+void TPlusStringGrid::DrawRichTextCell(TCellAt At, const TRect& R, TCanvas* ACanvas) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TPlusRichEdit* re = FRichRenderer;
   if (!re) return;
-  LoadRTFEditor(ACol, ARow, re);
+  LoadRTFEditor(At, re);
   const int dc = DisplColIndex(ACol);
   const bool focusedCell = dc == Col() && ARow == Row() && !Options().Contains(goDrawFocusSelected);
   const bool selected = IsSelectedCell(dc, ARow) && (focusedCell ? FMouseActions->DisjunctRowSelect() : true);

@@ -15,7 +15,8 @@ struct TFlagReset {
 
 }  // namespace
 
-void TPlusStringGrid::MarkEditStart(int ACol, int ARow) {
+void TPlusStringGrid::MarkEditStart(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FEditCol = ACol;
   FEditRow = ARow;
   const int c = RealColIndex(ACol);
@@ -23,7 +24,8 @@ void TPlusStringGrid::MarkEditStart(int ACol, int ARow) {
   FEditStartWideText = DecodeWideCellText(FEditStartText);
 }
 
-void TPlusStringGrid::MoveCurrentCell(int ACol, int ARow) {
+void TPlusStringGrid::MoveCurrentCell(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const bool was = FMovingSelf;
   FMovingSelf = true;
   try {
@@ -86,7 +88,7 @@ bool TPlusStringGrid::ValidateCell(const std::string& V) {
         HideEditor();
         FValidating = true;
         SetCellText(c, r, changed ? value : start);
-        MoveCurrentCell(FEditCol, r);
+        MoveCurrentCell(CellOfGrid(FEditCol, r));
         FValidating = false;
         FValidatePending = true;
         FEditStartText = start;
@@ -96,12 +98,12 @@ bool TPlusStringGrid::ValidateCell(const std::string& V) {
       FEditStartText = GetCellRaw(c, r);
     }
   } catch (...) {
-    MarkEditStart(Col(), Row());
+    MarkEditStart(CurrentCell());
     FValidating = false;
     throw;
   }
   // After a rejection the edit goes on from the starting text.
-  if (valid) MarkEditStart(Col(), Row());
+  if (valid) MarkEditStart(CurrentCell());
   else {
     FEditCol = Col();
     FEditRow = Row();
@@ -122,12 +124,12 @@ bool TPlusStringGrid::ValidateCellWide(const std::u16string& V) {
       UpdateFooter(c);
       if (OnCellValidateWide) OnCellValidateWide(this, c, r, value, valid);
       CellsChanged(Rect(c, r, c, r));
-      if (valid) SetWideCell({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}, value);
+      if (valid) SetWideCell(CellOfGrid(c, r), value);
       else {
         const std::u16string start = FEditStartWideText;
         HideEditor();
-        SetWideCell({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}, value != V ? value : start);
-        MoveCurrentCell(FEditCol, r);
+        SetWideCell(CellOfGrid(c, r), value != V ? value : start);
+        MoveCurrentCell(CellOfGrid(FEditCol, r));
         FValidating = false;
         FValidatePending = true;
         ReopenEditor();
@@ -135,11 +137,11 @@ bool TPlusStringGrid::ValidateCellWide(const std::u16string& V) {
       FEditStartWideText = DecodeWideCellText(GetCellRaw(c, r));
     }
   } catch (...) {
-    MarkEditStart(Col(), Row());
+    MarkEditStart(CurrentCell());
     FValidating = false;
     throw;
   }
-  if (valid) MarkEditStart(Col(), Row());
+  if (valid) MarkEditStart(CurrentCell());
   FValidating = false;
   return valid;
 }
@@ -149,7 +151,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   bool allow = true;
   const std::string target = ACol >= 0 && ARow >= 0 ? GetCellRaw(RealColIndex(ACol), ARow) : std::string();
   const TCellMark targetMark = ACol >= 0 && ARow >= 0 ? CellMark(RealColIndex(ACol), ARow) : TCellMark{};
-  if (ACol >= 0 && ARow >= 0) KeepAboveFooter(ACol, ARow);
+  if (ACol >= 0 && ARow >= 0) KeepAboveFooter(CellOfGrid(ACol, ARow));
   if (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && ARow == RowCount() - 1)
     return false;
   if (ACol < 0 || ARow < 0) return false;
@@ -157,7 +159,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   if (!Options().Contains(goRangeSelect) && IsCoveredCell(ACol, ARow)) {
     const TPoint b = GetBaseCell(ACol, ARow);
     if (b.X != ACol || b.Y != ARow) {
-      MoveCurrentCell(b.X, b.Y);
+      MoveCurrentCell(CellOfGrid(b.X, b.Y));
       RepaintCell(b.X, b.Y);
       if (FMouseActions->DirectEdit()) ShowEditor();
       return false;
@@ -174,16 +176,16 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   // goEditing follows the target cell.
   const int c = RealColIndex(ACol);
   TGridOptions opts = Options();
-  if (HasCellControl(c, ARow)) {
-    const bool can = CanEditCell(c, ARow);
+  if (HasCellControl(CellOfGrid(c, ARow))) {
+    const bool can = CanEditCell(CellOfGrid(c, ARow));
     FEditingRestored = false;
     if (!opts.Contains(goEditing) && !opts.Contains(goRowSelect) && can) SetOptions(opts.Include(goEditing));
   } else {
-    const bool editable = (opts.Contains(goEditing) || FEditingRestored) && CanEditCell(c, ARow);
+    const bool editable = (opts.Contains(goEditing) || FEditingRestored) && CanEditCell(CellOfGrid(c, ARow));
     if (editable) {
       FEditingRestored = false;
       if (!opts.Contains(goEditing)) {
-        if (!FValidatePending) MarkEditStart(ACol, ARow);
+        if (!FValidatePending) MarkEditStart(CellOfGrid(ACol, ARow));
         SetOptions(opts.Include(goEditing));
       }
       if (FValidatePending) EndCellEdit();
@@ -205,9 +207,8 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     // The Unicode editors' last text stands for a wide cell only when one of
     // them edited it.
     const bool wideEditor = FCurrentEditorType >= edUniEdit && FCurrentEditorType <= edUniMemo;
-    const bool ok = wideEditor && IsWideTextCell({TGridCol::OfGrid(Col()), TGridRow::OfGrid(Row())})
-                        ? ValidateCellWide(FLastWideEditorText)
-                        : ValidateCell(GetCurrentCellText());
+    const bool ok = wideEditor && IsWideTextCell(CurrentCell()) ? ValidateCellWide(FLastWideEditorText)
+                                                                : ValidateCell(GetCurrentCellText());
     if (ok) answer = TBaseGrid::SelectCell(ACol, ARow);
   }
   if (RowIndicator() && !RowIndicator()->Empty() && FixedCols() > 0) {

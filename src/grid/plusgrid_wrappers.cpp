@@ -661,7 +661,7 @@ void TGridEditBtn::KeyUp(uint16_t& Key, TShiftState Shift) {
     int next = g->Col() - 1;
     if (right) next = g->Col() + g->GetCellSpan(g->RealColIndex(g->Col()), g->Row()).X + 1;
     const bool inside = right ? next < g->ColCount() - 1 : next >= g->FixedCols();
-    if (inside && g->HasCellControl(g->RealColIndex(next), g->Row())) {
+    if (inside && g->HasCellControl(CellOfGrid(g->RealColIndex(next), g->Row()))) {
       if (g->ValidateCell(Text())) {
         g->EndCellEdit();
         g->SetCol(next);
@@ -672,7 +672,7 @@ void TGridEditBtn::KeyUp(uint16_t& Key, TShiftState Shift) {
     TNavigation* nav = g->Navigation();
     const TAdvanceDirection dir = nav->AdvanceDirection();
     nav->SetAdvanceDirection(adLeftRight);
-    g->AdvanceFromCell(g->Col(), g->Row(), true, false, right, true, true);
+    g->AdvanceFromCell(g->CurrentCell(), true, false, right, true, true);
     nav->SetAdvanceDirection(dir);
     return;
   }
@@ -927,7 +927,7 @@ void TGridCheckBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   Key = 0;
   g->EndCellEdit();
   FocusGrid(g);
-  if (key == VK_RETURN) g->AdvanceFromCell(g->Col(), g->Row(), true, false, true, true, false);
+  if (key == VK_RETURN) g->AdvanceFromCell(g->CurrentCell(), true, false, true, true, false);
   if (key == VK_UP || key == VK_DOWN) {
     uint16_t k = key;
     g->EditorKeyDown(k, Shift);

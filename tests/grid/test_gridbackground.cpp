@@ -95,7 +95,7 @@ TEST_F(BackgroundFixture, GradientAcrossTheGridAndOffWithoutItsEndColour) {
 
   Grid->BackGround()->SetColorTo(clBlue);
   Grid->GetCellProperties(2, 1)->SetBrushColor(clLime);
-  Grid->AddCellCheckBox(3, 1, false, false);
+  Grid->AddCellCheckBox({3, 1}, false, false);
   Grid->GetCellProperties(3, 1)->SetBrushColor(clLime);
   Paint();
   // A cell takes the part of the gradient over the grid's width where it stands.

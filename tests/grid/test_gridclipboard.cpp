@@ -169,8 +169,8 @@ TEST(GridClipboard, PasteNeedsAnEditableGridAndCells) {
 
 TEST(GridClipboard, PastedCellEventsAndCheckBoxes) {
   auto g = GridclipboardNewGrid(4, 4);
-  g->AddCellCheckBox(1, 1, false, false);
-  g->AddCellCheckBox(2, 1, true, false);
+  g->AddCellCheckBox({1, 1}, false, false);
+  g->AddCellCheckBox({2, 1}, true, false);
   std::vector<std::string> narrow;
   std::vector<std::u16string> wide;
   g->OnClipboardBeforePasteCell = [&](TObject*, int, int, std::string& v, bool& allow) {
@@ -183,9 +183,9 @@ TEST(GridClipboard, PastedCellEventsAndCheckBoxes) {
   };
   g->PasteText(1, 1, "Y\tyes\t" + EncodeWideCellText(u"\u00E9t\u00E9") + "\tveto");
   bool state = false;
-  EXPECT_TRUE(g->GetCellCheckState(1, 1, state));
+  EXPECT_TRUE(g->GetCellCheckState({1, 1}, state));
   EXPECT_TRUE(state) << "\"Y\" checks";
-  EXPECT_TRUE(g->GetCellCheckState(2, 1, state));
+  EXPECT_TRUE(g->GetCellCheckState({2, 1}, state));
   EXPECT_FALSE(state) << "any other text unchecks";
   EXPECT_EQ(g->GetWideCell({3, 1}), u"\u00E9t\u00E9!");
   EXPECT_EQ(narrow, (std::vector<std::string>{"Y", "yes", "veto"}));

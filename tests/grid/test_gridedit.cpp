@@ -144,7 +144,7 @@ TEST_F(EditGrid, EdNoneAndClickableGraphicsOpenNoEditor) {
   EXPECT_EQ(Grid->Cells(1, 1), "");
 
   Grid->OnGetEditorType = nullptr;
-  Grid->AddCellCheckBox(1, 1, false, false);
+  Grid->AddCellCheckBox({1, 1}, false, false);
   Key(Grid, VK_F2);
   EXPECT_FALSE(Grid->EditorShown()) << "a check-box cell is toggled, not edited";
 }
@@ -418,7 +418,7 @@ TEST_F(EditGrid, FocusComingBackToACheckBoxOpensNothingAndAGridOfFixedCellsShows
   Grid->Navigation()->SetAlwaysEdit(true);
   TypeInEditor("x");
   Key(Editor(), VK_RETURN, "\r");
-  Grid->AddCellCheckBox(Grid->Col(), Grid->Row(), false, false);
+  Grid->AddCellCheckBox(Grid->CurrentCell(), false, false);
   Other->SetFocus();
   ProcessEvents();
   Grid->SetFocus();
@@ -471,7 +471,7 @@ TEST_F(EditGrid, AnEditedTextEndingInALineFeedMeasuresItsEmptyLastLine) {
   Grid->SetCells(1, 1, "ab");
   Grid->SetCells(2, 1, "ab\r\n");
   Grid->SetCells(1, 2, "ab\r\n");
-  const int one = Grid->GetCellTextSize(1, 1, true).Y;
+  const int one = Grid->GetCellTextSize({1, 1}, true).Y;
   struct Case {
     int col, row;
     bool edited;
@@ -487,7 +487,7 @@ TEST_F(EditGrid, AnEditedTextEndingInALineFeedMeasuresItsEmptyLastLine) {
       Key(Grid, VK_F2);
       ASSERT_TRUE(Grid->EditorShown());
     }
-    EXPECT_EQ(Grid->GetCellTextSize(c.col, c.row, true).Y, one + (c.lines - 1) * lineHeight)
+    EXPECT_EQ(Grid->GetCellTextSize(CellOfGrid(c.col, c.row), true).Y, one + (c.lines - 1) * lineHeight)
         << c.col << "," << c.row << (c.edited ? " edited" : "");
   }
 }

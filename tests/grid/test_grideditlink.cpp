@@ -420,9 +420,9 @@ TEST_F(GrideditlinkRichGrid, RichTextCellsAreDrawnAndMeasuredFromTheirContent) {
   (void)r;
 
   Grid->SetGridWordWrap(false);  // one line each, so the widths compare
-  const TPoint small = Grid->GetCellTextSize(1, 1, false);
+  const TPoint small = Grid->GetCellTextSize({1, 1}, false);
   Grid->SetCells(1, 1, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 plain \\b bold\\b0\\par}");
-  const TPoint big = Grid->GetCellTextSize(1, 1, false);
+  const TPoint big = Grid->GetCellTextSize({1, 1}, false);
   EXPECT_GT(small.Y, 2 * 2);
   EXPECT_GT(big.Y, small.Y) << "a larger font asks for more room";
   EXPECT_GT(big.X, small.X);
@@ -434,14 +434,14 @@ TEST_F(GrideditlinkRichGrid, RichTextIsMeasuredWithTheGridsWordWrap) {
   Grid->SetColWidths(1, 60);
   Grid->SetCells(1, 1, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 one two three four five six seven\\par}");
   Grid->SetGridWordWrap(true);
-  const TPoint wrapped = Grid->GetCellTextSize(1, 1, false);
-  EXPECT_EQ(Grid->GetCellTextSize(1, 1, true).X, wrapped.X);
+  const TPoint wrapped = Grid->GetCellTextSize({1, 1}, false);
+  EXPECT_EQ(Grid->GetCellTextSize({1, 1}, true).X, wrapped.X);
   EXPECT_LE(wrapped.X, 60 + 2 * 2) << "wrapped at the cell's width";
   Grid->SetGridWordWrap(false);
-  const TPoint oneLine = Grid->GetCellTextSize(1, 1, true);
+  const TPoint oneLine = Grid->GetCellTextSize({1, 1}, true);
   EXPECT_GT(oneLine.X, 60 + 2 * 2) << "one line, wider than the cell";
   EXPECT_LT(oneLine.Y, wrapped.Y);
-  EXPECT_EQ(Grid->GetCellTextSize(1, 1, false).Y, oneLine.Y);
+  EXPECT_EQ(Grid->GetCellTextSize({1, 1}, false).Y, oneLine.Y);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(FindFixture, TheEndOfAnEditRefreshesAShownSearchFooter) {
     Grid->SearchFooter()->SetVisible(shown);
     const int width = box->Width();
     resized = 0;
-    Grid->NotifyEditingDone(1, 1);
+    Grid->NotifyEditingDone({1, 1});
     EXPECT_EQ(resized, shown ? 2 : 0);
     EXPECT_EQ(box->Width(), width);
   }
@@ -215,7 +215,7 @@ TEST_F(FindFixture, HighlightsArePaintedWithoutChangingCells) {
 
   auto shown = [&](int c, int r, TCellTextKind& kind) {
     kind = GetCellTextKind(Grid->Cells(c, r), true);
-    return Grid->PaintHighlightedText(c, r, Grid->Cells(c, r), kind);
+    return Grid->PaintHighlightedText(CellOfGrid(c, r), Grid->Cells(c, r), kind);
   };
   TCellTextKind kind;
   // A plain text becomes markup with its own brackets kept as text.
@@ -271,7 +271,7 @@ TEST_F(FindFixture, UnhighlightingPartOfTheGridKeepsTheRest) {
   Grid->UnHilightInCells("HI", 2, 2, 2, 3);
   auto lit = [&](int c, int r) {
     TCellTextKind k = ckPlain;
-    return Grid->PaintHighlightedText(c, r, "ab", k) == "<hi>ab</hi>";
+    return Grid->PaintHighlightedText(CellOfGrid(c, r), "ab", k) == "<hi>ab</hi>";
   };
   for (int r = 1; r < 6; ++r)
     for (int c = 1; c < 4; ++c) EXPECT_EQ(lit(c, r), !(c == 2 && (r == 2 || r == 3))) << c << "," << r;

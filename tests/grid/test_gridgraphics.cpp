@@ -78,67 +78,67 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   const int gh = Grid->Canvas()->TextHeight("gh");
 
   // Stacked radio group of three options: three lines, at least 12 wide.
-  TCellGraphic* radio = Grid->CreateCellGraphic(1, 1);
+  TCellGraphic* radio = Grid->CreateCellGraphic({1, 1});
   radio->CellType = ctRadio;
   auto* options = new TStringList();
   for (const char* o : {"", "", ""}) options->Add(o);
   radio->CellContent = options;
   radio->CellCreated = true;
-  EXPECT_EQ(Grid->GetCellGraphicSize(1, 1).Y, 3 * gh);
-  EXPECT_EQ(Grid->GetCellGraphicSize(1, 1).X, 12);
+  EXPECT_EQ(Grid->GetCellGraphicSize({1, 1}).Y, 3 * gh);
+  EXPECT_EQ(Grid->GetCellGraphicSize({1, 1}).X, 12);
   options->SetStrings(1, "longer option");
-  EXPECT_EQ(Grid->GetCellGraphicSize(1, 1).X, Grid->Canvas()->TextWidth("longer option") + 12);
+  EXPECT_EQ(Grid->GetCellGraphicSize({1, 1}).X, Grid->Canvas()->TextWidth("longer option") + 12);
 
   // A bitmap next to text in a left-aligned cell leaves the width to the text.
-  TCellGraphic* bmp = Grid->CreateCellGraphic(2, 1);
+  TCellGraphic* bmp = Grid->CreateCellGraphic({2, 1});
   bmp->CellType = ctBitmap;
   auto* b = new TBitmap();
   b->SetSize(20, 10);
   bmp->CellContent = b;
   bmp->CellCreated = true;
   Grid->SetCellText(2, 1, "text");
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 1).X, 0);
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, 0);
   bmp->CellHAlign = haBeforeText;
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 1).X, 20);
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, 20);
   Grid->SetCellText(2, 1, "");
   bmp->CellHAlign = haLeft;
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 1).X, 20) << "no text: the bitmap's own size";
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 1).Y, 10);
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, 20) << "no text: the bitmap's own size";
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).Y, 10);
   bmp->CellHAlign = haFull;
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 1).X, Grid->GetMergedCellRect(2, 1).Width());
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, Grid->GetMergedCellRect(2, 1).Width());
 
   // Images side by side: count x width, but nothing without an image list.
-  TCellGraphic* imgs = Grid->CreateCellGraphic(1, 2);
+  TCellGraphic* imgs = Grid->CreateCellGraphic({1, 2});
   imgs->CellType = ctImages;
   imgs->CellBoolean = true;
   auto* list = new TIntList(1, 2);
   for (int i : {0, 1, 2}) list->AddValue(i);
   imgs->CellContent = list;
   imgs->CellCreated = true;
-  EXPECT_EQ(Grid->GetCellGraphicSize(1, 2).X, 0);
-  EXPECT_EQ(Grid->GetCellGraphicSize(1, 2).Y, 0);
+  EXPECT_EQ(Grid->GetCellGraphicSize({1, 2}).X, 0);
+  EXPECT_EQ(Grid->GetCellGraphicSize({1, 2}).Y, 0);
   Grid->SetGridImages(&images);
-  EXPECT_EQ(Grid->GetCellGraphicSize(1, 2).X, 48);
-  EXPECT_EQ(Grid->GetCellGraphicLayout(1, 2).W, 48);
-  EXPECT_EQ(Grid->GetCellImages(1, 2), list);
-  EXPECT_EQ(Grid->GetCellImages(1, 1), nullptr);
+  EXPECT_EQ(Grid->GetCellGraphicSize({1, 2}).X, 48);
+  EXPECT_EQ(Grid->GetCellGraphicLayout({1, 2}).W, 48);
+  EXPECT_EQ(Grid->GetCellImages({1, 2}), list);
+  EXPECT_EQ(Grid->GetCellImages({1, 1}), nullptr);
 
   // A button centred over text takes no width and, beside it, no height.
-  TCellGraphic* btn = Grid->CreateCellGraphic(2, 2);
+  TCellGraphic* btn = Grid->CreateCellGraphic({2, 2});
   btn->CellType = ctButton;
   btn->CellIndex = 40 | 18 << 16;
   btn->CellHAlign = haCenter;
   Grid->SetCellText(2, 2, "x");
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 2).X, 0);
-  EXPECT_EQ(Grid->GetCellGraphicSize(2, 2).Y, 0);
-  EXPECT_EQ(Grid->GetCellGraphicLayout(2, 2).W, 40) << "the painter still places the whole button";
-  EXPECT_EQ(Grid->GetCellGraphicLayout(2, 2).H, 18);
-  EXPECT_EQ(Grid->GetCellGraphicSizeScaled(2, 2, 2.0, 100, 20).X, 40);
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 2}).X, 0);
+  EXPECT_EQ(Grid->GetCellGraphicSize({2, 2}).Y, 0);
+  EXPECT_EQ(Grid->GetCellGraphicLayout({2, 2}).W, 40) << "the painter still places the whole button";
+  EXPECT_EQ(Grid->GetCellGraphicLayout({2, 2}).H, 18);
+  EXPECT_EQ(Grid->GetCellGraphicSizeScaled({2, 2}, 2.0, 100, 20).X, 40);
 
   // A picture of 100 x 50 scaled to fit (mode 2) a 60 x 60 cell is drawn 60 x 30.
   Grid->SetColWidths(3, 60);
   Grid->SetRowHeights(3, 60);
-  TCellGraphic* pic = Grid->CreateCellGraphic(3, 3);
+  TCellGraphic* pic = Grid->CreateCellGraphic({3, 3});
   pic->CellType = ctPicture;
   auto* picture = new TPicture();
   TBitmap source;
@@ -149,17 +149,17 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   pic->CellAngle = 2;
   const TRect cell = Grid->GetMergedCellRect(3, 3);
   const TPoint drawn = pic->GetPictureSize(cell.Width(), cell.Height());
-  EXPECT_EQ(Grid->GetCellGraphicLayout(3, 3).W, drawn.X);
-  EXPECT_EQ(Grid->GetCellGraphicLayout(3, 3).H, drawn.Y);
+  EXPECT_EQ(Grid->GetCellGraphicLayout({3, 3}).W, drawn.X);
+  EXPECT_EQ(Grid->GetCellGraphicLayout({3, 3}).H, drawn.Y);
   EXPECT_EQ(drawn.Y * 2, drawn.X);
 
-  Grid->AddCellCheckBox(3, 1, true, false);
-  EXPECT_EQ(Grid->GetCellGraphicValue(3, 1), -1);
-  EXPECT_EQ(Grid->GetCellGraphicSize(3, 1).X, Grid->ControlLook()->CheckSize());
-  TCellGraphic* il = Grid->CreateCellGraphic(3, 2);
+  Grid->AddCellCheckBox({3, 1}, true, false);
+  EXPECT_EQ(Grid->GetCellGraphicValue({3, 1}), -1);
+  EXPECT_EQ(Grid->GetCellGraphicSize({3, 1}).X, Grid->ControlLook()->CheckSize());
+  TCellGraphic* il = Grid->CreateCellGraphic({3, 2});
   il->CellType = ctImageList;
   il->CellIndex = 7;
-  EXPECT_EQ(Grid->GetCellGraphicValue(3, 2), 7);
+  EXPECT_EQ(Grid->GetCellGraphicValue({3, 2}), 7);
   Grid->SetGridImages(nullptr);
 }
 
@@ -173,17 +173,17 @@ TEST_F(GraphicsFixture, LayoutSaysWhichKindsHideTheText) {
                         {ctRangeIndicator, false}, {ctXPProgress, false},   {ctComment, true},
                         {ctProgressPie, true},     {ctNone, true},          {ctDataImage, true}};
   for (const Case& c : cases) {
-    TCellGraphic* g = Grid->CreateCellGraphic(1, 1);
+    TCellGraphic* g = Grid->CreateCellGraphic({1, 1});
     g->CellType = c.kind;
-    EXPECT_EQ(Grid->GetCellGraphicLayout(1, 1).ShowText, c.textShown) << c.kind;
+    EXPECT_EQ(Grid->GetCellGraphicLayout({1, 1}).ShowText, c.textShown) << c.kind;
   }
   TCustomImageList images(nullptr);
   Grid->SetGridImages(&images);
-  EXPECT_FALSE(Grid->GetCellGraphicLayout(1, 1).ShowText) << "a data image with its list replaces the text";
+  EXPECT_FALSE(Grid->GetCellGraphicLayout({1, 1}).ShowText) << "a data image with its list replaces the text";
   Grid->SetGridImages(nullptr);
-  Grid->RemoveCellGraphic(1, 1);
-  EXPECT_TRUE(Grid->GetCellGraphicLayout(1, 1).ShowText);
-  EXPECT_EQ(Grid->GetCellGraphicLayout(1, 1).Graphic, nullptr);
+  Grid->RemoveCellGraphic({1, 1});
+  EXPECT_TRUE(Grid->GetCellGraphicLayout({1, 1}).ShowText);
+  EXPECT_EQ(Grid->GetCellGraphicLayout({1, 1}).Graphic, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_F(GraphicsFixture, CheckBoxSitsBeforeTheTextOrAtTheRightEdge) {
   Grid->ControlLook()->SetControlStyle(csWinXP);
   const int s = Grid->ControlLook()->CheckSize();
   Grid->SetCellText(1, 2, "Yes");
-  Grid->AddCellCheckBox(1, 2, true, false);
+  Grid->AddCellCheckBox({1, 2}, true, false);
   Paint();
   // The cell's rectangle less one pixel, then one more: the box at (left + 2, top + 2).
   const TRect cell = Grid->GetMergedCellRect(1, 2);
@@ -209,9 +209,9 @@ TEST_F(GraphicsFixture, CheckBoxSitsBeforeTheTextOrAtTheRightEdge) {
   // check box (no text shown) at the cell's right edge.
   Grid->OnGetAlignment = [](TObject*, int, int, TAlignment& h, TVAlignment&) { h = taRightJustify; };
   Grid->SetCellText(2, 3, "Yes");
-  Grid->AddCellCheckBox(2, 3, true, false);
+  Grid->AddCellCheckBox({2, 3}, true, false);
   Grid->SetCellText(2, 4, "Y");
-  Grid->AddCellCheckBox(2, 4, false, true);
+  Grid->AddCellCheckBox({2, 4}, false, true);
   Paint();
   const TRect c3 = Grid->GetMergedCellRect(2, 3), c4 = Grid->GetMergedCellRect(2, 4);
   const auto ink = InkSpan(Rect(c3.Left + 1, c3.Top + 1, c3.Right - 1, c3.Bottom - 1), RGB(clBlack));
@@ -223,7 +223,7 @@ TEST_F(GraphicsFixture, CheckBoxSitsBeforeTheTextOrAtTheRightEdge) {
 }
 
 TEST_F(GraphicsFixture, CommentMarkerNeedsTheLookColour) {
-  TCellGraphic* g = Grid->CreateCellGraphic(2, 2);
+  TCellGraphic* g = Grid->CreateCellGraphic({2, 2});
   g->CellType = ctComment;
   g->CellText = "note";
   g->CellAngle = static_cast<int>(clLime);
@@ -244,7 +244,7 @@ TEST_F(GraphicsFixture, CommentMarkerNeedsTheLookColour) {
 
 TEST_F(GraphicsFixture, StyledProgressShowsItsShareOfTheRangeAndNeverRaises) {
   Grid->SetRowHeights(2, 24);
-  TCellGraphic* g = Grid->CreateCellGraphic(2, 2);
+  TCellGraphic* g = Grid->CreateCellGraphic({2, 2});
   g->CellType = ctXPProgress;
   g->CellErrFrom = 0;
   g->CellErrLen = 200;
@@ -324,7 +324,7 @@ TEST_F(GraphicsFixture, NodeGlyphShowsItsStateAndTreeLinesJoinTheChildren) {
   cn->SetTreeColor(clRed);
   cn->SetShowTreeFull(false);
   // Row 1 is a node over rows 1..3 (level 1); rows 4 and 5 are outside it.
-  TCellGraphic* node = Grid->CreateCellGraphic(0, 1);
+  TCellGraphic* node = Grid->CreateCellGraphic({0, 1});
   node->CellType = ctNode;
   for (int r = 1; r <= 3; ++r) Grid->GetCellProperties(0, r)->SetNodeLevel(1);
   Grid->GetCellProperties(0, 4)->SetNodeLevel(0);
@@ -381,7 +381,7 @@ TEST_F(GraphicsFixture, NodeGlyphShowsItsStateAndTreeLinesJoinTheChildren) {
 TEST_F(GraphicsFixture, RotatedTextRunsUpTheCell) {
   Grid->SetRowHeights(2, 90);
   Grid->SetCells(2, 2, "Rotated text");
-  TCellGraphic* g = Grid->CreateCellGraphic(2, 2);
+  TCellGraphic* g = Grid->CreateCellGraphic({2, 2});
   g->CellType = ctRotated;
   g->CellAngle = 90;
   Paint();
@@ -409,7 +409,7 @@ TEST_F(GraphicsFixture, PaintStaysWithinTheCellForEveryKind) {
   Grid->GetCellProperties(3, 3)->SetBrushColor(clLime);
   for (int k = ctBitmap; k <= ctXPProgress; ++k) {
     if (k == ctEmpty) continue;
-    TCellGraphic* g = Grid->CreateCellGraphic(2, 3);
+    TCellGraphic* g = Grid->CreateCellGraphic({2, 3});
     g->CellType = static_cast<TCellType>(k);
     for (const char* text : {"", "12", "x"}) {
       Grid->SetCellText(2, 3, text);
@@ -435,7 +435,7 @@ TEST_F(GraphicsFixture, TheImageListKindsDrawTheImagesTheyName) {
   }
   Grid->SetGridImages(&images);
   auto place = [&](int col, int row, TCellType kind, int index) {
-    TCellGraphic* g = Grid->CreateCellGraphic(col, row);
+    TCellGraphic* g = Grid->CreateCellGraphic(CellOfGrid(col, row));
     g->CellType = kind;
     g->CellIndex = index;
     g->CellCreated = true;
@@ -510,12 +510,12 @@ TEST_F(GraphicsFixture, PaintedGridMatchesTheReviewedPicture) {
   Grid->SetCells(1, 3, "merged over two columns");
   Grid->MergeCells(1, 3, 2, 1);
   Grid->SetCells(2, 1, "x");
-  Grid->AddCellCheckBox(2, 1, true, false);
+  Grid->AddCellCheckBox({2, 1}, true, false);
   Grid->SetCells(2, 2, "y");
-  Grid->AddCellCheckBox(2, 2, false, false);
+  Grid->AddCellCheckBox({2, 2}, false, false);
   Grid->SetCells(3, 4, "Y");
-  Grid->AddCellCheckBox(3, 4, false, true);
-  TCellGraphic* note = Grid->CreateCellGraphic(3, 2);
+  Grid->AddCellCheckBox({3, 4}, false, true);
+  TCellGraphic* note = Grid->CreateCellGraphic({3, 2});
   note->CellType = ctComment;
   note->CellAngle = static_cast<int>(clNone);
   Grid->SetCells(3, 2, "see");

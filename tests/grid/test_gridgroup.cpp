@@ -176,14 +176,14 @@ TEST(GridGroup, MergedColoursWithASingleColumnLeft) {
 
 TEST(GridGroup, ResettingARowColourKeepsTheRest) {
   auto g = Table({"A"});
-  g->AddCellCheckBox(1, 1, true, false);
+  g->AddCellCheckBox({1, 1}, true, false);
   g->GetCellProperties(3, 1)->SetReadOnly(true);
   g->SetRowColor(1, clRed);
   g->SetRowFontColor(1, clBlue);
   g->SetRowColor(1, clNone);
   EXPECT_EQ(g->GetCellColor({1, 1}), clNone);
   EXPECT_EQ(g->GetCellProperties(1, 1)->FontColor(), clBlue);
-  EXPECT_EQ(g->GetCellType(1, 1), ctCheckBox);
+  EXPECT_EQ(g->GetCellType({1, 1}), ctCheckBox);
   EXPECT_TRUE(g->IsCellReadOnly({3, 1}));
 }
 

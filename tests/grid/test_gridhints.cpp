@@ -33,7 +33,7 @@ TEST_F(HintFixture, CellHintsByTheSettings) {
   Grid->SetCells(2, 2, longText);
   Grid->SetCells(1, 3, "<B>bold</B> text");
   Grid->SetCells(1, 0, "header");
-  const TPoint need = Grid->GetCellTextSize(2, 2, false);
+  const TPoint need = Grid->GetCellTextSize({2, 2}, false);
   Grid->SetColWidths(2, need.X - 10);
   THintInfo info;
 
@@ -78,7 +78,7 @@ TEST_F(HintFixture, CellHintsByTheSettings) {
 }
 
 TEST_F(HintFixture, CommentsAndAnchors) {
-  TCellGraphic* g = Grid->CreateCellGraphic(2, 1);
+  TCellGraphic* g = Grid->CreateCellGraphic({2, 1});
   g->CellType = ctComment;
   g->CellText = "a note";
   THintInfo info;

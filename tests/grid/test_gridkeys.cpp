@@ -55,7 +55,7 @@ TEST_F(KeyGrid, WithoutEditableCellsTheWalksKeepTheCurrentCellAndReturn) {
   EXPECT_FALSE(Grid->Options().Contains(goEditing));
   Option(goEditing);
   Grid->Navigation()->SetAdvanceOnEnter(true);
-  Grid->AdvanceFromCell(2, 3, false, false, true, false, false);
+  Grid->AdvanceFromCell({2, 3}, false, false, true, false, false);
   EXPECT_EQ(Cell(), std::make_pair(2, 3));
   Grid->TabToCell(false);
   EXPECT_EQ(Cell(), std::make_pair(2, 3));
@@ -85,7 +85,7 @@ TEST_F(KeyGrid, EnterWithAdvanceOnEnterMovesToTheNextEditableCell) {
 
   // On the last cell the move wraps to the first normal cell.
   Grid->Navigation()->SetAdvanceOnEnter(true);
-  Grid->AdvanceFromCell(3, 4, false, false, true, false, true);
+  Grid->AdvanceFromCell({3, 4}, false, false, true, false, true);
   EXPECT_EQ(Cell(), std::make_pair(1, 1));
 }
 
@@ -119,7 +119,7 @@ TEST_F(KeyGrid, InsertAfterTheCurrentRowAndDelete) {
 }
 
 TEST_F(KeyGrid, SpaceTogglesACheckBoxOnlyWhereTheGridEdits) {
-  Grid->AddCellCheckBox(1, 1, false, false);
+  Grid->AddCellCheckBox({1, 1}, false, false);
   std::vector<bool> clicks;
   Grid->OnCheckBoxClick = [&](TObject*, int c, int r, bool state) {
     EXPECT_EQ(c, 1);
@@ -128,13 +128,13 @@ TEST_F(KeyGrid, SpaceTogglesACheckBoxOnlyWhereTheGridEdits) {
   };
   bool state = true;
   Key(Grid, VK_SPACE, " ");
-  Grid->GetCellCheckState(1, 1, state);
+  Grid->GetCellCheckState({1, 1}, state);
   EXPECT_FALSE(state) << "goEditing off: no toggle";
   EXPECT_TRUE(clicks.empty());
 
   Option(goEditing);
   Key(Grid, VK_SPACE, " ");
-  Grid->GetCellCheckState(1, 1, state);
+  Grid->GetCellCheckState({1, 1}, state);
   EXPECT_TRUE(state);
   Key(Grid, VK_SPACE, " ");
   EXPECT_EQ(clicks, (std::vector<bool>{true, false}));
@@ -163,8 +163,8 @@ TEST_F(KeyGrid, SpaceAsksTheCanEditHookStartingFromWhetherTheGridEdits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Grid->RemoveCellGraphic(1, 1);
-    Grid->AddCellCheckBox(1, 1, false, false);
+    Grid->RemoveCellGraphic({1, 1});
+    Grid->AddCellCheckBox({1, 1}, false, false);
     Grid->GetCellProperties(1, 1)->SetReadOnly(c.ReadOnly);
     Option(goEditing, c.Editing);
     Grid->SetCol(1);
@@ -181,7 +181,7 @@ TEST_F(KeyGrid, SpaceAsksTheCanEditHookStartingFromWhetherTheGridEdits) {
       };
     Key(Grid, VK_SPACE, " ");
     bool state = false;
-    Grid->GetCellCheckState(1, 1, state);
+    Grid->GetCellCheckState({1, 1}, state);
     EXPECT_EQ(state, c.Toggles);
     EXPECT_EQ(asked > 0, c.Handler && !c.ReadOnly);
     if (asked) {
@@ -192,7 +192,7 @@ TEST_F(KeyGrid, SpaceAsksTheCanEditHookStartingFromWhetherTheGridEdits) {
 
 TEST_F(KeyGrid, EnterAndSpaceClickAButtonCell) {
   Option(goEditing);
-  TCellGraphic* g = Grid->CreateCellGraphic(1, 1);
+  TCellGraphic* g = Grid->CreateCellGraphic({1, 1});
   g->CellType = ctButton;
   int clicks = 0;
   Grid->OnButtonClick = [&](TObject*, int, int) { ++clicks; };
@@ -219,8 +219,8 @@ TEST_F(KeyGrid, EnterOnACellThatCannotBeEditedIsRefusedEvenOverAControl) {
       {"button cell", ctButton, true}, {"check box", ctCheckBox, true}, {"plain cell", ctEmpty, true}};
   Option(goEditing);
   for (const Case& c : cases) {
-    Grid->RemoveCellGraphic(1, 1);
-    if (c.type != ctEmpty) Grid->CreateCellGraphic(1, 1)->CellType = c.type;
+    Grid->RemoveCellGraphic({1, 1});
+    if (c.type != ctEmpty) Grid->CreateCellGraphic({1, 1})->CellType = c.type;
     Grid->GetCellProperties(1, 1)->SetReadOnly(c.readOnly);
     Grid->SetCol(1);
     Grid->SetRow(1);

@@ -177,7 +177,7 @@ TEST_F(LooksFixture, ErrorRangeIsUnderlinedInRedAndNothingElse) {
     Grid->SetCells(1, 2, text);
     Grid->GetCellProperties(1, 2)->SetAlignment(t.Align);
     // Only a graphic stored as empty carries an error range to underline.
-    TCellGraphic* g = Grid->CreateCellGraphic(1, 2);
+    TCellGraphic* g = Grid->CreateCellGraphic({1, 2});
     g->CellType = ctEmpty;
     g->CellErrFrom = t.From;
     g->CellErrLen = t.Len;
@@ -200,8 +200,8 @@ TEST_F(LooksFixture, ErrorRangeIsUnderlinedInRedAndNothingElse) {
   }
   // A cell with another graphic, or none, shows no underline.
   Grid->GetCellProperties(1, 2)->SetAlignment(taLeftJustify);
-  Grid->GetCellGraphic(1, 2)->CellErrFrom = 4;
-  Grid->GetCellGraphic(1, 2)->CellType = ctComment;
+  Grid->GetCellGraphic({1, 2})->CellErrFrom = 4;
+  Grid->GetCellGraphic({1, 2})->CellType = ctComment;
   Grid->Repaint();
   const TRect R = Grid->CellRect(1, 2);
   EXPECT_EQ(RedBetween(1, 2, R.Left + 20, R.Right - 12), 0);
@@ -325,13 +325,13 @@ TEST_F(LooksFixture, PrintBorderHookAsksItsEvent) {
   };
   TPen pen;
   TCellBorders borders;
-  g->GetCellPrintBorder(3, 2, &pen, borders);
+  g->GetCellPrintBorder({3, 2}, &pen, borders);
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{3, 2}}));
   EXPECT_EQ(pen.Color(), clRed);
   EXPECT_TRUE(borders.Contains(cbTop));
   g->OnGetCellPrintBorder = nullptr;
   TCellBorders none;
-  g->GetCellPrintBorder(1, 1, &pen, none);
+  g->GetCellPrintBorder({1, 1}, &pen, none);
   EXPECT_TRUE(none.Empty());
 }
 
@@ -344,8 +344,8 @@ public:
   void GetCellHint(int ACol, int ARow, std::string& AHint) override {
     AHint = "own hint of " + std::to_string(ACol) + "," + std::to_string(ARow);
   }
-  void GetCellPrintColor(int, int ARow, TGridDrawState, TBrush* ABrush, TFont* AFont) override {
-    ABrush->SetColor(ARow == 1 ? clLime : clYellow);
+  void GetCellPrintColor(TCellAt At, TGridDrawState, TBrush* ABrush, TFont* AFont) override {
+    ABrush->SetColor(At.Row == 1 ? clLime : clYellow);
     AFont->SetColor(clNavy);
   }
   void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string&, std::string&) override {
@@ -381,10 +381,10 @@ TEST_F(LooksFixture, HintPrintColourAndSortStyleHooksCanBeOverridden) {
   bool wrap = false;
   TCellGradientDirection dir{};
   TGridDrawState state;
-  g->GetCellFormat(1, 1, state, true, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
+  g->GetCellFormat({1, 1}, state, true, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
   EXPECT_EQ(brush.Color(), clLime);
   EXPECT_EQ(font.Color(), clNavy);
-  g->GetCellFormat(1, 2, state, false, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
+  g->GetCellFormat({1, 2}, state, false, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
   EXPECT_NE(brush.Color(), clYellow) << "only printing asks the print colour";
 
   g->SortSettings()->SetAutoFormat(false);

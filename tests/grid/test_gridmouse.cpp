@@ -31,7 +31,7 @@ struct MouseGrid : TGridFormTest<> {
   }
   // A push button over the whole of a cell.
   void AddButton(int c, int r) {
-    TCellGraphic* g = Grid->CreateCellGraphic(c, r);
+    TCellGraphic* g = Grid->CreateCellGraphic(CellOfGrid(c, r));
     g->CellType = ctButton;
     g->CellHAlign = haFull;
     g->CellVAlign = vaFull;
@@ -46,14 +46,14 @@ struct MouseGrid : TGridFormTest<> {
 
 TEST_F(MouseGrid, AClickOnACheckBoxTogglesItAndReportsTheState) {
   Option(goEditing);
-  Grid->AddCellCheckBox(2, 2, false, false);
+  Grid->AddCellCheckBox({2, 2}, false, false);
   std::vector<bool> clicks, ups;
   Grid->OnCheckBoxClick = [&](TObject*, int, int, bool s) { clicks.push_back(s); };
   Grid->OnCheckBoxMouseUp = [&](TObject*, int, int, bool s) { ups.push_back(s); };
   const TPoint p = Inside(2, 2);
   Click(Grid, p.X, p.Y);
   bool state = false;
-  Grid->GetCellCheckState(2, 2, state);
+  Grid->GetCellCheckState({2, 2}, state);
   EXPECT_TRUE(state);
   EXPECT_EQ(Grid->Col(), 2);
   EXPECT_EQ(Grid->Row(), 2);
@@ -64,7 +64,7 @@ TEST_F(MouseGrid, AClickOnACheckBoxTogglesItAndReportsTheState) {
 
   Option(goEditing, false);
   Click(Grid, p.X, p.Y);
-  Grid->GetCellCheckState(2, 2, state);
+  Grid->GetCellCheckState({2, 2}, state);
   EXPECT_FALSE(state) << "a grid that does not edit leaves it";
 }
 
@@ -100,13 +100,13 @@ TEST_F(MouseGrid, AButtonClicksWhenReleasedOverACellThatAllowsItAndAlwaysComesUp
     clicks = 0;
     asked.clear();
     MouseDown(Grid, mbLeft, p.X, p.Y);
-    ASSERT_TRUE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where << ": drawn pressed";
+    ASSERT_TRUE(Grid->GetCellGraphic({2, 3})->CellBoolean) << c.where << ": drawn pressed";
     EXPECT_EQ(GetCaptureControl(), Grid) << c.where;
     asked.clear();  // the press's own select-cell check asked for the pressed cell
     MouseUp(Grid, mbLeft, c.at.X, c.at.Y);
     EXPECT_EQ(clicks, c.clicks) << c.where;
     EXPECT_EQ(asked.empty() ? std::string() : asked.back(), c.asked) << c.where;
-    EXPECT_FALSE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where << ": drawn up again";
+    EXPECT_FALSE(Grid->GetCellGraphic({2, 3})->CellBoolean) << c.where << ": drawn up again";
     EXPECT_EQ(GetCaptureControl(), nullptr) << c.where;
     EXPECT_TRUE(Grid->Options().Contains(goEditing)) << c.where << ": editing is back after the release";
   }
@@ -148,7 +148,7 @@ TEST_F(MouseGrid, AButtonCellPressAsksTheChangingEventsAsAnyCell) {
     log.clear();
     const TPoint p = Inside(c.Col, c.Row);
     MouseDown(Grid, mbLeft, p.X, p.Y);
-    EXPECT_TRUE(Grid->GetCellGraphic(c.Col, c.Row)->CellBoolean) << "the button went down";
+    EXPECT_TRUE(Grid->GetCellGraphic(CellOfGrid(c.Col, c.Row))->CellBoolean) << "the button went down";
     MouseUp(Grid, mbLeft, p.X, p.Y);
     EXPECT_EQ(log, c.Log);
   }
@@ -198,10 +198,10 @@ TEST_F(MouseGrid, AButtonReleasedOutsideEveryCellComesUpWithoutAClick) {
   const TPoint p = Inside(2, 3);
   for (const auto& c : cases) {
     MouseDown(Grid, mbLeft, p.X, p.Y);
-    ASSERT_TRUE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where;
+    ASSERT_TRUE(Grid->GetCellGraphic({2, 3})->CellBoolean) << c.where;
     MouseUp(Grid, mbLeft, c.x, c.y);
     EXPECT_EQ(clicks, 0) << c.where;
-    EXPECT_FALSE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where << ": drawn up";
+    EXPECT_FALSE(Grid->GetCellGraphic({2, 3})->CellBoolean) << c.where << ": drawn up";
     EXPECT_EQ(GetCaptureControl(), nullptr) << c.where;
     EXPECT_TRUE(Grid->Options().Contains(goEditing)) << c.where;
   }
@@ -312,10 +312,10 @@ TEST_F(MouseGrid, UnmarkingTheCurrentRowsCheckBoxHidesTheSelection) {
   Grid->MouseActions()->SetHotmailRowSelect(true);
   Grid->MouseActions()->SetDisjunctRowSelect(true);
   Grid->SetRow(2);
-  ASSERT_TRUE(Grid->HasCheckBox(0, 2));
+  ASSERT_TRUE(Grid->HasCheckBox({0, 2}));
   const TRect cell = Grid->CellRect(0, 2);
   const TPoint at{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
-  ASSERT_TRUE(Grid->IsInCheckBox(0, 2, at.X, at.Y));
+  ASSERT_TRUE(Grid->IsInCheckBox({0, 2}, at.X, at.Y));
   Click(Grid, at.X, at.Y);
   EXPECT_TRUE(Grid->GetRowSelect(2));
   EXPECT_EQ(Grid->Selection(), (TGridRect{1, 2, 3, 2}));
@@ -399,7 +399,7 @@ TEST_F(MouseGrid, AFixedCellEditRefusedByValidationStaysOpenWithTheFocus) {
     validated.push_back(std::to_string(c) + "," + std::to_string(r) + "=" + v);
     valid = accept;
   };
-  Grid->ShowFixedCellEditor(2, 0);
+  Grid->ShowFixedCellEditor({2, 0});
   TGridTransEdit* e = Grid->FixedCellEditor();
   ASSERT_TRUE(e && e->Visible());
   ASSERT_TRUE(e->Focused());
@@ -441,7 +441,7 @@ TEST_F(MouseGrid, AClickOnAnotherCellValidatesTheOpenEditOnce) {
 TEST_F(MouseGrid, ARadioClickChoosesTheOptionUnderTheMouse) {
   Option(goEditing);
   Grid->SetRowHeights(2, 90);
-  TCellGraphic* g = Grid->CreateCellGraphic(2, 2);
+  TCellGraphic* g = Grid->CreateCellGraphic({2, 2});
   auto* options = new TStringList;
   options->Add("one");
   options->Add("two");
@@ -895,7 +895,7 @@ TEST_F(MouseGrid, BordersThatAPressWouldSizeShowTheSplitCursors) {
 TEST_F(MouseGrid, OnClickFiresOnceARelease_TwiceForCheckBoxesAndHeaders) {
   Option(goColSizing);
   Option(goEditing);
-  Grid->AddCellCheckBox(2, 2, false, false);
+  Grid->AddCellCheckBox({2, 2}, false, false);
   int n = 0;
   Grid->OnClick = [&](TObject*) { ++n; };
   const int border = Grid->CellRect(1, 0).Right;

@@ -262,7 +262,7 @@ TEST_F(GridMouseMove, DraggingDownTheRowHeadersSelectsWholeRows) {
   Grid->MouseActions()->SetRowSelect(true);
   guitest::MouseMove(Grid, In(0, 3).X, In(0, 3).Y);
   EXPECT_EQ(Grid->PointerMode(), TPlusStringGrid::pmRowSelect);
-  Grid->BeginLineDragSelect(-1, 3);
+  Grid->BeginLineDragSelect(CellOfGrid(-1, 3));
   guitest::MouseMove(Grid, In(0, 6).X, In(0, 6).Y, TShiftState{ssLeft});
   EXPECT_EQ(Grid->Selection(), (TGridRect{1, 3, 4, 6}));
   guitest::MouseMove(Grid, In(0, 2).X, In(0, 2).Y, TShiftState{ssLeft});
@@ -272,7 +272,7 @@ TEST_F(GridMouseMove, DraggingDownTheRowHeadersSelectsWholeRows) {
   Grid->MouseActions()->SetColSelect(true);
   guitest::MouseMove(Grid, In(2, 0).X + 10, In(2, 0).Y);
   EXPECT_EQ(Grid->PointerMode(), TPlusStringGrid::pmColSelect);
-  Grid->BeginLineDragSelect(2, -1);
+  Grid->BeginLineDragSelect(CellOfGrid(2, -1));
   guitest::MouseMove(Grid, In(4, 0).X, In(4, 0).Y, TShiftState{ssLeft});
   EXPECT_EQ(Grid->Selection(), (TGridRect{2, 1, 4, 29}));
   Grid->EndLineDragSelect();

@@ -294,7 +294,7 @@ TEST_F(PaintFixture, FloatFormatEventReformatsNumbersOnly) {
     asked.clear();
     fmt = c.format;
     Grid->SetCellText(1, 1, c.text);
-    EXPECT_EQ(Grid->GetFormattedCellText(1, 1), c.shown) << c.text;
+    EXPECT_EQ(Grid->GetFormattedCellText({1, 1}), c.shown) << c.text;
     EXPECT_EQ(!asked.empty(), c.asked) << c.text;
   }
 }
@@ -307,21 +307,21 @@ TEST_F(PaintFixture, AlignmentFromNumbersPropertiesAndEvent) {
   Grid->SetCellText(3, 1, "text");
   TAlignment h;
   TVAlignment v;
-  Grid->GetCellAlignment(1, 1, h, v);
+  Grid->GetCellAlignment({1, 1}, h, v);
   EXPECT_EQ(h, taRightJustify);
   EXPECT_EQ(v, vtaTop);
-  Grid->GetCellAlignment(2, 1, h, v);
+  Grid->GetCellAlignment({2, 1}, h, v);
   EXPECT_EQ(h, taCenter) << "the record's alignment beats the automatic one";
-  Grid->GetCellAlignment(3, 1, h, v);
+  Grid->GetCellAlignment({3, 1}, h, v);
   EXPECT_EQ(h, taLeftJustify);
   Grid->SetAutoNumAlign(false);
-  Grid->GetCellAlignment(1, 1, h, v);
+  Grid->GetCellAlignment({1, 1}, h, v);
   EXPECT_EQ(h, taLeftJustify);
   Grid->SetVAlignment(vtaBottom);
   Grid->OnGetAlignment = [](TObject*, int, int c, TAlignment& ha, TVAlignment&) {
     if (c == 3) ha = taRightJustify;
   };
-  Grid->GetCellAlignment(3, 1, h, v);
+  Grid->GetCellAlignment({3, 1}, h, v);
   EXPECT_EQ(h, taRightJustify);
   EXPECT_EQ(v, vtaBottom);
 }
@@ -389,10 +389,10 @@ TEST_F(PaintFixture, MeasuringFollowsTheFontMetrics) {
   TCanvas* c = Grid->Canvas();
   c->Font()->Assign(Grid->Font());
   const int hgh = c->TextHeight("gh");
-  const TPoint one = Grid->GetCellTextSize(1, 1, false);
+  const TPoint one = Grid->GetCellTextSize({1, 1}, false);
   EXPECT_EQ(one.X, c->TextWidth("Hello") + 4);
   EXPECT_EQ(one.Y, hgh + 4);
-  const TPoint two = Grid->GetCellTextSize(2, 1, false);
+  const TPoint two = Grid->GetCellTextSize({2, 1}, false);
   EXPECT_EQ(two.X, c->TextWidth("abcdef") + 4);
   EXPECT_EQ(two.Y, 2 * hgh + 4);
 
@@ -400,7 +400,7 @@ TEST_F(PaintFixture, MeasuringFollowsTheFontMetrics) {
   Grid->SetCellGraphic(1, 1, new TCellGraphic());
   Grid->GetCellProperties(1, 1)->CellGraphic()->CellType = ctRotated;
   Grid->GetCellProperties(1, 1)->CellGraphic()->CellAngle = 90;
-  const TPoint rot = Grid->GetCellTextSize(1, 1, false);
+  const TPoint rot = Grid->GetCellTextSize({1, 1}, false);
   EXPECT_EQ(rot.X, one.Y + 12);
   EXPECT_EQ(rot.Y, one.X + 12);
 }
@@ -695,9 +695,9 @@ TEST_F(PaintFixture, ThemedControlsAreDrawnByTheDesktopStyle) {
     return px;
   };
   G->ControlLook()->SetControlStyle(csTheme);
-  G->AddCellCheckBox(1, 1, true, false);
+  G->AddCellCheckBox({1, 1}, true, false);
   const auto checkedCell = cellPixels(G, 1, 1);
-  G->SetCellCheckState(1, 1, false);
+  G->SetCellCheckState({1, 1}, false);
   EXPECT_NE(cellPixels(G, 1, 1), checkedCell);
   // A list-view header cell: the style's header item, not the flat one.
   DoneXPVS();
@@ -726,7 +726,7 @@ TEST_F(PaintFixture, PushButtonKeepsItsOffsetAndShowsItsState) {
     c->Brush()->SetColor(clWhite);
     c->FillRect(Rect(0, 0, 80, 30));
     c->Font()->Assign(Grid->Font());
-    Grid->DrawCellButton(c, Rect(0, 0, 80, 30), Rect(10, 4, 70, 26), &g, 1, 1);
+    Grid->DrawCellButton(c, Rect(0, 0, 80, 30), Rect(10, 4, 70, 26), &g, {1, 1});
     std::vector<TColor> px;
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 80; ++x) px.push_back(c->Pixels(x, y));
@@ -772,7 +772,7 @@ TEST_F(PaintFixture, NodeRowTextStartsAfterTheNodeBox) {
   Grid->FixedFont()->SetColor(clBlack);
   Grid->SetCellText(0, 2, "x");
   Grid->SetCellText(0, 3, "x");
-  TCellGraphic* node = Grid->CreateCellGraphic(0, 3);
+  TCellGraphic* node = Grid->CreateCellGraphic({0, 3});
   node->CellType = ctNode;
   node->CellHAlign = haBeforeText;
   Grid->GetCellProperties(0, 3)->SetNodeLevel(2);

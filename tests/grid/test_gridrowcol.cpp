@@ -36,7 +36,7 @@ std::vector<std::string> GridrowcolColumn(TPlusStringGrid& g, int c) {
 
 // A graphic in the cell that owns a counted content.
 void AddCountedGraphic(TPlusStringGrid& g, int c, int r) {
-  TCellGraphic* gr = g.CreateCellGraphic(c, r);
+  TCellGraphic* gr = g.CreateCellGraphic(CellOfGrid(c, r));
   gr->CellType = ctBitmap;
   gr->CellCreated = true;
   gr->CellContent = new TCountedContent();
@@ -89,7 +89,7 @@ TEST(GridRows, RemoveFreesTheRemovedRowsRecordsOnly) {
   EXPECT_EQ(gFreed, 1);
   EXPECT_EQ(g->RowCount(), 6);
   EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r1", "r2", "r5", "r6", "r7"}));
-  EXPECT_EQ(g->GetCellType(2, 3), ctBitmap) << "row 5's graphic moved up with its row";
+  EXPECT_EQ(g->GetCellType({2, 3}), ctBitmap) << "row 5's graphic moved up with its row";
   EXPECT_EQ(g->GetCellProperties(3, 4)->FontColor(), clBlue);
   g.reset();
   EXPECT_EQ(gFreed, 2);
@@ -282,7 +282,7 @@ TEST(GridClear, ClearRectDissolvesMergesAndClearsTexts) {
   TChangeLog log;
   log.Attach(*g);
 
-  g->ClearRect(1, 1, 2, 2);
+  g->ClearRect({1, 1}, {2, 2});
   EXPECT_FALSE(g->IsMergedCell(1, 1));
   for (int c : {1, 2})
     for (int r : {1, 2}) {
@@ -352,16 +352,16 @@ TEST(GridHooks, AutomaticRowsFireTheirEvents) {
 
 TEST(GridHooks, SavedTextOfCells) {
   auto g = GridrowcolLabelledGrid(4);
-  g->AddCellCheckBox(2, 1, true, false);
-  g->AddCellCheckBox(2, 2, false, false);
+  g->AddCellCheckBox({2, 1}, true, false);
+  g->AddCellCheckBox({2, 2}, false, false);
   g->SetCells(3, 1, "<b>bold</b> text");
-  EXPECT_EQ(g->SaveCellText(2, 1), "Y");
-  EXPECT_EQ(g->SaveCellText(2, 2), "N");
+  EXPECT_EQ(g->SaveCellText({2, 1}), "Y");
+  EXPECT_EQ(g->SaveCellText({2, 2}), "N");
   g->OnGetCheckTrue = [](TObject*, int, int, std::string& v) { v = "yes"; };
-  EXPECT_EQ(g->SaveCellText(2, 1), "yes");
-  EXPECT_EQ(g->SaveCellText(3, 1), "<b>bold</b> text");
+  EXPECT_EQ(g->SaveCellText({2, 1}), "yes");
+  EXPECT_EQ(g->SaveCellText({3, 1}), "<b>bold</b> text");
   g->SetSaveKeepHTML(false);
-  EXPECT_EQ(g->SaveCellText(3, 1), "bold text");
+  EXPECT_EQ(g->SaveCellText({3, 1}), "bold text");
 
   // Shown text is formatted; the stored one is not.
   g->SetCells(1, 3, "2.5");
@@ -369,11 +369,11 @@ TEST(GridHooks, SavedTextOfCells) {
     isFloat = true;
     f = "%.3f";
   };
-  EXPECT_EQ(g->SaveCellText(1, 3), "2.500");
+  EXPECT_EQ(g->SaveCellText({1, 3}), "2.500");
   g->SetSaveShownText(false);
-  EXPECT_EQ(g->SaveCellText(1, 3), "2.5");
+  EXPECT_EQ(g->SaveCellText({1, 3}), "2.5");
   g->OnSaveCell = [](TObject*, int, int, std::string& v) { v = "[" + v + "]"; };
-  EXPECT_EQ(g->SaveCellText(1, 3), "[2.5]");
+  EXPECT_EQ(g->SaveCellText({1, 3}), "[2.5]");
 }
 
 TEST(GridHooks, LoadedTextPassesOnLoadCellAndIsStoredRaw) {
@@ -381,7 +381,7 @@ TEST(GridHooks, LoadedTextPassesOnLoadCellAndIsStoredRaw) {
   int shown = 0;
   g->OnGetDisplText = [&](TObject*, int, int, std::string&) { ++shown; };
   g->OnLoadCell = [](TObject*, int, int, std::string& v) { v += "!"; };
-  g->LoadCellText(2, 2, "x");
+  g->LoadCellText({2, 2}, "x");
   EXPECT_EQ(g->GetCellRaw(2, 2), "x!");
   EXPECT_EQ(shown, 0);
 }

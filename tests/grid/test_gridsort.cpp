@@ -135,13 +135,13 @@ TEST(GridSort, EqualCellsFallToTheNextColumnsWithFull) {
 
 TEST(GridSort, RowsCarryTheirRecordsAndHeights) {
   auto g = GridWith({"c", "a", "b"});
-  g->AddCellCheckBox(3, 1, true, false);
+  g->AddCellCheckBox({3, 1}, true, false);
   g->GetCellProperties(2, 2)->SetBrushColor(clRed);
   g->SetRowHeights(3, 40);
   g->QSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "b", "c"}));
   bool state = false;
-  EXPECT_TRUE(g->GetCellCheckState(3, 3, state));
+  EXPECT_TRUE(g->GetCellCheckState({3, 3}, state));
   EXPECT_TRUE(state);
   EXPECT_EQ(g->GetCellColor({2, 1}), clRed);
   EXPECT_EQ(g->GetCellProperties(2, 1)->OwnerRow(), 1);
@@ -264,9 +264,9 @@ TEST(GridSort, ARaisingCompareEndsTheSortCleanly) {
 
 TEST(GridSort, CheckBoxesAndRowUpdate) {
   auto g = GridWith({"", "", ""});
-  g->AddCellCheckBox(1, 1, true, false);
-  g->AddCellCheckBox(1, 2, false, false);
-  g->AddCellCheckBox(1, 3, true, false);
+  g->AddCellCheckBox({1, 1}, true, false);
+  g->AddCellCheckBox({1, 2}, false, false);
+  g->AddCellCheckBox({1, 3}, true, false);
   g->SetRow(1);
   int oldRow = -1, newRow = -1;
   g->OnRowUpdate = [&](TObject*, int o, int n) { oldRow = o, newRow = n; };

@@ -133,14 +133,14 @@ public:
     for (int k = 0; k < FN; ++k) {
       const int r = k + 1;
       const TSortAllValue& v = FStyle.Pool[Order[k]];
-      G.RemoveCellGraphic(1, r);
+      G.RemoveCellGraphic(CellOfGrid(1, r));
       G.SetCells(1, r, v.Text);
       if (v.Image >= 0) {
-        TCellGraphic* g = G.CreateCellGraphic(1, r);
+        TCellGraphic* g = G.CreateCellGraphic(CellOfGrid(1, r));
         g->CellType = ctImageList;
         g->CellIndex = v.Image;
       }
-      if (v.Check >= 0) G.AddCellCheckBox(1, r, v.Check == 1, v.Check == 2);
+      if (v.Check >= 0) G.AddCellCheckBox(CellOfGrid(1, r), v.Check == 1, v.Check == 2);
       G.SetCells(2, r, "t" + std::to_string(k));
       G.SetCells(3, r, "t" + std::to_string(k));
     }
@@ -148,7 +148,7 @@ public:
 
   // The pool entry a row shows now, read back from the grid.
   int ValueAt(int r) {
-    TCellGraphic* g = G.GetCellGraphic(1, r);
+    TCellGraphic* g = G.GetCellGraphic(CellOfGrid(1, r));
     for (size_t i = 0; i < FStyle.Pool.size(); ++i) {
       const TSortAllValue& v = FStyle.Pool[i];
       if (v.Text != G.Cells(1, r)) continue;

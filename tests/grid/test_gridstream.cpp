@@ -53,35 +53,35 @@ std::unique_ptr<TPlusStringGrid> RichGrid() {
   g->GetCellProperties(3, 1)->SetReadOnly(true);
   g->MergeCells(1, 2, 2, 2);
   g->SetCells(1, 2, "merged");
-  g->AddCellCheckBox(4, 2, true, false);
-  g->AddCellCheckBox(4, 3, false, true);
+  g->AddCellCheckBox({4, 2}, true, false);
+  g->AddCellCheckBox({4, 3}, false, true);
   g->SetCells(4, 3, "N");
-  TCellGraphic* radio = g->CreateCellGraphic(1, 5);
+  TCellGraphic* radio = g->CreateCellGraphic({1, 5});
   radio->CellType = ctRadio;
   radio->CellCreated = true;
   auto* options = new TStringList();
   options->Add("one");
   options->Add("two, three");
   radio->CellContent = options;
-  TCellGraphic* images = g->CreateCellGraphic(2, 5);
+  TCellGraphic* images = g->CreateCellGraphic({2, 5});
   images->CellType = ctImages;
   images->CellCreated = true;
   auto* idx = new TIntList(2, 5);
   for (int v : {1, 3, 7}) idx->AddValue(v);
   images->CellContent = idx;
-  TCellGraphic* pic = g->CreateCellGraphic(3, 5);
+  TCellGraphic* pic = g->CreateCellGraphic({3, 5});
   pic->CellType = ctBitmap;
   pic->CellCreated = true;
   auto* bmp = new TBitmap(3, 2);
   bmp->Canvas()->SetPixels(1, 1, clLime);
   pic->CellContent = bmp;
-  TCellGraphic* icon = g->CreateCellGraphic(4, 5);
+  TCellGraphic* icon = g->CreateCellGraphic({4, 5});
   icon->CellType = ctIcon;
   icon->CellCreated = true;
   auto* ico = new TIcon();
   ico->SetSize(5, 4);
   icon->CellContent = ico;
-  TCellGraphic* picture = g->CreateCellGraphic(5, 5);
+  TCellGraphic* picture = g->CreateCellGraphic({5, 5});
   picture->CellType = ctPicture;
   picture->CellCreated = true;
   picture->CellAngle = 2;
@@ -90,7 +90,7 @@ std::unique_ptr<TPlusStringGrid> RichGrid() {
   png.SetSize(7, 6);
   p->SetGraphic(&png);
   picture->CellContent = p;
-  TCellGraphic* file = g->CreateCellGraphic(5, 6);
+  TCellGraphic* file = g->CreateCellGraphic({5, 6});
   file->CellType = ctFilePicture;
   file->CellCreated = true;
   auto* fp = new TFilePicture();
@@ -127,30 +127,30 @@ TEST(GridCellStream, RoundTripKeepsColoursMergesCheckBoxesAndContents) {
   EXPECT_EQ(b->RowHeights(3), 33);
   EXPECT_EQ(b->Cells(2, 2), "merged") << "a covered cell shows its base";
   bool state = false;
-  EXPECT_TRUE(b->GetCellCheckState(4, 2, state));
+  EXPECT_TRUE(b->GetCellCheckState({4, 2}, state));
   EXPECT_TRUE(state);
-  ASSERT_NE(b->GetRadioStrings(1, 5), nullptr);
-  EXPECT_EQ(b->GetRadioStrings(1, 5)->Strings(1), "two, three");
-  auto* idx = dynamic_cast<TIntList*>(b->GetCellGraphic(2, 5)->CellContent);
+  ASSERT_NE(b->GetRadioStrings({1, 5}), nullptr);
+  EXPECT_EQ(b->GetRadioStrings({1, 5})->Strings(1), "two, three");
+  auto* idx = dynamic_cast<TIntList*>(b->GetCellGraphic({2, 5})->CellContent);
   ASSERT_NE(idx, nullptr);
   EXPECT_EQ(idx->Count(), 3);
   EXPECT_EQ(idx->GetItem(2), 7);
   EXPECT_EQ(idx->Col(), 2);
   EXPECT_EQ(idx->Row(), 5);
-  auto* bmp = dynamic_cast<TBitmap*>(b->GetCellGraphic(3, 5)->CellContent);
+  auto* bmp = dynamic_cast<TBitmap*>(b->GetCellGraphic({3, 5})->CellContent);
   ASSERT_NE(bmp, nullptr);
   EXPECT_EQ(bmp->Width(), 3);
   EXPECT_EQ(bmp->Canvas()->Pixels(1, 1), clLime);
   EXPECT_EQ(b->Cells(2, 6), "line one\nline two");
-  auto* ico = dynamic_cast<TIcon*>(b->GetCellGraphic(4, 5)->CellContent);
+  auto* ico = dynamic_cast<TIcon*>(b->GetCellGraphic({4, 5})->CellContent);
   ASSERT_NE(ico, nullptr);
   EXPECT_EQ(ico->Width(), 5);
-  auto* pic = dynamic_cast<TPicture*>(b->GetCellGraphic(5, 5)->CellContent);
+  auto* pic = dynamic_cast<TPicture*>(b->GetCellGraphic({5, 5})->CellContent);
   ASSERT_NE(pic, nullptr);
   ASSERT_NE(dynamic_cast<TPngImage*>(pic->Graphic()), nullptr);
   EXPECT_EQ(pic->Width(), 7);
-  EXPECT_EQ(b->GetCellGraphic(5, 5)->CellAngle, 2);
-  auto* fp = dynamic_cast<TFilePicture*>(b->GetCellGraphic(5, 6)->CellContent);
+  EXPECT_EQ(b->GetCellGraphic({5, 5})->CellAngle, 2);
+  auto* fp = dynamic_cast<TFilePicture*>(b->GetCellGraphic({5, 6})->CellContent);
   ASSERT_NE(fp, nullptr) << "a file picture travels as its name, the file unread";
   EXPECT_EQ(fp->Filename(), "/no/such/folder/photo.png");
   EXPECT_EQ(fp->Height(), 30);
@@ -202,7 +202,7 @@ TEST(GridCellStream, MergesCutByTheRectangleOrTheGridEdgeStayInside) {
 TEST(GridCellStream, BorrowedPictureTravelsWithoutItsGraphic) {
   auto a = NewGrid();
   TBitmap shared(2, 2);
-  TCellGraphic* g = a->CreateCellGraphic(1, 1);
+  TCellGraphic* g = a->CreateCellGraphic({1, 1});
   g->CellType = ctBitmap;
   g->CellContent = &shared;  // not owned
   a->SetCells(1, 1, "pic");
@@ -210,7 +210,7 @@ TEST(GridCellStream, BorrowedPictureTravelsWithoutItsGraphic) {
   Load(*b, StreamOf(*a, Whole(*a)), TPoint{0, 0});
   EXPECT_EQ(b->Cells(1, 1), "pic");
   EXPECT_TRUE(b->HasCellProperties(1, 1));
-  EXPECT_EQ(b->GetCellType(1, 1), ctEmpty);
+  EXPECT_EQ(b->GetCellType({1, 1}), ctEmpty);
   g->CellContent = nullptr;
 }
 
@@ -249,7 +249,7 @@ TEST(GridCellStream, AssignCopiesCellsThroughTheStream) {
   b->Assign(a.get());
   EXPECT_EQ(Snapshot(*b), Snapshot(*a));
   bool state = false;
-  EXPECT_TRUE(b->GetCellCheckState(4, 2, state));
+  EXPECT_TRUE(b->GetCellCheckState({4, 2}, state));
   EXPECT_TRUE(state);
 }
 
@@ -307,7 +307,7 @@ TEST(GridCellStream, TruncatedStreamsAreRefusedAndTheGridStaysAsItWas) {
 TEST(GridCellStream, CorruptedStreamsAreRefusedWithAClearError) {
   auto a = NewGrid(3, 3);
   a->SetCells(1, 1, "x");
-  a->AddCellCheckBox(2, 2, true, false);
+  a->AddCellCheckBox({2, 2}, true, false);
   const std::vector<uint8_t> good = StreamOf(*a, Whole(*a));
   // Offsets: magic 0..3, version 4..5, header tag 6, cols 7..10, rows 11..14,
   // widths count 15..18.

@@ -751,14 +751,14 @@ TEST(PlusGridCells, EditPermissionAndRowHooks) {
     asked.emplace_back(ACol, ARow);
     if (ACol == 2) can = false;
   };
-  EXPECT_FALSE(g->IsCellEditable(1, 3)) << "nothing is editable without goEditing";
+  EXPECT_FALSE(g->IsCellEditable({1, 3})) << "nothing is editable without goEditing";
   TGridOptions o = g->Options();
   g->SetOptions(o.Include(goEditing));
   asked.clear();
-  EXPECT_TRUE(g->IsCellEditable(1, 3));
-  EXPECT_FALSE(g->IsCellEditable(2, 3));
+  EXPECT_TRUE(g->IsCellEditable({1, 3}));
+  EXPECT_FALSE(g->IsCellEditable({2, 3}));
   g->GetCellProperties(3, 3)->SetReadOnly(true);
-  EXPECT_FALSE(g->IsCellEditable(3, 3));
+  EXPECT_FALSE(g->IsCellEditable({3, 3}));
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}})) << "read-only cells ask no one";
   g->OnCanInsertRow = [](TObject*, int ARow, bool& can) { can = ARow != 4; };
   EXPECT_TRUE(g->CanInsertRow(3));
@@ -776,11 +776,11 @@ TEST(PlusGridCells, CellColourHookOrder) {
   TBrush brush;
   TFont font;
   brush.SetColor(clWhite);
-  g->DoGetCellColor(1, 1, TGridDrawState{}, &brush, &font);
+  g->DoGetCellColor({1, 1}, TGridDrawState{}, &brush, &font);
   EXPECT_EQ(brush.Color(), clRed);
   EXPECT_EQ(font.Color(), clBlue);
   g->OnGetCellColor = [](TObject*, int, int, TGridDrawState, TBrush* b, TFont*) { b->SetColor(clLime); };
-  g->DoGetCellColor(1, 1, TGridDrawState{}, &brush, &font);
+  g->DoGetCellColor({1, 1}, TGridDrawState{}, &brush, &font);
   EXPECT_EQ(brush.Color(), clLime) << "the event fires last";
 }
 

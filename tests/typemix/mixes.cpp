@@ -210,7 +210,7 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
 }
 
 void FitsGridCells(TPlusStringGrid& grid) {
-  const TCellAt at{TGridCol::OfGrid(grid.Col()), TGridRow::OfGrid(grid.Row())};
+  const TCellAt at = CellOfGrid(grid.Col(), grid.Row());
   grid.SetCellFloat(at, 1.5);
   grid.SetWideCell({1, 2}, u"x");
   [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
@@ -506,6 +506,13 @@ void MixRowForValueIndex(TChartGrid& g, TChartValueList& l) { l.GetValue(g.Row()
 void MixRowForNumber(TChartGrid& g) { [[maybe_unused]] const int row = g.Row(); }                // TGridRow int
 void MixPointForRow(TChartGrid& g, TPointIndex p) { g.SetRow(p); }                               // TPointIndex TGridRow
 void MixCounterMadeRow(TChartGrid& g, int counter) { g.CellText(1, counter); }                    // counter constant
+// A column and the two kinds of row are instances of one index kind, and still no one of them passes for another.
+void MixClickedColumnAsNumber(TChartGrid& g) { g.SetCol(g.MouseCoord(0, 0).Col); }                     // TGridCol int
+void MixClickedColumnMadeRow(TChartGrid& g) { g.SetRow(TGridRow::OfGrid(g.MouseCoord(0, 0).Col)); }     // TGridCol int
+void MixClickedColumnForRow(TChartGrid& g) { g.SetRow(g.MouseCoord(0, 0).Col); }                        // TGridCol TGridRow
+void MixRealRowForLayerRow(TChartGrid& g) { g.SetRow(TRealRow::OfGrid(1)); }                             // TRealRow TGridRow
+void MixColumnsCountedAsRows(TChartGrid& g) { [[maybe_unused]] const int n = g.MouseCoord(0, 0).Col - g.Row(); }  // TGridCol TGridRow
+void MixLayerCellForRealCell(TChartGrid& c, TPlusStringGrid& g) { g.GetCellFloatAll(c.MouseCoord(0, 0)); }  // TGridCell TRealCellAt
 void MixBareCell(TPlusStringGrid& g) { g.GetCellInt(g.Col(), g.Row()); }                                  // TCellAt int
 void MixCellRowForColumn(TPlusStringGrid& g) { g.SetCellInt(TCellAt{TGridRow::OfGrid(g.Row()), TGridCol::OfGrid(g.Col())}, 1); }  // TGridRow TGridCol
 void MixCounterMadeColumn(TPlusStringGrid& g, int counter) { g.GetWideCell(TCellAt{counter, 1}); }        // counter constant
@@ -516,8 +523,18 @@ void MixBareCellReadOnly(TPlusStringGrid& g) { g.IsCellReadOnly(g.Col(), g.Row()
 void MixBareCellControl(TPlusStringGrid& g) { g.GetCellControl(g.Col(), g.Row()); }                       // TCellAt int
 void MixRealRowForShownCellText(TPlusStringGrid& g) { g.GetCellPlainText(TCellAt{1, TRealRow::OfGrid(2)}); }  // TRealRow TGridRow
 void MixShownRowForHiddenText(TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, TGridRow::OfGrid(g.Row())}); }  // TGridRow TRealRow
+// The string grid's hooks and cell calls take a cell, as the windows call and override them.
+void MixSwappedPairIntoEditHook(TPlusStringGrid& g) { g.CanEditCell(g.Row(), g.Col()); }                  // TCellAt int
+void MixBarePairIntoCheckBox(TPlusStringGrid& g, int c, int r) { g.AddCellCheckBox(c, r, true, false); }   // TCellAt int
+void MixBarePairIntoColourHook(TPlusStringGrid& g, TBrush* b, TFont* f) { g.DoGetCellColor(g.Col(), g.Row(), {}, b, f); }  // TCellAt int
+void MixBarePairOverridesHook() { struct G : TPlusStringGrid { using TPlusStringGrid::TPlusStringGrid; bool CanEditCell(int, int, bool) override { return true; } }; }  // CanEditCell override
+void MixBareCornersIntoClearRect(TPlusStringGrid& g) { g.ClearRect(g.Col(), g.Row(), g.Col(), g.Row()); }  // TCellAt int
+void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
+void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
+void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
+void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
-void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, 1, 1); }                // SelectCell private
+void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
 void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant

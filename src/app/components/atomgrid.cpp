@@ -57,7 +57,8 @@ void TAtomGrid::InsertRows(int ARow, int ACount, bool AdjustControls) {
   // A row made here has its vary boxes, cleared, like an added atom.
   for (int r = at; r < at + ACount && r < RowCount(); ++r)
     for (const TAtomColumnInfo& c : AtomColumns)
-      if (c.Vary && !HasCheckBox(ColumnIndex(c.Column), r)) AddCellCheckBox(ColumnIndex(c.Column), r, false, false);
+      if (c.Vary && !HasCheckBox(CellOfGrid(ColumnIndex(c.Column), r)))
+        AddCellCheckBox(CellOfGrid(ColumnIndex(c.Column), r), false, false);
 }
 
 void TAtomGrid::RowMoved(int FromIndex, int ToIndex) {

@@ -38,16 +38,16 @@ void SetGridRowMoving(TPlusStringGrid* Grid, bool On) {
   Grid->SetOptions(o);
 }
 
-bool GridHasCheck(TPlusStringGrid* Grid, int Col, int Row) { return Grid->HasCheckBox(Col, Row); }
+bool GridHasCheck(TPlusStringGrid* Grid, int Col, int Row) { return Grid->HasCheckBox(CellOfGrid(Col, Row)); }
 
 bool GridChecked(TPlusStringGrid* Grid, int Col, int Row) {
   bool state = false;
-  return Grid->GetCellCheckState(Col, Row, state) && state;
+  return Grid->GetCellCheckState(CellOfGrid(Col, Row), state) && state;
 }
 
 void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked) {
-  if (!Grid->HasCheckBox(Col, Row)) Grid->AddCellCheckBox(Col, Row, Checked, false);
-  else Grid->SetCellCheckState(Col, Row, Checked);
+  if (!Grid->HasCheckBox(CellOfGrid(Col, Row))) Grid->AddCellCheckBox(CellOfGrid(Col, Row), Checked, false);
+  else Grid->SetCellCheckState(CellOfGrid(Col, Row), Checked);
 }
 
 void SetGridEditors(TPlusStringGrid* Grid, int CheckCol) {

@@ -110,7 +110,7 @@ void TFormParameters::FillTable() {
   TPlusStringGrid* g = psgparameters;
   for (int r = 1; r < g->RowCount(); ++r) {
     for (int c = 0; c < 6; ++c) g->SetCells(c, r, "");
-    g->RemoveCellGraphic(5, r);
+    g->RemoveCellGraphic(CellOfGrid(5, r));
   }
   g->SetRowCount(std::max(2, static_cast<int>(FRows.size()) + 1));
   for (size_t i = 0; i < FRows.size(); ++i) {
@@ -121,7 +121,7 @@ void TFormParameters::FillTable() {
     g->SetCells(2, r, row.Name);
     g->SetCells(3, r, std::to_string(row.Type));
     g->SetCellNumber(4, r, row.Value, ValueText(row.Value));
-    g->AddCellCheckBox(5, r, row.Refined, false);
+    g->AddCellCheckBox(CellOfGrid(5, r), row.Refined, false);
   }
   g->SetTopRow(1);
 }
@@ -137,7 +137,7 @@ int TFormParameters::RowCount() const { return psgparameters->RowCount(); }
 
 bool TFormParameters::RowChecked(int ARow) const {
   bool state = false;
-  psgparameters->GetCellCheckState(5, ARow, state);
+  psgparameters->GetCellCheckState(CellOfGrid(5, ARow), state);
   return state;
 }
 

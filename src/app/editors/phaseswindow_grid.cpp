@@ -97,13 +97,13 @@ bool TPhaseForm::GridEnabled() const { return AtomGrid->Enabled(); }
 
 bool TPhaseForm::CellChecked(TAtomColumn ACol, int ARow) const {
   bool state = false;
-  return AtomGrid->GetCellCheckState(ColumnIndex(ACol), ARow, state) && state;
+  return AtomGrid->GetCellCheckState(CellOfGrid(ColumnIndex(ACol), ARow), state) && state;
 }
 
 void TPhaseForm::SetVaryCell(TAtomColumn ACol, int ARow, bool State) {
   const int c = ColumnIndex(ACol);
-  if (!AtomGrid->HasCheckBox(c, ARow)) AtomGrid->AddCellCheckBox(c, ARow, State, false);
-  else AtomGrid->SetCellCheckState(c, ARow, State);
+  if (!AtomGrid->HasCheckBox(CellOfGrid(c, ARow))) AtomGrid->AddCellCheckBox(CellOfGrid(c, ARow), State, false);
+  else AtomGrid->SetCellCheckState(CellOfGrid(c, ARow), State);
 }
 
 int TPhaseForm::RowOrigin(int ARow) const { return AtomGrid->Origin(ARow); }

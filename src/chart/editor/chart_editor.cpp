@@ -1179,9 +1179,9 @@ void TChartEditForm::GridMouseDown(TObject*, TMouseButton Button, TShiftState Sh
   if (Button == mbRight && !Shift.Contains(ssAlt)) {
     // The menu's commands act on the point clicked for it.
     const TGridCell cell = ChartGrid1->MouseCoord(X, Y);
-    if (cell.Col >= ChartGrid1->FixedCols() && cell.Row >= ChartGrid1->FixedRows()) {
+    if (cell.Col.Index() >= ChartGrid1->FixedCols() && cell.Row >= ChartGrid1->FixedRows()) {
       ChartGrid1->SetRow(cell.Row);
-      ChartGrid1->SetCol(cell.Col);
+      ChartGrid1->SetCol(cell.Col.Index());
     }
     return;
   }

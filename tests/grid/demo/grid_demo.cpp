@@ -136,8 +136,8 @@ int main() {
     grid->SetCells(6, r, choices[r % 4]);
     grid->SetCells(7, r, r <= 15 ? "note " + std::to_string(r) : "");
     grid->SetCells(8, r, "custom " + std::to_string(r));
-    grid->AddCellCheckBox(FlagCol, r, r % 3 == 0, false);
-    TCellGraphic* g = grid->CreateCellGraphic(ActionCol, r);
+    grid->AddCellCheckBox(CellOfGrid(FlagCol, r), r % 3 == 0, false);
+    TCellGraphic* g = grid->CreateCellGraphic(CellOfGrid(ActionCol, r));
     g->CellType = ctButton;
     g->CellHAlign = haFull;
     g->CellVAlign = vaFull;

@@ -24,7 +24,7 @@ void Fill(TPlusStringGrid* g, const char* caption) {
   g->SetCells(1, 1, "Fe1 occupancy");
   // Characters 4 to 12 are marked as wrong.
   g->SetCells(1, 2, "Fe1 occpuancy");
-  TCellGraphic* err = g->CreateCellGraphic(1, 2);
+  TCellGraphic* err = g->CreateCellGraphic({1, 2});
   err->CellType = ctEmpty;
   err->CellErrFrom = 4;
   err->CellErrLen = 9;

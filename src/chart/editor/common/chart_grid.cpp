@@ -854,8 +854,9 @@ void TCustomChartGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   if (GridState() == gsNormal) {
     const TGridCell cell = MouseCoord(X, Y);
     // A click of any button on a column's header selects the whole column.
-    if (cell.Row >= 0 && cell.Row < FixedRows() && cell.Col > FixedCols())
-      SetSelection({cell.Col, FixedRows().Index(), cell.Col, (RowCount() - 1).Index()});
+    const int col = cell.Col.Index();
+    if (cell.Row >= 0 && cell.Row < FixedRows() && col > FixedCols())
+      SetSelection({col, FixedRows().Index(), col, (RowCount() - 1).Index()});
   }
   if (FNavigator) FNavigator->EnableButtons();
 }
@@ -865,8 +866,8 @@ void TCustomChartGrid::MouseMove(TShiftState Shift, int X, int Y) {
   if (!FShowColors || !CanEditGrid() || FGrid3D) return;
   const TGridCell cell = MouseCoord(X, Y);
   TCursor cursor = crDefault;
-  if (cell.Col == ColorsColumn() && cell.Row >= HeaderEnd()) {
-    if (RowPoint(ColumnSeries(cell.Col), cell.Row)) cursor = crHandPoint;
+  if (cell.Col.Index() == ColorsColumn() && cell.Row >= HeaderEnd()) {
+    if (RowPoint(ColumnSeries(cell.Col.Index()), cell.Row)) cursor = crHandPoint;
   }
   if (Cursor() != cursor) SetCursor(cursor);
 }
@@ -881,7 +882,7 @@ void TCustomChartGrid::DblClick() {
 
 TGridCell TCustomChartGrid::MouseCoord(int X, int Y) const {
   const TGridCoord cell = TCustomGrid::MouseCoord(X, Y);
-  return {cell.X, TGridRow::OfGrid(cell.Y)};
+  return {TGridCol::OfGrid(cell.X), TGridRow::OfGrid(cell.Y)};
 }
 
 bool TCustomChartGrid::SelectCell(int ACol, TGridRow ARow) {

@@ -129,38 +129,48 @@ struct TGridCoord {
   int X = 0, Y = 0;
   bool operator==(const TGridCoord&) const = default;
 };
-// A row of a grid as the grid counts it: from the top, the fixed rows
-// included. A row is no index of what it shows (a series' point, a list's
-// item): a grid that shows such things maps a row to one in one place, and
-// a row given where an index is meant does not compile. A literal is a row;
-// a number the grid layer gives is made one with OfGrid.
-class TGridRow {
+// A line of a grid as the grid counts it: from the top (a row) or the left
+// (a column), the fixed lines included. Each kind of line is an instance of
+// its own (TGridRow, TGridCol; the string grid adds its real rows), so one
+// given for another does not compile, and neither does a line given where
+// an index of what it shows is meant (a series' point, a list's item): a
+// grid that shows such things maps a line to one in one place. A literal is
+// a line; a number the grid layer gives is made one with OfGrid.
+template <class TKind>
+class TGridIndex {
 public:
-  // A literal row; OfGrid takes a number the grid layer gave.
-  consteval TGridRow(int Index) : FIndex(Index) {}
-  static constexpr TGridRow OfGrid(int Index) { return TGridRow(Index, 0); }
+  // A literal line; OfGrid takes a number the grid layer gave.
+  consteval TGridIndex(int Index) : FIndex(Index) {}
+  static constexpr TGridIndex OfGrid(int Index) { return TGridIndex(Index, 0); }
   // The number the grid layer takes.
   constexpr int Index() const { return FIndex; }
-  constexpr TGridRow operator+(int Rows) const { return TGridRow(FIndex + Rows, 0); }
-  constexpr TGridRow operator-(int Rows) const { return TGridRow(FIndex - Rows, 0); }
-  constexpr TGridRow& operator++() {
+  constexpr TGridIndex operator+(int Lines) const { return TGridIndex(FIndex + Lines, 0); }
+  constexpr TGridIndex operator-(int Lines) const { return TGridIndex(FIndex - Lines, 0); }
+  constexpr TGridIndex& operator++() {
     ++FIndex;
     return *this;
   }
-  // The rows from B down to A.
-  friend constexpr int operator-(TGridRow A, TGridRow B) { return A.FIndex - B.FIndex; }
-  friend constexpr bool operator==(TGridRow, TGridRow) = default;
-  friend constexpr auto operator<=>(TGridRow, TGridRow) = default;
+  // The lines from B on to A.
+  friend constexpr int operator-(TGridIndex A, TGridIndex B) { return A.FIndex - B.FIndex; }
+  friend constexpr bool operator==(TGridIndex, TGridIndex) = default;
+  friend constexpr auto operator<=>(TGridIndex, TGridIndex) = default;
 
 private:
-  constexpr TGridRow(int Index, int) : FIndex(Index) {}
+  constexpr TGridIndex(int Index, int) : FIndex(Index) {}
   int FIndex;
 };
-// A cell by column and typed row.
+// The kinds' names, which the compiler's messages show.
+namespace zv_grid_kinds {
+struct TGridRow;
+struct TGridCol;
+}  // namespace zv_grid_kinds
+using TGridRow = TGridIndex<zv_grid_kinds::TGridRow>;
+using TGridCol = TGridIndex<zv_grid_kinds::TGridCol>;
+// A cell by its column and the row where it shows.
 struct TGridCell {
-  // Column (grid numbering) and row.
-  int Col = 0;
+  TGridCol Col = 0;
   TGridRow Row = 0;
+  friend constexpr bool operator==(TGridCell, TGridCell) = default;
 };
 // A block of cells, corners inclusive.
 struct TGridRect {
