@@ -372,6 +372,7 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
 
 TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
+      TGridDragDrop(this),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),

@@ -18,6 +18,7 @@
 
 #include "grid/cellat.h"
 #include "grid/gridsettings.h"
+#include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_search.h"
@@ -87,8 +88,13 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // counting the fixed ones; sizes and positions are pixels. Parts of it are
 // classes of their own, each in its header, which reach the grid through its
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
-// (plusgrid_search.h); its events are TGridEvents (plusgrid_events.h).
-class TPlusStringGrid : public TBaseGrid, public TGridEvents, public TGridFiles, public TGridSearch {
+// (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h); its events are
+// TGridEvents (plusgrid_events.h).
+class TPlusStringGrid : public TBaseGrid,
+                        public TGridEvents,
+                        public TGridFiles,
+                        public TGridSearch,
+                        public TGridDragDrop {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -1124,55 +1130,18 @@ private:
   TSearchPanel* FSearchPanel = nullptr;
 
 public:
-  // ---- drag and drop between windows and programs
-  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
-  void SetDragDropSettings(TDragDropSettings* v) {
-    if (v) FDragDropSettings->Assign(v);
+  // ---- drag and drop between windows and programs: the part TGridDragDrop;
+  // its steps inside the grid:
+  void PlaceArrow(TGridDragDrop::TKey, int Index, int X, int Y) { PlaceArrow(Index, X, Y); }
+  // Marks of disjointly selected rows stay with their rows: Count unmarked
+  // rows came at the real row ARealRow.
+  void RowSelectRowsInserted(TGridDragDrop::TKey, int ARealRow, int Count);
+  // Where the last button press was, in client pixels.
+  TPoint PressPoint(TGridDragDrop::TKey) const { return FDblClickPoint; }
+  void ShowMoveButton(TGridDragDrop::TKey, const std::string& Caption, const TRect& ClientRect) {
+    ShowMoveButton(Caption, ClientRect);
   }
-  // Registers the grid as a drop target, or revokes it, as OleDropTarget says.
-  void UpdateOleDropTarget();
-  bool IsOleDropTarget() { return IsDropTarget(this); }
-  // Rich text is offered and preferred by every grid once one sets OleDropRTF.
-  static bool OleRichTextEnabled();
-  static void SetOleRichTextEnabled(bool v);
-  // The drop handlers, plain functions of the data and a client point. The
-  // formats of a drag: 1 text, 2 files, 4 grid column, 8 rich text. Each
-  // answers whether the grid took the data: a drop that took nothing must
-  // not let a move take the cells from its source.
-  bool OleDragOver(TPoint P, int Formats);
-  void OleDragLeave();
-  bool OleDropText(TPoint P, const std::string& Text);
-  bool OleDropRichText(TPoint P, const std::string& Text);
-  bool OleDropColumn(TPoint P, int Column);
-  // Only a single file is taken: .csv as delimited text, .xls and .xlsx as
-  // workbooks, by the name's extension in any letter case.
-  bool OleDropFiles(TPoint P, const std::vector<std::string>& Files);
-  enum TDroppedFileKind { dfNone, dfDelimited, dfWorkbook };
-  static TDroppedFileKind DroppedFileKind(const std::string& FileName);
-  // A whole drop as the window system delivers it: a column alone, else rich
-  // text or text, and files besides.
-  bool OleDropPayload(TPoint P, const TDragPayload& Data);
-  // The selection as TAB-separated lines (CR LF between rows), rich text as plain text.
-  std::string GetSelectionAsText();
-  // Called by the mouse code when a drag may start from the pressed cell
-  // (button held, moved more than 3 pixels, OleDropSource set, no sizing):
-  // false when OnOleDrag refuses and the gesture stays a selection.
-  bool OleDragStart(int ACol, int ARow);
-  // After a drag of the selection ended with Effect: a move removes the
-  // dragged rows or clears the source cells, then OnOleDragStop.
-  void OleDragFinished(int Effect);
-  TGridRect DragSourceRect() const { return FDragSourceRect; }
-  void SetDragSourceRect(const TGridRect& R) { FDragSourceRect = R; }
-  // Counted by the grid's timer; a horizontal drag scroll steps only on even counts.
-  void OleDragScrollTick() { ++FOleDragScrollTick; }
-
-private:
-  void HideDropArrows();
-  void ShowDropArrows(bool Column, int ACol, int ARow);
-  std::unique_ptr<TDragDropSettings> FDragDropSettings = std::make_unique<TDragDropSettings>(this);
-  std::unique_ptr<TDropTarget> FDropTarget;
-  TGridRect FDragSourceRect{-1, -1, -1, -1};
-  int FOleDragScrollTick = 0;
+  void HideMoveButton(TGridDragDrop::TKey) { HideMoveButton(); }
 
 public:
   // ---- links and form controls in cells

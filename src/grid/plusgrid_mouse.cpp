@@ -427,7 +427,7 @@ bool TPlusStringGrid::PressRadio(const TCellPress& p) {
 // A press on the selection may become a drag of it once the mouse moves.
 bool TPlusStringGrid::PressToDragSelection(const TCellPress& p) {
   const int c = p.Col, r = p.Row, rc = p.RealCol;
-  if (!(FDragDropSettings->OleDropSource() && !Options().Contains(goEditing) &&
+  if (!(DragDropSettings()->OleDropSource() && !Options().Contains(goEditing) &&
         (IsSelectedCell(c, r) || (r < p.FixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
         !(r < p.FixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= p.FixedCols))
     return false;
@@ -720,7 +720,7 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
   if (FOleDragPending) {
     FOleDragPending = false;
     if (c >= fixedCols && r >= fixedRows) {
-      if (FMouseActions->DisjunctRowSelect() && FDragDropSettings->OleDropSource()) {
+      if (FMouseActions->DisjunctRowSelect() && DragDropSettings()->OleDropSource()) {
         if (Shift.Contains(ssCtrl)) {
           const int rr = RealRowIndex(r);
           SetRowSelect(rr, !GetRowSelect(rr));

@@ -326,14 +326,14 @@ void TPlusStringGrid::MoveOffersFixedSizing(bool OnCell, int X, int Y) {
 
 // A press on the selection becomes a drag of it once the mouse moved more than 3 pixels.
 bool TPlusStringGrid::MoveStartsSelectionDrag(bool OnCell, int X, int Y) {
-  if (!(FOleDragPending && FButtonDown && OnCell && FDragDropSettings->OleDropSource() &&
+  if (!(FOleDragPending && FButtonDown && OnCell && DragDropSettings()->OleDropSource() &&
         (std::abs(X - FDblClickPoint.X) > 3 || std::abs(Y - FDblClickPoint.Y) > 3) && GridState() != gsColSizing &&
         !OnSelectionResizeHandle(X, Y)))
     return false;
   FOleDragPending = false;
   int pc = -1, pr = -1;
   MouseToCell(FDblClickPoint.X, FDblClickPoint.Y, pc, pr);
-  if (!OleDragStart(pc, pr)) {
+  if (!OleDragStart(TCellAt{TGridCol::OfGrid(pc), TGridRow::OfGrid(pr)})) {
     if (GridState() == gsNormal) FGridState = gsSelecting;
     return false;
   }
