@@ -18,6 +18,7 @@
 
 #include "grid/cellat.h"
 #include "grid/gridsettings.h"
+#include "grid/plusgrid_celllinks.h"
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
@@ -52,9 +53,6 @@ class TRichEdit;
 // plusgrid_links.h, plusgrid_hints.h and plusgrid_hidden.h.
 class TFooterPanel;
 class TSearchPanel;
-class TControlEdit;
-class TControlCombo;
-struct TCellLinkHit;
 class THTMLHintWindow;
 class TGridItem;
 class TFilter;
@@ -88,13 +86,15 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // counting the fixed ones; sizes and positions are pixels. Parts of it are
 // classes of their own, each in its header, which reach the grid through its
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
-// (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h); its events are
+// (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
+// (plusgrid_celllinks.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridFiles,
                         public TGridSearch,
-                        public TGridDragDrop {
+                        public TGridDragDrop,
+                        public TGridLinks {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -1142,42 +1142,6 @@ public:
     ShowMoveButton(Caption, ClientRect);
   }
   void HideMoveButton(TGridDragDrop::TKey) { HideMoveButton(); }
-
-public:
-  // ---- links and form controls in cells
-  // The anchor or control of the cell's markup under the client point (for
-  // a URL cell with URLShow, its text); false when there is none.
-  bool CellLinkAt(int ACol, int ARow, int X, int Y, TCellLinkHit& Hit);
-  // What the mouse code calls for a left press on a link or control of a
-  // cell (ACol a display column); false when the point hit neither.
-  bool ClickCellLink(int ACol, int ARow, int X, int Y);
-  // The click itself, once the hit is known.
-  void CellLinkClick(int ACol, int ARow, const TCellLinkHit& Hit);
-  // Opens a link: "CELL://R<row>C<col>" moves to the cell; http, https, ftp
-  // and mailto go to the desktop's URL opener; anything else is ignored.
-  void FollowCellLink(const std::string& Anchor);
-  static bool IsOpenableLink(const std::string& Anchor);
-  void ShowCellControlEditor(const std::string& CellText, const std::string& CtrlType, int ARow, int ACol,
-                             int ADisplayCol, const TRect& ControlRect, const std::string& CtrlValue,
-                             const std::string& CtrlID);
-  void EndCellControlEdit();
-  void ShowNextCellControlEditor(int ACol, int ARow, const std::string& AfterID);
-  bool ControlEditOpen() const { return FControlEditOpen; }
-  bool ControlButtonPressed() const { return FControlButtonDown; }
-  TPoint ControlCell() const { return FControlCell; }
-  const std::string& ControlID() const { return FControlID; }
-  // The mouse release and the loss of focus let an embedded button up.
-  void ReleaseControlButton();
-  TControlEdit* ControlEdit();
-  TControlCombo* ControlCombo();
-
-private:
-  TRect CellTextRect(int ACol, int ARow);
-  TControlEdit* FControlEdit = nullptr;
-  TControlCombo* FControlCombo = nullptr;
-  TPoint FControlCell{-1, -1};
-  std::string FControlID, FControlType, FControlValue;
-  bool FControlEditOpen = false, FControlButtonDown = false;
 
 public:
   // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)

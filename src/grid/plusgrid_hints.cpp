@@ -149,13 +149,13 @@ void TPlusStringGrid::FillHintInfo(std::string& HintStr, THintInfo& HintInfo) {
 
   if (kind == ckHTML && FAnchorHint) {
     TCellLinkHit hit;
-    if (CellLinkAt(c, r, HintInfo.CursorPos.X, HintInfo.CursorPos.Y, hit) && hit.ControlID.empty() &&
-        !hit.Anchor.empty()) {
+    if (CellLinkAt({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}, HintInfo.CursorPos.X, HintInfo.CursorPos.Y, hit) &&
+        hit.ControlID.empty() && !hit.Anchor.empty()) {
       THTMLDrawOptions o;
       o.X = HintInfo.CursorPos.X;
       o.Y = HintInfo.CursorPos.Y;
       o.CheckOnly = true;
-      const THTMLDrawResult res = DrawHTML(Canvas(), text, CellTextRect(c, r), o);
+      const THTMLDrawResult res = DrawHTML(Canvas(), text, CellTextRect({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}), o);
       std::string anchor = res.AnchorTitle.empty() ? hit.Anchor : res.AnchorTitle;
       if (OnAnchorHint) OnAnchorHint(this, r, c, anchor);
       HintStr = anchor;

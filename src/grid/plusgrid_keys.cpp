@@ -131,7 +131,7 @@ bool TPlusStringGrid::KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealC
   if (Key != VK_F2) return true;
   Key = 0;
   MarkEditStart(Col(), Row());
-  ShowNextCellControlEditor(ARealCol, Row(), std::string());
+  ShowNextCellControlEditor({TGridCol::OfGrid(ARealCol), TGridRow::OfGrid(Row())}, std::string());
   return true;
 }
 

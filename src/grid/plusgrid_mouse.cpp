@@ -486,7 +486,7 @@ bool TPlusStringGrid::PressCellTextLink(const TCellPress& p) {
   const std::string text = GetCellText(p.RealCol, p.Row);
   const TCellTextKind kind = GetCellTextKind(text, FEnableHTML);
   if (!FURLShow && kind != ckHTML) return false;
-  if (ClickCellLink(p.Col, p.Row, p.X, p.Y)) return true;
+  if (ClickCellLink({TGridCol::OfGrid(p.Col), TGridRow::OfGrid(p.Row)}, p.X, p.Y)) return true;
   if (kind == ckHTML && UpperCase(text).find("<CONTROL") != std::string::npos) {
     SetSelection(TGridRect{p.Col, p.Row, p.Col, p.Row});
     return true;

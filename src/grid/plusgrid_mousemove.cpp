@@ -663,7 +663,7 @@ std::string TPlusStringGrid::MouseAnchorAt(int ACol, int ARow, int X, int Y) {
   if (!FEnableHTML || GetCellTextKind(GetCellText(RealColIndex(ACol), ARow), true) != ckHTML) return {};
   const TPoint base = GetBaseCell(ACol, ARow);
   TCellLinkHit hit;
-  if (!CellLinkAt(base.X, base.Y, X, Y, hit) || !hit.ControlID.empty()) return {};
+  if (!CellLinkAt({TGridCol::OfGrid(base.X), TGridRow::OfGrid(base.Y)}, X, Y, hit) || !hit.ControlID.empty()) return {};
   return hit.Anchor;
 }
 

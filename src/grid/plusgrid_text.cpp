@@ -165,7 +165,7 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
       o.WordWrap = !FEnhTextSize;
       o.URLColor = ALinkColor;
       // Embedded buttons show pressed while the mouse holds one in this cell.
-      o.Down = FControlButtonDown && FControlCell.X == ARealCol && FControlCell.Y == ARow;
+      o.Down = ControlButtonPressed() && ControlCell() == TPoint{ARealCol, ARow};
       o.PictureCache = FPictureCache.get();
       o.PictureContainer = PictureContainer();
       const THTMLDrawResult res = DrawHTML(ACanvas, s, r, o);

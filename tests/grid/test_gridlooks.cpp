@@ -221,7 +221,7 @@ TEST_F(LooksFixture, HeldEmbeddedButtonDrawsPressedClassicAndThemed) {
     const auto up = CellPixels(2, 2);
     ASSERT_EQ(up, CellPixels(2, 3)) << "two equal cells look alike";
     const TRect r = Grid->CellRect(2, 2);
-    ASSERT_TRUE(Grid->ClickCellLink(2, 2, r.Left + 6, r.Top + 8));
+    ASSERT_TRUE(Grid->ClickCellLink({2, 2}, r.Left + 6, r.Top + 8));
     ASSERT_TRUE(Grid->ControlButtonPressed());
     Grid->Repaint();
     EXPECT_NE(CellPixels(2, 2), up) << (themed ? "themed" : "classic") << ": drawn pressed";
