@@ -499,7 +499,7 @@ void TPlusStringGrid::Loaded() {
   FMinRowHeight = DefaultRowHeight();
   FMaxRowCountSet = RowCount();
   FWasLoaded = true;
-  if (FBalloon->Enable()) CreateBalloon();
+  if (Balloon()->Enable()) CreateBalloon();
   if (FLook == glQRB) {
     FFixedGradientStart = clSilver;
     FFixedGradientEnd = clWhite;

@@ -22,6 +22,7 @@
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
+#include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -87,14 +88,15 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // classes of their own, each in its header, which reach the grid through its
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
-// (plusgrid_celllinks.h); its events are
+// (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridFiles,
                         public TGridSearch,
                         public TGridDragDrop,
-                        public TGridLinks {
+                        public TGridLinks,
+                        public TGridHints {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -1205,48 +1207,9 @@ private:
   TPoint FBalloonMouse{-1, -1};
 
 public:
-  // ---- the grid's own hint window for size and scroll hints
-  // Shows Text with its top-left at the screen point; MaxWidth bounds the text.
-  void ShowGridHint(const std::string& Text, TPoint ScreenPos, int MaxWidth);
-  void HideGridHint();
-
-public:
-  // ---- hints, the HTML hint window, balloons and modified rows
-  // Fills the hint of the cell under Info.CursorPos (client coordinates):
-  // anchors, comments, cell texts that show or do not fit, then the events.
-  // HintPos comes back in screen coordinates.
-  void FillHintInfo(std::string& HintStr, THintInfo& HintInfo);
-  // The hint hook of a cell (ACol a display column): fires OnGridHint, whose
-  // text becomes the office hint's notes, then OnOfficeHint.
-  virtual void GetCellHint(int ACol, int ARow, std::string& AHint);
-  TPoint HintCell() const { return FHintCell; }
-  THTMLHintWindow* HTMLHintWindow();
-  TBalloonSettings* Balloon() const { return FBalloon.get(); }
-  void SetBalloon(TBalloonSettings* v) {
-    if (v) FBalloon->Assign(v);
-  }
-  // Makes the balloon window (one at most) from the settings, frees it, and follows
-  // the settings' Enable (not while the grid loads).
-  void CreateBalloon();
-  void ReleaseBalloon();
-  void BalloonEnableChanged();
-  // Nil while balloons are off.
-  TBalloonHint* BalloonWindow() const { return FBalloonWindow; }
-  // The tip asks for its content: the cell's balloon text, shown at the cell.
-  // Nothing with balloons off or outside the cells. The mouse code calls it
-  // when the mouse rests on a cell.
-  void ShowCellBalloon(int ACol, int ARow);
-  // The mouse entered another cell: the tip goes, to ask again for the new one.
-  void PopBalloon();
+  // ---- hints and balloons are the part TGridHints; modified rows
   // Repaints column 0, where the painter marks modified rows.
-  void ModifiedChanged();
-
-private:
-  std::unique_ptr<TBalloonSettings> MakeBalloonSettings();
-  std::unique_ptr<TBalloonSettings> FBalloon = MakeBalloonSettings();
-  TBalloonHint* FBalloonWindow = nullptr;
-  THTMLHintWindow* FHTMLHintWindow = nullptr;
-  TPoint FHintCell{-1, -1};
+  void ModifiedChanged() { RepaintCol(0); }
 
 public:
   // ---- editing in place, validation, keys, mouse and focus

@@ -541,11 +541,11 @@ void TPlusStringGrid::EndEnhMove(bool Apply, int X, int Y) {
 // Hints and balloons follow the mouse from cell to cell
 
 void TPlusStringGrid::TrackHintCells(int ACol, int ARow, int X, int Y) {
-  if (FHintCell.X >= 0 && (ACol != FHintCell.X || ARow != FHintCell.Y)) {
+  if (HintCell().X >= 0 && (ACol != HintCell().X || ARow != HintCell().Y)) {
     if (Application) Application->CancelHint();
-    FHintCell = TPoint{-1, -1};
+    ForgetHintCell();
   }
-  if (!FBalloon->Enable() || !FBalloonWindow) return;
+  if (!Balloon()->Enable() || !BalloonWindow()) return;
   int pc = -1, pr = -1;
   if (FBalloonMouse.X >= 0) MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, pc, pr);
   FBalloonMouse = TPoint{X, Y};
@@ -569,7 +569,7 @@ void TPlusStringGrid::TrackHintCells(int ACol, int ARow, int X, int Y) {
   }
   FBalloonShown = false;
   FBalloonTimer->SetEnabled(false);
-  FBalloonTimer->SetInterval(static_cast<unsigned>(FBalloon->InitialDelay() >= 0 ? FBalloon->InitialDelay() : 500));
+  FBalloonTimer->SetInterval(static_cast<unsigned>(Balloon()->InitialDelay() >= 0 ? Balloon()->InitialDelay() : 500));
   FBalloonTimer->SetEnabled(true);
 }
 
@@ -581,13 +581,14 @@ void TPlusStringGrid::BalloonTimerTick() {
     FBalloonShown = false;
     return;
   }
-  if (!FBalloon->Enable() || FBalloonMouse.X < 0) return;
+  if (!Balloon()->Enable() || FBalloonMouse.X < 0) return;
   int c = -1, r = -1;
   MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, c, r);
-  ShowCellBalloon(c, r);
-  if (!FBalloonWindow || !FBalloonWindow->Visible()) return;
+  ShowCellBalloon({TGridCol::OfGrid(c), TGridRow::OfGrid(r)});
+  if (!BalloonWindow() || !BalloonWindow()->Visible()) return;
   FBalloonShown = true;
-  FBalloonTimer->SetInterval(static_cast<unsigned>(FBalloon->AutoHideDelay() >= 0 ? FBalloon->AutoHideDelay() : 5000));
+  FBalloonTimer->SetInterval(
+      static_cast<unsigned>(Balloon()->AutoHideDelay() >= 0 ? Balloon()->AutoHideDelay() : 5000));
   FBalloonTimer->SetEnabled(true);
 }
 

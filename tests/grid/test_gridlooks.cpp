@@ -341,8 +341,8 @@ TEST_F(LooksFixture, PrintBorderHookAsksItsEvent) {
 class TOverriddenHooksGrid : public TPlusStringGrid {
 public:
   using TPlusStringGrid::TPlusStringGrid;
-  void GetCellHint(int ACol, int ARow, std::string& AHint) override {
-    AHint = "own hint of " + std::to_string(ACol) + "," + std::to_string(ARow);
+  void GetCellHint(TCellAt At, std::string& AHint) override {
+    AHint = "own hint of " + std::to_string(At.Col.Index()) + "," + std::to_string(At.Row.Index());
   }
   void GetCellPrintColor(int, int ARow, TGridDrawState, TBrush* ABrush, TFont* AFont) override {
     ABrush->SetColor(ARow == 1 ? clLime : clYellow);
