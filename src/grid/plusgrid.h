@@ -19,6 +19,7 @@
 #include "grid/cellat.h"
 #include "grid/gridsettings.h"
 #include "grid/plusgrid_celllinks.h"
+#include "grid/plusgrid_clipboard.h"
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
@@ -88,7 +89,8 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // classes of their own, each in its header, which reach the grid through its
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
-// (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h); its events are
+// (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
+// (plusgrid_clipboard.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
@@ -96,7 +98,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridSearch,
                         public TGridDragDrop,
                         public TGridLinks,
-                        public TGridHints {
+                        public TGridHints,
+                        public TGridClipboard {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -740,30 +743,22 @@ public:
   // plus the grid's serial number.
   uint64_t StreamID() const;
 
-  // ---- clipboard: tab-separated text (fields holding a TAB, a line break or
-  // a quote are quoted, inner quotes doubled), rich text and the cell stream
-  void CopyRangeToClipboard(const TGridRect& R, bool SelectedOnly);
-  void CopySelectionToClipboard();
+  // ---- the clipboard is the part TGridClipboard; its steps inside the grid:
   // Its copy keys are its own, never a window's shortcut: a copy changes no
   // cell, whatever the settings allow of cut and paste, which are its own
   // where AllowClipboardShortCuts allows them.
   bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
-  void CopyGridToClipboard();
-  void CutSelectionToClipboard();
-  // The cells a pasted cell stream covers, or the fields of pasted text (see
-  // PasteText); 0 for rich text and when nothing was pasted.
-  int PasteFromClipboardAt(int ACol, int ARow);
-  // The TAB-separated Text from (ACol, ARow) on, growing the grid as Navigation
-  // allows; returns the number of fields in Text, pasted or refused, and 0 when
-  // the grid takes no paste.
-  int PasteText(int ACol, int ARow, const std::string& Text);
-  void PasteSelectionFromClipboard();
-  bool IsSelectedCell(int ACol, int ARow);
-  void ExtendSelectionToMerges();
-  // Widest line in TAB-separated fields, and line breaks ending non-empty lines.
-  TPoint GetTextDimensions(const std::string& Text);
-  // A check-box cell is checked exactly by the check-true text; others take the text.
-  virtual void SetPastedCell(int ACol, int ARow, const std::string& Value);
+  // Whether the row (a real row with RowSelectPersistent) or the column is
+  // marked in the disjunct selection; false beyond the marks.
+  bool RowMarked(TGridClipboard::TKey, int Index) const;
+  bool ColMarked(TGridClipboard::TKey, int ACol) const;
+  // The size and writer of the last cell stream read.
+  struct TStreamRead {
+    // Columns and rows, and the StreamID of the grid that wrote it.
+    int Cols = 0, Rows = 0;
+    uint64_t Writer = 0;
+  };
+  TStreamRead LastStreamRead(TGridClipboard::TKey) const { return {FStreamCols, FStreamRows, FStreamWriter}; }
   // Hooks around pastes; nothing here.
   virtual void BeforePaste() {}
   virtual void AfterStreamPaste() {}
@@ -777,7 +772,6 @@ public:
     (void)ACol;
     (void)ARow;
   }
-  TPoint CopyOrigin() const { return FCopyOrigin; }
 
   // ---- cell graphic extents and drawing
   // How the painter places a cell's graphic: its size, alignments and
@@ -1742,7 +1736,4 @@ private:
   // The size and writer of the last stream read.
   int FStreamCols = 0, FStreamRows = 0;
   uint64_t FStreamWriter = 0;
-  void SmartFill(const TGridRect& Sel, int N);
-  TPoint FCopyOrigin{-1, -1};
-  bool FLastActionCopy = false;
 };

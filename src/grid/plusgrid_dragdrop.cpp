@@ -288,7 +288,7 @@ bool TGridDragDrop::OleDropText(TPoint P, const std::string& Text) {
   }
   int pasted = 0;
   try {
-    pasted = g.PasteText(ACol, ARow, Text);
+    pasted = g.PasteText({TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)}, Text);
   } catch (...) {
     // A refused paste takes back the rows made for it.
     if (inserted > 0) g.RemoveRows(ARow, inserted);

@@ -238,7 +238,7 @@ void TPlusStringGrid::RightMouseDown(TShiftState Shift, int X, int Y) {
   MouseToCell(X, Y, c, r);
   const bool onCell = c >= 0 && r >= 0;
   if (onCell && FMouseActions->SelectOnRightClick() && !IsFixedCell(c, r)) {
-    const bool selected = IsSelectedCell(c, r);
+    const bool selected = IsSelectedCell({TGridCol::OfGrid(c), TGridRow::OfGrid(r)});
     if (!selected) {
       const TPoint b = GetBaseCell(c, r);
       const bool keep = FNavigation->KeepHorizScroll();
@@ -428,7 +428,8 @@ bool TPlusStringGrid::PressRadio(const TCellPress& p) {
 bool TPlusStringGrid::PressToDragSelection(const TCellPress& p) {
   const int c = p.Col, r = p.Row, rc = p.RealCol;
   if (!(DragDropSettings()->OleDropSource() && !Options().Contains(goEditing) &&
-        (IsSelectedCell(c, r) || (r < p.FixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
+        (IsSelectedCell({TGridCol::OfGrid(c), TGridRow::OfGrid(r)}) || (r < p.FixedRows && !FEnhRowColMove)) &&
+        !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
         !(r < p.FixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= p.FixedCols))
     return false;
   const TRect cr = CellRect(c, r);

@@ -355,7 +355,8 @@ void TPlusStringGrid::DrawRichTextCell(int ACol, int ARow, const TRect& R, TCanv
   LoadRTFEditor(ACol, ARow, re);
   const int dc = DisplColIndex(ACol);
   const bool focusedCell = dc == Col() && ARow == Row() && !Options().Contains(goDrawFocusSelected);
-  const bool selected = IsSelectedCell(dc, ARow) && (focusedCell ? FMouseActions->DisjunctRowSelect() : true);
+  const bool selected = IsSelectedCell({TGridCol::OfGrid(dc), TGridRow::OfGrid(ARow)}) &&
+                        (focusedCell ? FMouseActions->DisjunctRowSelect() : true);
   // On the screen a selected cell shows its text in the selection's text colour.
   if (selected && !FSelectionRTFKeep && ACanvas == Canvas()) {
     re->SelectAll();
