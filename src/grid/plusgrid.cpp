@@ -541,7 +541,7 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
   FSortSettings->Assign(s->FSortSettings.get());
-  FDragScrollOptions->Assign(s->FDragScrollOptions.get());
+  DragScrollOptions()->Assign(s->DragScrollOptions());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());
   SetColCount(s->ColCount());

@@ -24,6 +24,7 @@
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_hints.h"
+#include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -76,11 +77,9 @@ class TGridDatePicker;
 class TEditLink;
 class TPlusRichEdit;
 
-// How the grid looks and scrolls (Look, ScrollType, ScrollBarAlways,
-// ScrollHints, IntelliPan).
+// How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
+// styles are in plusgrid_scrolling.h.
 enum TGridLook { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
-enum TScrollType { ssNormal, ssFlat, ssEncarta };
-enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 
@@ -90,7 +89,7 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
-// (plusgrid_clipboard.h); its events are
+// (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
@@ -99,7 +98,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridDragDrop,
                         public TGridLinks,
                         public TGridHints,
-                        public TGridClipboard {
+                        public TGridClipboard,
+                        public TGridScrolling {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -882,50 +882,10 @@ public:
   virtual void DoUpdateColumnSize(int ACol, int& AWidth);
   virtual void DoUpdateColumnSize2(int ACol, int& AWidth);
 
-  // ---- scroll bars, scroll hints and drag scrolling (plusgrid_scroll.cpp)
-  TScrollType ScrollType() const { return FScrollType; }
-  // The flat and encarta styles draw the bars flat, in ScrollColor and
-  // ScrollWidth thick.
-  void SetScrollType(TScrollType v);
-  bool FlatScrollInitialised() const { return FFlatInit; }
-  bool ScrollProportional() const { return FScrollProportional; }
-  // Off: the thumbs go back to their smallest size.
-  void SetScrollProportional(bool v);
-  // Thumbs sized by the share of the scrolling lines in view.
-  void UpdateProportionalHorzBar();
-  void UpdateProportionalVertBar();
-  TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
-  // Keeps the chosen bars shown, disabled while everything fits.
-  void SetScrollBarAlways(TScrollBarAlways v);
-  // Force: with saNone, bars whose lines fit are hidden too.
-  void UpdateScrollBarAlways(bool Force);
-  void InitFlatScrollBars();
-  void DoneFlatScrollBars();
-  void SetFlatScrollProp(unsigned Prop, intptr_t Value);
-  void ShowFlatScrollBar(int Bar, bool Show);
-  void ApplyFlatStyle();
-  void ApplyFlatColor();
-  void ApplyFlatWidth();
-  // Style, colour, width, and each flat bar shown while its lines do not fit.
-  void UpdateFlatScrollBars();
-  // The horizontal thumb position a flat bar reports, mapped back onto the
-  // 0..127 range; a position that cannot be mapped is kept.
-  static int FlatThumbPosition(int Pos, int VisibleCols, int Cols);
-  // The scroll hint text for the thumb at Pos (0..127) of one bar, after OnScrollHint.
-  std::string ScrollHintText(bool Vertical, int Pos);
-  bool ScrollHintShowing() const { return FScrollHintShowing; }
-  const std::string& ScrollHintCaption() const { return FScrollHintCaption; }
-  TDragScrollOptions* DragScrollOptions() const { return FDragScrollOptions.get(); }
-  void SetDragScrollOptions(TDragScrollOptions* v) {
-    if (v) FDragScrollOptions->Assign(v);
-  }
-  // Something dragged over the grid at client point (X, Y): starts, restarts
-  // or stops the drag scroll timer. The drag glue calls it for every enter,
-  // move and leave.
-  void DragScrollOver(int X, int Y, TDragState State);
-  TTimer* DragScrollTimer() const { return FDragScrollTimer.get(); }
-  TDragScrollDirection DragScrollDirections() const { return FDragScrollDir; }
-  TDragScrollEvent OnDragScroll;
+  // ---- scroll bars, scroll hints and drag scrolling are the part
+  // TGridScrolling; its step inside the grid:
+  // While the view zooms, the proportional thumbs wait.
+  bool Zooming(TGridScrolling::TKey) const { return FZooming; }
 
   // ---- mouse movement, wheel, zoom and panning (plusgrid_mousemove.cpp)
   // What the pointer offers where it is.
@@ -1031,19 +991,12 @@ private:
   void InvalidatePanOrigin();
   // The anchor of an HTML cell's markup under a client point; empty when none.
   std::string MouseAnchorAt(int ACol, int ARow, int X, int Y);
-  void DragScrollTick();
-  void ScrollHint(bool Vertical, int Code, int Pos);
   bool FStretching = false, FStretched = false;
   bool FColSizedByMouse = false, FRowSizedByMouse = false, FColumnSized = false;
   int FSizeCandCol = -1, FSizeCandRow = -1, FSizeCandWidth = 0, FSizeCandHeight = 0;
   int FLastClientWidth = 0;
   int FMinColWidth = 0, FMaxColWidth = 0, FMinRowHeight = 0, FMaxRowHeight = 0;
-  bool FFlatInit = false, FZooming = false;
-  bool FScrollHintShowing = false;
-  std::string FScrollHintCaption;
-  std::unique_ptr<TDragScrollOptions> FDragScrollOptions = std::make_unique<TDragScrollOptions>();
-  std::unique_ptr<TTimer> FDragScrollTimer;
-  TDragScrollDirection FDragScrollDir;
+  bool FZooming = false;
   TPointerMode FPointerMode = pmNone;
   int FDragAnchorCol = -1, FDragAnchorRow = -1;
   TPoint FHotCell{-1, -1};
@@ -1698,11 +1651,9 @@ private:
   int FMaxEditLength = 0;
   bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false, FOemConvert = false,
        FExcelStyleDecimalSeparator = false;
-  TScrollBarAlways FScrollBarAlways = saNone;
-  TScrollType FScrollType = ssNormal;
   TColor FScrollColor = clNone;
   int FScrollWidth = 17;
-  bool FScrollProportional = false, FScrollSynch = false;
+  bool FScrollSynch = false;
   TScrollHintType FScrollHints = shNone;
   bool FEnableWheel = true;
   TIntelliPan FIntelliPan = ipVertical;
