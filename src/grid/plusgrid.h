@@ -23,6 +23,7 @@
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
@@ -89,7 +90,8 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
-// (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h); its events are
+// (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
+// (plusgrid_filter.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
@@ -99,7 +101,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridLinks,
                         public TGridHints,
                         public TGridClipboard,
-                        public TGridScrolling {
+                        public TGridScrolling,
+                        public TGridFilter {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -184,9 +187,6 @@ public:
   }
   TGridProgressAppearance* ProgressAppearance() const { return FProgressAppearance.get(); }
   void SetProgressAppearance(TGridProgressAppearance* v) { FProgressAppearance->Assign(v); }
-  TFilter* Filter() const { return FFilter.get(); }
-  // Copies the conditions of v.
-  void SetFilter(TFilter* v);
   TFont* FixedFont() const { return FFixedFont.get(); }
   void SetFixedFont(TFont* v) {
     if (v) FFixedFont->Assign(v);
@@ -385,13 +385,7 @@ public:
   void UnHideRows(int FromRow, int ToRow);
   void UnHideRowsAll();
 
-  // ---- filter
-  // True when display row ARow meets Filter's conditions as joined.
-  virtual bool MatchFilter(int ARow);
-  // Hides the normal rows that fail MatchFilter.
-  void ApplyFilter();
-  bool FilterActive() const { return FFilterActive; }
-  void SetFilterActive(bool v);
+  // ---- the filter is the part TGridFilter
 
   // ---- redraw lock
   void BeginUpdate() { ++FUpdateCount; }
@@ -1531,7 +1525,6 @@ private:
   void StoreRowInItem(TGridItem* Item, int ADisplRow, int ARealRow);
   void RestoreRowFromItem(TGridItem* Item, int ADisplRow);
   TGridItem* HiddenItem(int Index) const;
-  void FilterDone();
 
   // ---- column figures (plusgrid_files.cpp)
   // Kind 0 sum, 1 min, 2 max.
@@ -1587,7 +1580,6 @@ private:
   int FZoomTotal = 0;
   std::vector<uint32_t> FSelectedCells;
   std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
-  std::unique_ptr<TFilter> FFilter;
   std::unique_ptr<TCollection> FHiddenRows;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems, FSortRowScratch;
@@ -1623,10 +1615,6 @@ private:
   bool FSuppressInvalidate = false;
   bool FWasLoaded = false;
   int FLastReportedRow = -1;
-  bool FFilterActive = false;
-  int FFilterFixedRows = 0;
-  bool FRestoreSelection = false;
-  TGridRect FSavedSelection;
   int FUpdateCount = 0;
   bool FRepaintPending = false;
   bool FFlat = false;
