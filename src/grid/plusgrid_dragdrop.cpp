@@ -160,10 +160,10 @@ void TGridDragDrop::HideDropArrows() {
     if (TArrowWindow* a = Grid().ArrowWindow(d)) a->SetVisible(false);
 }
 
-void TGridDragDrop::ShowDropArrows(bool Column, int ACol, int ARow) {
+void TGridDragDrop::ShowDropArrows(bool Column, TCellAt At) {
   TPlusStringGrid& g = Grid();
   HideDropArrows();
-  const TRect r = g.CellRect(ACol, ARow);
+  const TRect r = g.CellRect(At.Col.Index(), At.Row.Index());
   if (Column) {
     g.PlaceArrow(TKey(), 1, r.Left - 5, r.Top - 8);  // pointing down, above the cell
     g.PlaceArrow(TKey(), 0, r.Left - 5, r.Bottom);   // pointing up, at its bottom
@@ -210,7 +210,7 @@ bool TGridDragDrop::OleDragOver(TPoint P, int Formats) {
     if (r == 0 && g.FixedRowAlways()) ar = r + 1;
     if (FDragDropSettings->OleEntireRows()) ac = fixedCols;
   }
-  ShowDropArrows(column, ac, ar);
+  ShowDropArrows(column, {TGridCol::OfGrid(ac), TGridRow::OfGrid(ar)});
   return true;
 }
 

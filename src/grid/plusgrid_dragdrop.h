@@ -74,7 +74,7 @@ protected:
 
 private:
   TPlusStringGrid& Grid();
-  void ShowDropArrows(bool Column, int ACol, int ARow);
+  void ShowDropArrows(bool Column, TCellAt At);
   std::unique_ptr<TDragDropSettings> FDragDropSettings;
   std::unique_ptr<TDropTarget> FDropTarget;
   TGridRect FDragSourceRect{-1, -1, -1, -1};

@@ -531,7 +531,7 @@ void MixBareBalloonCell(TPlusStringGrid& g) { g.ShowCellBalloon(g.Col(), g.Row()
 void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }                            // TCellAt int
 void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
 void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
-void MixBareFilterRow(TPlusStringGrid& g) { g.MatchFilter(g.Row()); }                                     // TGridRow int
+void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
