@@ -85,7 +85,7 @@ void RunPaste(const std::string& text) {
   auto g = SmallGrid();
   g->Navigation()->SetAllowSmartClipboard(true);
   fuzzdriver::ExpectLayerErrors([&] {
-    g->PasteText(1, 1, text);
+    g->PasteText({1, 1}, text);
     g->GetTextDimensions(text);
   });
 }

@@ -372,6 +372,8 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
 
 TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
+      TGridDragDrop(this),
+      TGridFilter(this),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -383,7 +385,6 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
       FControlLook(std::make_unique<TControlLook>(this)),
       FShowModified(std::make_unique<TShowModified>(this)),
       FProgressAppearance(std::make_unique<TGridProgressAppearance>()),
-      FFilter(std::make_unique<TFilter>(this)),
       FHiddenRows(std::make_unique<TCollection>(&TGridItem::StaticClass())),
       FFixedFont(std::make_unique<TFont>()),
       FActiveCellFont(std::make_unique<TFont>()),
@@ -498,7 +499,7 @@ void TPlusStringGrid::Loaded() {
   FMinRowHeight = DefaultRowHeight();
   FMaxRowCountSet = RowCount();
   FWasLoaded = true;
-  if (FBalloon->Enable()) CreateBalloon();
+  if (Balloon()->Enable()) CreateBalloon();
   if (FLook == glQRB) {
     FFixedGradientStart = clSilver;
     FFixedGradientEnd = clWhite;
@@ -535,12 +536,12 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FGrouping->Assign(s->FGrouping.get());
   SetSearchFooter(s->FSearchFooter.get());
   FPrintSettings->Assign(s->FPrintSettings.get());
-  FFilter->Assign(s->FFilter.get());
+  Filter()->Assign(s->Filter());
   FHTMLSettings->Assign(s->FHTMLSettings.get());
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
   FSortSettings->Assign(s->FSortSettings.get());
-  FDragScrollOptions->Assign(s->FDragScrollOptions.get());
+  DragScrollOptions()->Assign(s->DragScrollOptions());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());
   SetColCount(s->ColCount());

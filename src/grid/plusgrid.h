@@ -18,8 +18,14 @@
 
 #include "grid/cellat.h"
 #include "grid/gridsettings.h"
+#include "grid/plusgrid_celllinks.h"
+#include "grid/plusgrid_clipboard.h"
+#include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
+#include "grid/plusgrid_hints.h"
+#include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -51,9 +57,6 @@ class TRichEdit;
 // plusgrid_links.h, plusgrid_hints.h and plusgrid_hidden.h.
 class TFooterPanel;
 class TSearchPanel;
-class TControlEdit;
-class TControlCombo;
-struct TCellLinkHit;
 class THTMLHintWindow;
 class TGridItem;
 class TFilter;
@@ -75,11 +78,9 @@ class TGridDatePicker;
 class TEditLink;
 class TPlusRichEdit;
 
-// How the grid looks and scrolls (Look, ScrollType, ScrollBarAlways,
-// ScrollHints, IntelliPan).
+// How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
+// styles are in plusgrid_scrolling.h.
 enum TGridLook { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
-enum TScrollType { ssNormal, ssFlat, ssEncarta };
-enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 
@@ -87,8 +88,21 @@ enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // counting the fixed ones; sizes and positions are pixels. Parts of it are
 // classes of their own, each in its header, which reach the grid through its
 // public surface: TGridFiles (plusgrid_files.h), TGridSearch
-// (plusgrid_search.h); its events are TGridEvents (plusgrid_events.h).
-class TPlusStringGrid : public TBaseGrid, public TGridEvents, public TGridFiles, public TGridSearch {
+// (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
+// (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
+// (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
+// (plusgrid_filter.h); its events are
+// TGridEvents (plusgrid_events.h).
+class TPlusStringGrid : public TBaseGrid,
+                        public TGridEvents,
+                        public TGridFiles,
+                        public TGridSearch,
+                        public TGridDragDrop,
+                        public TGridLinks,
+                        public TGridHints,
+                        public TGridClipboard,
+                        public TGridScrolling,
+                        public TGridFilter {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -173,9 +187,6 @@ public:
   }
   TGridProgressAppearance* ProgressAppearance() const { return FProgressAppearance.get(); }
   void SetProgressAppearance(TGridProgressAppearance* v) { FProgressAppearance->Assign(v); }
-  TFilter* Filter() const { return FFilter.get(); }
-  // Copies the conditions of v.
-  void SetFilter(TFilter* v);
   TFont* FixedFont() const { return FFixedFont.get(); }
   void SetFixedFont(TFont* v) {
     if (v) FFixedFont->Assign(v);
@@ -375,13 +386,7 @@ public:
   void UnHideRows(int FromRow, int ToRow);
   void UnHideRowsAll();
 
-  // ---- filter
-  // True when display row ARow meets Filter's conditions as joined.
-  virtual bool MatchFilter(int ARow);
-  // Hides the normal rows that fail MatchFilter.
-  void ApplyFilter();
-  bool FilterActive() const { return FFilterActive; }
-  void SetFilterActive(bool v);
+  // ---- the filter is the part TGridFilter
 
   // ---- redraw lock
   void BeginUpdate() { ++FUpdateCount; }
@@ -733,30 +738,22 @@ public:
   // plus the grid's serial number.
   uint64_t StreamID() const;
 
-  // ---- clipboard: tab-separated text (fields holding a TAB, a line break or
-  // a quote are quoted, inner quotes doubled), rich text and the cell stream
-  void CopyRangeToClipboard(const TGridRect& R, bool SelectedOnly);
-  void CopySelectionToClipboard();
+  // ---- the clipboard is the part TGridClipboard; its steps inside the grid:
   // Its copy keys are its own, never a window's shortcut: a copy changes no
   // cell, whatever the settings allow of cut and paste, which are its own
   // where AllowClipboardShortCuts allows them.
   bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
-  void CopyGridToClipboard();
-  void CutSelectionToClipboard();
-  // The cells a pasted cell stream covers, or the fields of pasted text (see
-  // PasteText); 0 for rich text and when nothing was pasted.
-  int PasteFromClipboardAt(int ACol, int ARow);
-  // The TAB-separated Text from (ACol, ARow) on, growing the grid as Navigation
-  // allows; returns the number of fields in Text, pasted or refused, and 0 when
-  // the grid takes no paste.
-  int PasteText(int ACol, int ARow, const std::string& Text);
-  void PasteSelectionFromClipboard();
-  bool IsSelectedCell(int ACol, int ARow);
-  void ExtendSelectionToMerges();
-  // Widest line in TAB-separated fields, and line breaks ending non-empty lines.
-  TPoint GetTextDimensions(const std::string& Text);
-  // A check-box cell is checked exactly by the check-true text; others take the text.
-  virtual void SetPastedCell(int ACol, int ARow, const std::string& Value);
+  // Whether the row (a real row with RowSelectPersistent) or the column is
+  // marked in the disjunct selection; false beyond the marks.
+  bool RowMarked(TGridClipboard::TKey, int Index) const;
+  bool ColMarked(TGridClipboard::TKey, int ACol) const;
+  // The size and writer of the last cell stream read.
+  struct TStreamRead {
+    // Columns and rows, and the StreamID of the grid that wrote it.
+    int Cols = 0, Rows = 0;
+    uint64_t Writer = 0;
+  };
+  TStreamRead LastStreamRead(TGridClipboard::TKey) const { return {FStreamCols, FStreamRows, FStreamWriter}; }
   // Hooks around pastes; nothing here.
   virtual void BeforePaste() {}
   virtual void AfterStreamPaste() {}
@@ -770,7 +767,6 @@ public:
     (void)ACol;
     (void)ARow;
   }
-  TPoint CopyOrigin() const { return FCopyOrigin; }
 
   // ---- cell graphic extents and drawing
   // How the painter places a cell's graphic: its size, alignments and
@@ -881,50 +877,10 @@ public:
   virtual void DoUpdateColumnSize(int ACol, int& AWidth);
   virtual void DoUpdateColumnSize2(int ACol, int& AWidth);
 
-  // ---- scroll bars, scroll hints and drag scrolling (plusgrid_scroll.cpp)
-  TScrollType ScrollType() const { return FScrollType; }
-  // The flat and encarta styles draw the bars flat, in ScrollColor and
-  // ScrollWidth thick.
-  void SetScrollType(TScrollType v);
-  bool FlatScrollInitialised() const { return FFlatInit; }
-  bool ScrollProportional() const { return FScrollProportional; }
-  // Off: the thumbs go back to their smallest size.
-  void SetScrollProportional(bool v);
-  // Thumbs sized by the share of the scrolling lines in view.
-  void UpdateProportionalHorzBar();
-  void UpdateProportionalVertBar();
-  TScrollBarAlways ScrollBarAlways() const { return FScrollBarAlways; }
-  // Keeps the chosen bars shown, disabled while everything fits.
-  void SetScrollBarAlways(TScrollBarAlways v);
-  // Force: with saNone, bars whose lines fit are hidden too.
-  void UpdateScrollBarAlways(bool Force);
-  void InitFlatScrollBars();
-  void DoneFlatScrollBars();
-  void SetFlatScrollProp(unsigned Prop, intptr_t Value);
-  void ShowFlatScrollBar(int Bar, bool Show);
-  void ApplyFlatStyle();
-  void ApplyFlatColor();
-  void ApplyFlatWidth();
-  // Style, colour, width, and each flat bar shown while its lines do not fit.
-  void UpdateFlatScrollBars();
-  // The horizontal thumb position a flat bar reports, mapped back onto the
-  // 0..127 range; a position that cannot be mapped is kept.
-  static int FlatThumbPosition(int Pos, int VisibleCols, int Cols);
-  // The scroll hint text for the thumb at Pos (0..127) of one bar, after OnScrollHint.
-  std::string ScrollHintText(bool Vertical, int Pos);
-  bool ScrollHintShowing() const { return FScrollHintShowing; }
-  const std::string& ScrollHintCaption() const { return FScrollHintCaption; }
-  TDragScrollOptions* DragScrollOptions() const { return FDragScrollOptions.get(); }
-  void SetDragScrollOptions(TDragScrollOptions* v) {
-    if (v) FDragScrollOptions->Assign(v);
-  }
-  // Something dragged over the grid at client point (X, Y): starts, restarts
-  // or stops the drag scroll timer. The drag glue calls it for every enter,
-  // move and leave.
-  void DragScrollOver(int X, int Y, TDragState State);
-  TTimer* DragScrollTimer() const { return FDragScrollTimer.get(); }
-  TDragScrollDirection DragScrollDirections() const { return FDragScrollDir; }
-  TDragScrollEvent OnDragScroll;
+  // ---- scroll bars, scroll hints and drag scrolling are the part
+  // TGridScrolling; its step inside the grid:
+  // While the view zooms, the proportional thumbs wait.
+  bool Zooming(TGridScrolling::TKey) const { return FZooming; }
 
   // ---- mouse movement, wheel, zoom and panning (plusgrid_mousemove.cpp)
   // What the pointer offers where it is.
@@ -1030,19 +986,12 @@ private:
   void InvalidatePanOrigin();
   // The anchor of an HTML cell's markup under a client point; empty when none.
   std::string MouseAnchorAt(TCellAt At, int X, int Y);
-  void DragScrollTick();
-  void ScrollHint(bool Vertical, int Code, int Pos);
   bool FStretching = false, FStretched = false;
   bool FColSizedByMouse = false, FRowSizedByMouse = false, FColumnSized = false;
   int FSizeCandCol = -1, FSizeCandRow = -1, FSizeCandWidth = 0, FSizeCandHeight = 0;
   int FLastClientWidth = 0;
   int FMinColWidth = 0, FMaxColWidth = 0, FMinRowHeight = 0, FMaxRowHeight = 0;
-  bool FFlatInit = false, FZooming = false;
-  bool FScrollHintShowing = false;
-  std::string FScrollHintCaption;
-  std::unique_ptr<TDragScrollOptions> FDragScrollOptions = std::make_unique<TDragScrollOptions>();
-  std::unique_ptr<TTimer> FDragScrollTimer;
-  TDragScrollDirection FDragScrollDir;
+  bool FZooming = false;
   TPointerMode FPointerMode = pmNone;
   int FDragAnchorCol = -1, FDragAnchorRow = -1;
   TPoint FHotCell{-1, -1};
@@ -1125,91 +1074,18 @@ private:
   TSearchPanel* FSearchPanel = nullptr;
 
 public:
-  // ---- drag and drop between windows and programs
-  TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
-  void SetDragDropSettings(TDragDropSettings* v) {
-    if (v) FDragDropSettings->Assign(v);
+  // ---- drag and drop between windows and programs: the part TGridDragDrop;
+  // its steps inside the grid:
+  void PlaceArrow(TGridDragDrop::TKey, int Index, int X, int Y) { PlaceArrow(Index, X, Y); }
+  // Marks of disjointly selected rows stay with their rows: Count unmarked
+  // rows came at the real row ARealRow.
+  void RowSelectRowsInserted(TGridDragDrop::TKey, int ARealRow, int Count);
+  // Where the last button press was, in client pixels.
+  TPoint PressPoint(TGridDragDrop::TKey) const { return FDblClickPoint; }
+  void ShowMoveButton(TGridDragDrop::TKey, const std::string& Caption, const TRect& ClientRect) {
+    ShowMoveButton(Caption, ClientRect);
   }
-  // Registers the grid as a drop target, or revokes it, as OleDropTarget says.
-  void UpdateOleDropTarget();
-  bool IsOleDropTarget() { return IsDropTarget(this); }
-  // Rich text is offered and preferred by every grid once one sets OleDropRTF.
-  static bool OleRichTextEnabled();
-  static void SetOleRichTextEnabled(bool v);
-  // The drop handlers, plain functions of the data and a client point. The
-  // formats of a drag: 1 text, 2 files, 4 grid column, 8 rich text. Each
-  // answers whether the grid took the data: a drop that took nothing must
-  // not let a move take the cells from its source.
-  bool OleDragOver(TPoint P, int Formats);
-  void OleDragLeave();
-  bool OleDropText(TPoint P, const std::string& Text);
-  bool OleDropRichText(TPoint P, const std::string& Text);
-  bool OleDropColumn(TPoint P, int Column);
-  // Only a single file is taken: .csv as delimited text, .xls and .xlsx as
-  // workbooks, by the name's extension in any letter case.
-  bool OleDropFiles(TPoint P, const std::vector<std::string>& Files);
-  enum TDroppedFileKind { dfNone, dfDelimited, dfWorkbook };
-  static TDroppedFileKind DroppedFileKind(const std::string& FileName);
-  // A whole drop as the window system delivers it: a column alone, else rich
-  // text or text, and files besides.
-  bool OleDropPayload(TPoint P, const TDragPayload& Data);
-  // The selection as TAB-separated lines (CR LF between rows), rich text as plain text.
-  std::string GetSelectionAsText();
-  // Called by the mouse code when a drag may start from the pressed cell
-  // (button held, moved more than 3 pixels, OleDropSource set, no sizing):
-  // false when OnOleDrag refuses and the gesture stays a selection.
-  bool OleDragStart(int ACol, int ARow);
-  // After a drag of the selection ended with Effect: a move removes the
-  // dragged rows or clears the source cells, then OnOleDragStop.
-  void OleDragFinished(int Effect);
-  TGridRect DragSourceRect() const { return FDragSourceRect; }
-  void SetDragSourceRect(const TGridRect& R) { FDragSourceRect = R; }
-  // Counted by the grid's timer; a horizontal drag scroll steps only on even counts.
-  void OleDragScrollTick() { ++FOleDragScrollTick; }
-
-private:
-  void HideDropArrows();
-  void ShowDropArrows(bool Column, int ACol, int ARow);
-  std::unique_ptr<TDragDropSettings> FDragDropSettings = std::make_unique<TDragDropSettings>(this);
-  std::unique_ptr<TDropTarget> FDropTarget;
-  TGridRect FDragSourceRect{-1, -1, -1, -1};
-  int FOleDragScrollTick = 0;
-
-public:
-  // ---- links and form controls in cells
-  // The anchor or control of the cell's markup under the client point (for
-  // a URL cell with URLShow, its text); false when there is none.
-  bool CellLinkAt(int ACol, int ARow, int X, int Y, TCellLinkHit& Hit);
-  // What the mouse code calls for a left press on a link or control of a
-  // cell (ACol a display column); false when the point hit neither.
-  bool ClickCellLink(int ACol, int ARow, int X, int Y);
-  // The click itself, once the hit is known.
-  void CellLinkClick(int ACol, int ARow, const TCellLinkHit& Hit);
-  // Opens a link: "CELL://R<row>C<col>" moves to the cell; http, https, ftp
-  // and mailto go to the desktop's URL opener; anything else is ignored.
-  void FollowCellLink(const std::string& Anchor);
-  static bool IsOpenableLink(const std::string& Anchor);
-  void ShowCellControlEditor(const std::string& CellText, const std::string& CtrlType, int ARow, int ACol,
-                             int ADisplayCol, const TRect& ControlRect, const std::string& CtrlValue,
-                             const std::string& CtrlID);
-  void EndCellControlEdit();
-  void ShowNextCellControlEditor(int ACol, int ARow, const std::string& AfterID);
-  bool ControlEditOpen() const { return FControlEditOpen; }
-  bool ControlButtonPressed() const { return FControlButtonDown; }
-  TPoint ControlCell() const { return FControlCell; }
-  const std::string& ControlID() const { return FControlID; }
-  // The mouse release and the loss of focus let an embedded button up.
-  void ReleaseControlButton();
-  TControlEdit* ControlEdit();
-  TControlCombo* ControlCombo();
-
-private:
-  TRect CellTextRect(int ACol, int ARow);
-  TControlEdit* FControlEdit = nullptr;
-  TControlCombo* FControlCombo = nullptr;
-  TPoint FControlCell{-1, -1};
-  std::string FControlID, FControlType, FControlValue;
-  bool FControlEditOpen = false, FControlButtonDown = false;
+  void HideMoveButton(TGridDragDrop::TKey) { HideMoveButton(); }
 
 public:
   // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
@@ -1273,48 +1149,9 @@ private:
   TPoint FBalloonMouse{-1, -1};
 
 public:
-  // ---- the grid's own hint window for size and scroll hints
-  // Shows Text with its top-left at the screen point; MaxWidth bounds the text.
-  void ShowGridHint(const std::string& Text, TPoint ScreenPos, int MaxWidth);
-  void HideGridHint();
-
-public:
-  // ---- hints, the HTML hint window, balloons and modified rows
-  // Fills the hint of the cell under Info.CursorPos (client coordinates):
-  // anchors, comments, cell texts that show or do not fit, then the events.
-  // HintPos comes back in screen coordinates.
-  void FillHintInfo(std::string& HintStr, THintInfo& HintInfo);
-  // The hint hook of a cell (ACol a display column): fires OnGridHint, whose
-  // text becomes the office hint's notes, then OnOfficeHint.
-  virtual void GetCellHint(int ACol, int ARow, std::string& AHint);
-  TPoint HintCell() const { return FHintCell; }
-  THTMLHintWindow* HTMLHintWindow();
-  TBalloonSettings* Balloon() const { return FBalloon.get(); }
-  void SetBalloon(TBalloonSettings* v) {
-    if (v) FBalloon->Assign(v);
-  }
-  // Makes the balloon window (one at most) from the settings, frees it, and follows
-  // the settings' Enable (not while the grid loads).
-  void CreateBalloon();
-  void ReleaseBalloon();
-  void BalloonEnableChanged();
-  // Nil while balloons are off.
-  TBalloonHint* BalloonWindow() const { return FBalloonWindow; }
-  // The tip asks for its content: the cell's balloon text, shown at the cell.
-  // Nothing with balloons off or outside the cells. The mouse code calls it
-  // when the mouse rests on a cell.
-  void ShowCellBalloon(int ACol, int ARow);
-  // The mouse entered another cell: the tip goes, to ask again for the new one.
-  void PopBalloon();
+  // ---- hints and balloons are the part TGridHints; modified rows
   // Repaints column 0, where the painter marks modified rows.
-  void ModifiedChanged();
-
-private:
-  std::unique_ptr<TBalloonSettings> MakeBalloonSettings();
-  std::unique_ptr<TBalloonSettings> FBalloon = MakeBalloonSettings();
-  TBalloonHint* FBalloonWindow = nullptr;
-  THTMLHintWindow* FHTMLHintWindow = nullptr;
-  TPoint FHintCell{-1, -1};
+  void ModifiedChanged() { RepaintCol(0); }
 
 public:
   // ---- editing in place, validation, keys, mouse and focus
@@ -1689,7 +1526,6 @@ private:
   void StoreRowInItem(TGridItem* Item, int ADisplRow, int ARealRow);
   void RestoreRowFromItem(TGridItem* Item, int ADisplRow);
   TGridItem* HiddenItem(int Index) const;
-  void FilterDone();
 
   // ---- column figures (plusgrid_files.cpp)
   // Kind 0 sum, 1 min, 2 max.
@@ -1745,7 +1581,6 @@ private:
   int FZoomTotal = 0;
   std::vector<uint32_t> FSelectedCells;
   std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
-  std::unique_ptr<TFilter> FFilter;
   std::unique_ptr<TCollection> FHiddenRows;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
   std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems, FSortRowScratch;
@@ -1781,10 +1616,6 @@ private:
   bool FSuppressInvalidate = false;
   bool FWasLoaded = false;
   int FLastReportedRow = -1;
-  bool FFilterActive = false;
-  int FFilterFixedRows = 0;
-  bool FRestoreSelection = false;
-  TGridRect FSavedSelection;
   int FUpdateCount = 0;
   bool FRepaintPending = false;
   bool FFlat = false;
@@ -1809,11 +1640,9 @@ private:
   int FMaxEditLength = 0;
   bool FLookup = false, FLookupCaseSensitive = false, FLookupHistory = false, FOemConvert = false,
        FExcelStyleDecimalSeparator = false;
-  TScrollBarAlways FScrollBarAlways = saNone;
-  TScrollType FScrollType = ssNormal;
   TColor FScrollColor = clNone;
   int FScrollWidth = 17;
-  bool FScrollProportional = false, FScrollSynch = false;
+  bool FScrollSynch = false;
   TScrollHintType FScrollHints = shNone;
   bool FEnableWheel = true;
   TIntelliPan FIntelliPan = ipVertical;
@@ -1847,7 +1676,4 @@ private:
   // The size and writer of the last stream read.
   int FStreamCols = 0, FStreamRows = 0;
   uint64_t FStreamWriter = 0;
-  void SmartFill(const TGridRect& Sel, int N);
-  TPoint FCopyOrigin{-1, -1};
-  bool FLastActionCopy = false;
 };

@@ -1,5 +1,7 @@
 // Copy, cut and paste: tab-separated text, the top-left cell's rich text and
 // the cell stream; pasting text and filling series into a selection.
+#include "grid/plusgrid_clipboard.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -107,36 +109,40 @@ bool ParseFloat(const std::string& s, double& v) {
 // ---------------------------------------------------------------------------
 // Selection
 
-bool TPlusStringGrid::IsSelectedCell(int ACol, int ARow) {
-  if (ACol < 0 || ARow < 0 || IsFixedCell(RealColIndex(ACol), ARow)) return false;
-  if (FMouseActions->DisjunctRowSelect()) {
-    const int idx = FMouseActions->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
-    return idx >= 0 && idx < static_cast<int>(FRowSelectFlags.size()) && FRowSelectFlags[static_cast<size_t>(idx)];
+TPlusStringGrid& TGridClipboard::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+bool TGridClipboard::IsSelectedCell(TCellAt At) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  if (ACol < 0 || ARow < 0 || g.IsFixedCell(g.RealColIndex(ACol), ARow)) return false;
+  if (g.MouseActions()->DisjunctRowSelect()) {
+    const int idx = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(ARow) : ARow;
+    return g.RowMarked(TKey(), idx);
   }
-  if (FMouseActions->DisjunctColSelect())
-    return ACol < static_cast<int>(FColSelectFlags.size()) && FColSelectFlags[static_cast<size_t>(ACol)];
-  const TGridRect s = Selection();
+  if (g.MouseActions()->DisjunctColSelect()) return g.ColMarked(TKey(), ACol);
+  const TGridRect s = g.Selection();
   return ACol >= std::min(s.Left, s.Right) && ACol <= std::max(s.Left, s.Right) && ARow >= std::min(s.Top, s.Bottom) &&
          ARow <= std::max(s.Top, s.Bottom);
 }
 
-void TPlusStringGrid::ExtendSelectionToMerges() {
-  TGridRect s = Selection();
-  if (IsMergedCell(s.Left, s.Top)) {
-    const TPoint b = GetBaseCell(s.Left, s.Top);
+void TGridClipboard::ExtendSelectionToMerges() {
+  TPlusStringGrid& g = Grid();
+  TGridRect s = g.Selection();
+  if (g.IsMergedCell(s.Left, s.Top)) {
+    const TPoint b = g.GetBaseCell(s.Left, s.Top);
     s.Left = std::min(s.Left, b.X);
     s.Top = std::min(s.Top, b.Y);
   }
-  if (IsMergedCell(s.Right, s.Bottom)) {
-    const TPoint b = GetBaseCell(s.Right, s.Bottom);
-    const TPoint span = GetCellSpan(b.X, b.Y);
+  if (g.IsMergedCell(s.Right, s.Bottom)) {
+    const TPoint b = g.GetBaseCell(s.Right, s.Bottom);
+    const TPoint span = g.GetCellSpan(b.X, b.Y);
     s.Right = std::max(s.Right, b.X + span.X);
     s.Bottom = std::max(s.Bottom, b.Y + span.Y);
   }
-  SetSelection(s);
+  g.SetSelection(s);
 }
 
-TPoint TPlusStringGrid::GetTextDimensions(const std::string& Text) {
+TPoint TGridClipboard::GetTextDimensions(const std::string& Text) {
   const TPastedText t = SplitPastedText(Text);
   int widest = 0, breaks = 0;
   for (size_t i = 0; i < t.Lines.size(); ++i) {
@@ -150,40 +156,37 @@ TPoint TPlusStringGrid::GetTextDimensions(const std::string& Text) {
 // ---------------------------------------------------------------------------
 // Copy and cut
 
-void TPlusStringGrid::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedOnly) {
+void TGridClipboard::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedOnly) {
+  TPlusStringGrid& g = Grid();
   TGridRect R = Rect;
   if (R.Left > R.Right) std::swap(R.Left, R.Right);
   if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
   R.Left = std::max(R.Left, 0);
   R.Top = std::max(R.Top, 0);
-  R.Right = std::min(R.Right, ColCount() - 1);
-  R.Bottom = std::min(R.Bottom, RowCount() - 1);
+  R.Right = std::min(R.Right, g.ColCount() - 1);
+  R.Bottom = std::min(R.Bottom, g.RowCount() - 1);
   if (R.Left > R.Right || R.Top > R.Bottom) return;
   FCopyOrigin = TPoint{R.Left, R.Top};
   FLastActionCopy = true;
-  const bool disRow = FMouseActions->DisjunctRowSelect(), disCol = FMouseActions->DisjunctColSelect();
-  const bool persistent = FMouseActions->RowSelectPersistent();
-  auto rowSelected = [&](int r) {
-    const int idx = persistent ? RealRowIndex(r) : r;
-    return idx >= 0 && idx < static_cast<int>(FRowSelectFlags.size()) && FRowSelectFlags[static_cast<size_t>(idx)];
-  };
-  auto colSelected = [&](int c) {
-    return c < static_cast<int>(FColSelectFlags.size()) && FColSelectFlags[static_cast<size_t>(c)];
-  };
+  const bool disRow = g.MouseActions()->DisjunctRowSelect(), disCol = g.MouseActions()->DisjunctColSelect();
+  const bool persistent = g.MouseActions()->RowSelectPersistent();
+  auto rowSelected = [&](int r) { return g.RowMarked(TKey(), persistent ? g.RealRowIndex(r) : r); };
+  auto colSelected = [&](int c) { return g.ColMarked(TKey(), c); };
 
-  NotifyProgress(0, -1);
+  g.NotifyProgress(0, -1);
   std::string text;
   for (int r = R.Top; r <= R.Bottom; ++r) {
     if (SelectedOnly && disRow && !disCol && !rowSelected(r)) continue;
-    NotifyProgress(1, r);
+    g.NotifyProgress(1, r);
     bool first = true;
     for (int c = R.Left; c <= R.Right; ++c) {
       if (SelectedOnly && disCol && !colSelected(c)) continue;
-      const std::string saved = SaveCellText(CellOfGrid(c, r));
+      const std::string saved = g.SaveCellText(CellOfGrid(c, r));
       std::string s = CopiedField(saved);
       // Pasted again on any desktop, the program's number reads one way.
-      if (const TPoint b = GetBaseCell(c, r); CellNumber(b.X, b.Y)) s = CopiedNumberText(s);
-      if (!FNavigation->CopyHTMLTagsToClipboard() && saved.find("</") != std::string::npos) s = HTMLToPlainText(saved);
+      if (const TPoint b = g.GetBaseCell(c, r); g.CellNumber(b.X, b.Y)) s = CopiedNumberText(s);
+      if (!g.Navigation()->CopyHTMLTagsToClipboard() && saved.find("</") != std::string::npos)
+        s = HTMLToPlainText(saved);
       else if (saved.find("{\\") != std::string::npos) s = RTFToPlainText(saved);
       if (!first) text += '\t';
       first = false;
@@ -191,13 +194,13 @@ void TPlusStringGrid::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedO
     }
     if (R.Bottom > R.Top) text += "\r\n";
   }
-  NotifyProgress(2, -1);
+  g.NotifyProgress(2, -1);
 
   Clipboard()->Open();
   try {
     Clipboard()->SetAsText(text);
-    if (FNavigation->AllowRTFClipboard()) CopyRTFToClipboard(R.Left, R.Top);
-    if (FNavigation->AllowFmtClipboard()) CopyCellsToClipboard(R);
+    if (g.Navigation()->AllowRTFClipboard()) g.CopyRTFToClipboard(R.Left, R.Top);
+    if (g.Navigation()->AllowFmtClipboard()) g.CopyCellsToClipboard(R);
   } catch (...) {
     Clipboard()->Close();
     throw;
@@ -205,108 +208,119 @@ void TPlusStringGrid::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedO
   Clipboard()->Close();
 }
 
-void TPlusStringGrid::CopySelectionToClipboard() {
+void TGridClipboard::CopySelectionToClipboard() {
+  TPlusStringGrid& g = Grid();
   ExtendSelectionToMerges();
-  if (FMouseActions->DisjunctRowSelect() || FMouseActions->DisjunctColSelect()) {
-    CopyRangeToClipboard(TGridRect{GetFirstCol(), GetFirstRow(), GetLastCol(), GetLastRow()}, true);
+  if (g.MouseActions()->DisjunctRowSelect() || g.MouseActions()->DisjunctColSelect()) {
+    CopyRangeToClipboard(TGridRect{g.GetFirstCol(), g.GetFirstRow(), g.GetLastCol(), g.GetLastRow()}, true);
     return;
   }
-  CopyRangeToClipboard(Selection(), false);
+  CopyRangeToClipboard(g.Selection(), false);
 }
 
-void TPlusStringGrid::CopyGridToClipboard() {
-  CopyRangeToClipboard(TGridRect{GetFirstCol(), GetFirstRow(), GetLastCol(), GetLastRow()}, false);
+void TGridClipboard::CopyGridToClipboard() {
+  TPlusStringGrid& g = Grid();
+  CopyRangeToClipboard(TGridRect{g.GetFirstCol(), g.GetFirstRow(), g.GetLastCol(), g.GetLastRow()}, false);
 }
 
-void TPlusStringGrid::CutSelectionToClipboard() {
-  TUserText user(this);
+void TGridClipboard::CutSelectionToClipboard() {
+  TPlusStringGrid& g = Grid();
+  TStringGrid::TUserText user(&g);
   CopySelectionToClipboard();
   FLastActionCopy = false;
-  if (FMouseActions->DisjunctRowSelect()) {
-    ClearSelection();
-  } else if (FMouseActions->DisjunctColSelect()) {
-    ClearSelection();
+  if (g.MouseActions()->DisjunctRowSelect()) {
+    g.ClearSelection();
+  } else if (g.MouseActions()->DisjunctColSelect()) {
+    g.ClearSelection();
   } else {
-    const TGridRect s = Selection();
-    const bool always = FNavigation->AllowClipboardAlways();
-    const bool formats = FNavigation->AllowFmtClipboard();
+    const TGridRect s = g.Selection();
+    const bool always = g.Navigation()->AllowClipboardAlways();
+    const bool formats = g.Navigation()->AllowFmtClipboard();
     for (int r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom); ++r)
       for (int c = std::min(s.Left, s.Right); c <= std::max(s.Left, s.Right); ++c) {
-        const int rc = RealColIndex(c);
-        if (!always && !CanEditCell(CellOfGrid(rc, r))) continue;
-        SetCellText(rc, r, "");
+        const int rc = g.RealColIndex(c);
+        if (!always && !g.CanEditCell(CellOfGrid(rc, r))) continue;
+        g.SetCellText(rc, r, "");
         // The formatting leaves with the text, and only where the text did.
-        if (formats) FreeCellObject(rc, r);
+        if (formats) g.FreeCellObject(rc, r);
       }
-    CellsChanged(TRect(RealColIndex(std::min(s.Left, s.Right)), std::min(s.Top, s.Bottom),
-                       RealColIndex(std::max(s.Left, s.Right)), std::max(s.Top, s.Bottom)));
+    g.CellsChanged(TRect(g.RealColIndex(std::min(s.Left, s.Right)), std::min(s.Top, s.Bottom),
+                         g.RealColIndex(std::max(s.Left, s.Right)), std::max(s.Top, s.Bottom)));
   }
-  if (NumHiddenColumns() > 0) Invalidate();
+  if (g.NumHiddenColumns() > 0) g.Invalidate();
 }
 
 // ---------------------------------------------------------------------------
 // Paste
 
-void TPlusStringGrid::SetPastedCell(int ACol, int ARow, const std::string& Value) {
-  const int rc = RealColIndex(ACol);
-  if (HasCheckBox(CellOfGrid(rc, ARow))) {
-    SetCellCheckState(CellOfGrid(rc, ARow), Value == GetCheckTrue(CellOfGrid(rc, ARow)));
+void TGridClipboard::SetPastedCell(TCellAt At, const std::string& Value) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  const int rc = g.RealColIndex(ACol);
+  if (g.HasCheckBox(CellOfGrid(rc, ARow))) {
+    g.SetCellCheckState(CellOfGrid(rc, ARow), Value == g.GetCheckTrue(CellOfGrid(rc, ARow)));
     return;
   }
-  SetCellText(rc, ARow, Value);
-  if (rc != ACol) RepaintCell(ACol, ARow);
+  g.SetCellText(rc, ARow, Value);
+  if (rc != ACol) g.RepaintCell(ACol, ARow);
 }
 
-int TPlusStringGrid::PasteFromClipboardAt(int ACol, int ARow) {
+int TGridClipboard::PasteFromClipboardAt(TCellAt At) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // What a paste lands in the cells is the user's.
-  TUserText user(this);
+  TStringGrid::TUserText user(&g);
   TClipboard* cb = Clipboard();
   const TClipboardFormat rtf = RegisterClipboardFormat("Rich Text Format");
-  if (FNavigation->AllowFmtClipboard() && cb->HasFormat(PlusGridCellsFormat())) {
-    BeforePaste();
+  if (g.Navigation()->AllowFmtClipboard() && cb->HasFormat(PlusGridCellsFormat())) {
+    g.BeforePaste();
     const std::vector<uint8_t> bytes = cb->GetBuffer(PlusGridCellsFormat());
     TMemoryStream m;
     m.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     m.SetPosition(0);
-    LoadCellsFromStream(TPoint{ACol, ARow}, m);
-    const TGridRect target{ACol, ARow, ACol + FStreamCols - 1, ARow + FStreamRows - 1};
-    AfterPaste(FStreamWriter == StreamID() ? FCopyOrigin : TPoint{-1, -1}, target, FLastActionCopy);
-    AfterStreamPaste();
-    return FStreamCols * FStreamRows;
+    g.LoadCellsFromStream(TPoint{ACol, ARow}, m);
+    const TPlusStringGrid::TStreamRead read = g.LastStreamRead(TKey());
+    const TGridRect target{ACol, ARow, ACol + read.Cols - 1, ARow + read.Rows - 1};
+    g.AfterPaste(read.Writer == g.StreamID() ? FCopyOrigin : TPoint{-1, -1}, target, FLastActionCopy);
+    g.AfterStreamPaste();
+    return read.Cols * read.Rows;
   }
-  if (FNavigation->AllowRTFClipboard() && cb->HasFormat(rtf)) {
+  if (g.Navigation()->AllowRTFClipboard() && cb->HasFormat(rtf)) {
     const std::vector<uint8_t> bytes = cb->GetBuffer(rtf);
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
-    if (ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount() &&
-        CanEditCell(CellOfGrid(RealColIndex(ACol), ARow)))
-      SetPastedCell(ACol, ARow, std::string(bytes.begin(), end));
+    if (ACol >= 0 && ARow >= 0 && ACol < g.ColCount() && ARow < g.RowCount() &&
+        g.CanEditCell(CellOfGrid(g.RealColIndex(ACol), ARow)))
+      SetPastedCell(At, std::string(bytes.begin(), end));
     return 0;
   }
-  if (cb->HasFormat(CF_TEXT)) return PasteText(ACol, ARow, cb->AsText());
+  if (cb->HasFormat(CF_TEXT)) return PasteText(At, cb->AsText());
   return 0;
 }
 
-int TPlusStringGrid::PasteText(int ACol, int ARow, const std::string& Text) {
-  TUserText user(this);
+int TGridClipboard::PasteText(TCellAt At, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TStringGrid::TUserText user(&g);
   if (ACol < 0 || ARow < 0) return 0;
-  const bool always = FNavigation->AllowClipboardAlways();
-  if (!Options().Contains(goEditing) && !always && !FMouseActions->RangeSelectAndEdit()) return 0;
+  const bool always = g.Navigation()->AllowClipboardAlways();
+  if (!g.Options().Contains(goEditing) && !always && !g.MouseActions()->RangeSelectAndEdit()) return 0;
   const TPastedText t = SplitPastedText(Text);
-  NotifyPasteProgress(0, ARow);
+  g.NotifyPasteProgress(0, ARow);
   // The grid grows once by what the text needs: the widest line and every
   // line with text, a floating footer staying last.
   const int lines = static_cast<int>(t.Lines.size()) - (t.EndsWithBreak ? 1 : 0);
   size_t widest = 0;
   for (const auto& l : t.Lines) widest = std::max(widest, l.size());
-  if (FNavigation->AllowClipboardColGrow() && static_cast<int64_t>(ACol) + static_cast<int64_t>(widest) > ColCount())
-    SetColCount(
+  if (g.Navigation()->AllowClipboardColGrow() &&
+      static_cast<int64_t>(ACol) + static_cast<int64_t>(widest) > g.ColCount())
+    g.SetColCount(
         static_cast<int>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(ACol) + static_cast<int64_t>(widest))));
-  const int limit = FloatingFooterRow() ? RowCount() - 1 : RowCount();
-  if (FNavigation->AllowClipboardRowGrow() && lines > 0 && static_cast<int64_t>(ARow) + lines > limit) {
+  const int limit = g.FloatingFooterRow() ? g.RowCount() - 1 : g.RowCount();
+  if (g.Navigation()->AllowClipboardRowGrow() && lines > 0 && static_cast<int64_t>(ARow) + lines > limit) {
     const int add =
-        static_cast<int>(std::min<int64_t>(INT32_MAX - RowCount(), static_cast<int64_t>(ARow) + lines - limit));
-    if (FloatingFooterRow()) InsertRows(RowCount() - 1, add, true);
-    else SetRowCount(RowCount() + add);
+        static_cast<int>(std::min<int64_t>(INT32_MAX - g.RowCount(), static_cast<int64_t>(ARow) + lines - limit));
+    if (g.FloatingFooterRow()) g.InsertRows(g.RowCount() - 1, add, true);
+    else g.SetRowCount(g.RowCount() + add);
   }
   int count = 0, row = ARow, lastCol = ACol, lastRow = ARow;
   for (size_t li = 0; li < t.Lines.size(); ++li) {
@@ -315,81 +329,84 @@ int TPlusStringGrid::PasteText(int ACol, int ARow, const std::string& Text) {
     int col = ACol;
     for (size_t fi = 0; fi < fields.size(); ++fi) {
       ++count;
-      if (!finalEmpty && col < ColCount() && row < RowCount() &&
-          (always || CanEditCell(CellOfGrid(RealColIndex(col), row)))) {
+      if (!finalEmpty && col < g.ColCount() && row < g.RowCount() &&
+          (always || g.CanEditCell(CellOfGrid(g.RealColIndex(col), row)))) {
         std::string value = fields[fi];
         bool allow = true;
         if (value.rfind("|\\", 0) == 0) {
           std::u16string wide = DecodeWideCellText(value);
-          if (OnClipboardBeforePasteWideCell) OnClipboardBeforePasteWideCell(this, col, row, wide, allow);
+          if (g.OnClipboardBeforePasteWideCell) g.OnClipboardBeforePasteWideCell(&g, col, row, wide, allow);
           value = EncodeWideCellText(wide);
-        } else if (OnClipboardBeforePasteCell) {
-          OnClipboardBeforePasteCell(this, col, row, value, allow);
+        } else if (g.OnClipboardBeforePasteCell) {
+          g.OnClipboardBeforePasteCell(&g, col, row, value, allow);
         }
         if (allow) {
-          SetPastedCell(col, row, value);
+          SetPastedCell(CellOfGrid(col, row), value);
           lastCol = std::max(lastCol, col);
           lastRow = std::max(lastRow, row);
         }
       }
       ++col;
     }
-    NotifyPasteProgress(1, row);
+    g.NotifyPasteProgress(1, row);
     ++row;
   }
-  NotifyPasteProgress(2, -1);
-  AfterPaste(FCopyOrigin, TGridRect{ACol, ARow, lastCol, lastRow}, FLastActionCopy);
-  CellsChanged(TRect(RealColIndex(ACol), ARow, RealColIndex(lastCol), lastRow));
+  g.NotifyPasteProgress(2, -1);
+  g.AfterPaste(FCopyOrigin, TGridRect{ACol, ARow, lastCol, lastRow}, FLastActionCopy);
+  g.CellsChanged(TRect(g.RealColIndex(ACol), ARow, g.RealColIndex(lastCol), lastRow));
   return count;
 }
 
-void TPlusStringGrid::PasteSelectionFromClipboard() {
-  NotifyPasteProgress(0, -1);
+void TGridClipboard::PasteSelectionFromClipboard() {
+  TPlusStringGrid& g = Grid();
+  g.NotifyPasteProgress(0, -1);
   ExtendSelectionToMerges();
-  TGridRect s = Selection();
+  TGridRect s = g.Selection();
   if (s.Left > s.Right) std::swap(s.Left, s.Right);
   if (s.Top > s.Bottom) std::swap(s.Top, s.Bottom);
-  const int left = Options().Contains(goRowSelect) ? TCustomGrid::FixedCols() : s.Left;
-  const int n = PasteFromClipboardAt(left, s.Top);
-  if (FNavigation->AllowSmartClipboard()) SmartFill(s, n);
+  const int left = g.Options().Contains(goRowSelect) ? g.TCustomGrid::FixedCols() : s.Left;
+  const int n = PasteFromClipboardAt(CellOfGrid(left, s.Top));
+  if (g.Navigation()->AllowSmartClipboard()) SmartFill(s, n);
 }
 
-void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
-  TUserText user(this);
+void TGridClipboard::SmartFill(const TGridRect& Sel, int N) {
+  TPlusStringGrid& g = Grid();
+  TStringGrid::TUserText user(&g);
   const int rows = Sel.Bottom - Sel.Top + 1, cols = Sel.Right - Sel.Left + 1;
   const int total = rows * cols;
   if (N == total + 1) return;
-  const bool always = FNavigation->AllowClipboardAlways();
-  auto editable = [&](int c, int r) { return always || CanEditCell(CellOfGrid(RealColIndex(c), r)); };
+  const bool always = g.Navigation()->AllowClipboardAlways();
+  auto editable = [&](int c, int r) { return always || g.CanEditCell(CellOfGrid(g.RealColIndex(c), r)); };
+  auto paste = [&](int c, int r, const std::string& v) { SetPastedCell(CellOfGrid(c, r), v); };
   // Puts V into a cell unless the event refuses it.
   auto put = [&](int c, int r, std::string v) {
     bool allow = true;
-    if (OnClipboardBeforePasteCell) OnClipboardBeforePasteCell(this, c, r, v, allow);
-    if (allow) SetPastedCell(c, r, v);
+    if (g.OnClipboardBeforePasteCell) g.OnClipboardBeforePasteCell(&g, c, r, v, allow);
+    if (allow) paste(c, r, v);
   };
-  BeforePaste();
+  g.BeforePaste();
   if (N == 1 && total > 1) {
-    std::string v = GetCellText(Sel.Left, Sel.Top);
+    std::string v = g.GetCellText(Sel.Left, Sel.Top);
     bool state = false;
-    if (HasCheckBox(CellOfGrid(RealColIndex(Sel.Left), Sel.Top)) &&
-        GetCellCheckState(CellOfGrid(RealColIndex(Sel.Left), Sel.Top), state))
-      v = state ? GetCheckTrue(CellOfGrid(Sel.Left, Sel.Top)) : GetCheckFalse(CellOfGrid(Sel.Left, Sel.Top));
+    if (g.HasCheckBox(CellOfGrid(g.RealColIndex(Sel.Left), Sel.Top)) &&
+        g.GetCellCheckState(CellOfGrid(g.RealColIndex(Sel.Left), Sel.Top), state))
+      v = state ? g.GetCheckTrue(CellOfGrid(Sel.Left, Sel.Top)) : g.GetCheckFalse(CellOfGrid(Sel.Left, Sel.Top));
     for (int c = Sel.Left; c <= Sel.Right; ++c)
       for (int r = Sel.Top; r <= Sel.Bottom; ++r) {
         if (c == Sel.Left && r == Sel.Top) continue;
         if (!editable(c, r)) continue;
         put(c, r, v);
-        AfterPaste(FCopyOrigin, TGridRect{c, r, c, r}, FLastActionCopy);
+        g.AfterPaste(FCopyOrigin, TGridRect{c, r, c, r}, FLastActionCopy);
       }
   }
   if (N < 2 || (rows > 1 && cols > 1)) {
-    AfterStreamPaste();
-    AllCellsChanged();
+    g.AfterStreamPaste();
+    g.AllCellsChanged();
     return;
   }
   const bool column = cols == 1;
-  const std::string v1 = GetCellText(Sel.Left, Sel.Top);
-  const std::string v2 = column ? GetCellText(Sel.Left, Sel.Top + 1) : GetCellText(Sel.Left + 1, Sel.Top);
+  const std::string v1 = g.GetCellText(Sel.Left, Sel.Top);
+  const std::string v2 = column ? g.GetCellText(Sel.Left, Sel.Top + 1) : g.GetCellText(Sel.Left + 1, Sel.Top);
   auto isDate = [](const std::string& s) {
     return IsDateText(s) || s.find(FormatSettings.TimeSeparator) != std::string::npos;
   };
@@ -409,10 +426,11 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
           // Not numbers: the pasted block repeats.
           if (column) {
             for (int r = Sel.Top + N - 1; r <= Sel.Bottom; ++r)
-              if (r - (N - 1) >= Sel.Top && editable(Sel.Left, r)) put(Sel.Left, r, GetCellText(Sel.Left, r - (N - 1)));
+              if (r - (N - 1) >= Sel.Top && editable(Sel.Left, r))
+                put(Sel.Left, r, g.GetCellText(Sel.Left, r - (N - 1)));
           } else {
             for (int c = Sel.Left + N; c <= Sel.Right; ++c)
-              if (editable(c, Sel.Top)) put(c, Sel.Top, GetCellText(c - N, Sel.Top));
+              if (editable(c, Sel.Top)) put(c, Sel.Top, g.GetCellText(c - N, Sel.Top));
           }
         } else {
           each([&](int c, int r, int k) {
@@ -420,7 +438,7 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
             // A series that leaves the integers ends there.
             if (v > INT64_MAX || v < INT64_MIN) return false;
             const std::string text = std::to_string(static_cast<long long>(v));
-            if (c == Sel.Left && r == Sel.Top) SetPastedCell(c, r, text);
+            if (c == Sel.Left && r == Sel.Top) paste(c, r, text);
             else put(c, r, text);
             return true;
           });
@@ -433,8 +451,8 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
           each([&](int c, int r, int k) {
             const double x = f1 + k * (f2 - f1);
             if (!std::isfinite(x)) return false;
-            const std::string v = Format(FFloatFormat, {x}, fs);
-            if (c == Sel.Left && r == Sel.Top) SetPastedCell(c, r, v);
+            const std::string v = Format(g.FloatFormat(), {x}, fs);
+            if (c == Sel.Left && r == Sel.Top) paste(c, r, v);
             else put(c, r, v);
             return true;
           });
@@ -451,7 +469,7 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
         each([&](int c, int r, int k) {
           if (k > 0) d = StepDate(y2 - y1, m2 - m1, day2 - day1, d2 - d1, d);
           const std::string v = timeOnly ? TimeToStr(d) : DateToStr(d);
-          if (c == Sel.Left && r == Sel.Top) SetPastedCell(c, r, v);
+          if (c == Sel.Left && r == Sel.Top) paste(c, r, v);
           else put(c, r, v);
           return true;
         });
@@ -460,6 +478,17 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
   } catch (const EConvertError&) {
     // A series that runs into a day the month lacks ends there.
   }
-  AfterStreamPaste();
-  AllCellsChanged();
+  g.AfterStreamPaste();
+  g.AllCellsChanged();
+}
+
+// ---------------------------------------------------------------------------
+// The grid's steps keyed to the part
+
+bool TPlusStringGrid::RowMarked(TGridClipboard::TKey, int Index) const {
+  return Index >= 0 && Index < static_cast<int>(FRowSelectFlags.size()) && FRowSelectFlags[static_cast<size_t>(Index)];
+}
+
+bool TPlusStringGrid::ColMarked(TGridClipboard::TKey, int ACol) const {
+  return ACol >= 0 && ACol < static_cast<int>(FColSelectFlags.size()) && FColSelectFlags[static_cast<size_t>(ACol)];
 }

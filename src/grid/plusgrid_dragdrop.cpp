@@ -3,6 +3,8 @@
 // grid column or a file does to the grid. The window system's side is the
 // layer's drop target and drag loop; everything else here is plain functions
 // of the data and a client point.
+#include "grid/plusgrid_dragdrop.h"
+
 #include <algorithm>
 #include <string>
 
@@ -31,15 +33,16 @@ int FormatsOf(const TDragPayload& D) {
 // handlers.
 class TGridDropTarget : public TDropTarget {
 public:
-  explicit TGridDropTarget(TPlusStringGrid* Grid) : FGrid(Grid) {}
-  ~TGridDropTarget() override { RevokeDragDrop(FGrid); }
+  explicit TGridDropTarget(TPlusStringGrid* Grid) : FGrid(Grid), FControl(Grid) {}
+  // Freed with the grid's part, while its window still stands.
+  ~TGridDropTarget() override { RevokeDragDrop(FControl); }
   int DragEnter(const TDragPayload& Data, TPoint ScreenPos, TShiftState Keys, int Effects) override {
     TDragDropSettings* s = FGrid->DragDropSettings();
     FFormats = FormatsOf(Data);
     // Columns come only from drags this target accepts columns for, which none does.
     const bool acceptColumns = false;
     FAllowed = ((FFormats & kFmtText) && s->OleAcceptText()) || ((FFormats & kFmtFiles) && s->OleAcceptFiles()) ||
-               ((FFormats & kFmtRich) && TPlusStringGrid::OleRichTextEnabled() && s->OleAcceptText()) ||
+               ((FFormats & kFmtRich) && TGridDragDrop::OleRichTextEnabled() && s->OleAcceptText()) ||
                ((FFormats & kFmtColumn) && acceptColumns);
     if (!FAllowed) return DROPEFFECT_NONE;
     return DragOver(ScreenPos, Keys, Effects);
@@ -58,6 +61,7 @@ public:
 
 private:
   TPlusStringGrid* FGrid;
+  TWinControl* FControl;
   int FFormats = 0;
   bool FAllowed = false;
 };
@@ -107,29 +111,42 @@ void TDragDropSettings::SetOleDropTarget(bool v) {
 
 void TDragDropSettings::SetOleDropRTF(bool v) {
   FOleDropRTF = v;
-  TPlusStringGrid::SetOleRichTextEnabled(v);
+  TGridDragDrop::SetOleRichTextEnabled(v);
 }
 
 // ---------------------------------------------------------------------------
-// The grid
+// The part
 
-bool TPlusStringGrid::OleRichTextEnabled() { return gOleRichText; }
-void TPlusStringGrid::SetOleRichTextEnabled(bool v) { gOleRichText = v; }
+bool TGridDragDrop::OleRichTextEnabled() { return gOleRichText; }
+void TGridDragDrop::SetOleRichTextEnabled(bool v) { gOleRichText = v; }
 
-void TPlusStringGrid::UpdateOleDropTarget() {
-  if (Designing()) return;
+TGridDragDrop::TGridDragDrop(TPlusStringGrid* Grid) : FDragDropSettings(std::make_unique<TDragDropSettings>(Grid)) {}
+
+TGridDragDrop::~TGridDragDrop() = default;
+
+TPlusStringGrid& TGridDragDrop::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridDragDrop::SetDragDropSettings(TDragDropSettings* v) {
+  if (v) FDragDropSettings->Assign(v);
+}
+
+bool TGridDragDrop::IsOleDropTarget() { return IsDropTarget(&Grid()); }
+
+void TGridDragDrop::UpdateOleDropTarget() {
+  TPlusStringGrid& g = Grid();
+  if (g.ComponentState().Contains(csDesigning)) return;
   if (FDragDropSettings->OleDropTarget()) {
     // Registered once the window exists (CreateWnd calls again, also when
     // the window is made anew and the old registration went with it).
-    if (!HandleAllocated() || IsDropTarget(this)) return;
-    if (!FDropTarget) FDropTarget = std::make_unique<TGridDropTarget>(this);
-    RegisterDragDrop(this, FDropTarget.get());
+    if (!g.HandleAllocated() || IsDropTarget(&g)) return;
+    if (!FDropTarget) FDropTarget = std::make_unique<TGridDropTarget>(&g);
+    RegisterDragDrop(&g, FDropTarget.get());
   } else {
-    RevokeDragDrop(this);
+    RevokeDragDrop(&g);
   }
 }
 
-TPlusStringGrid::TDroppedFileKind TPlusStringGrid::DroppedFileKind(const std::string& FileName) {
+TGridDragDrop::TDroppedFileKind TGridDragDrop::DroppedFileKind(const std::string& FileName) {
   // The kind marker may stand anywhere in the name (data.csv.bak is
   // delimited text too); ".XLS" also finds ".xlsx".
   const std::string name = UpperCase(FileName);
@@ -138,45 +155,47 @@ TPlusStringGrid::TDroppedFileKind TPlusStringGrid::DroppedFileKind(const std::st
   return dfNone;
 }
 
-void TPlusStringGrid::HideDropArrows() {
-  for (TArrowWindow* a : FArrows)
-    if (a) a->SetVisible(false);
+void TGridDragDrop::HideDropArrows() {
+  for (int d = 0; d < 4; ++d)
+    if (TArrowWindow* a = Grid().ArrowWindow(d)) a->SetVisible(false);
 }
 
-void TPlusStringGrid::ShowDropArrows(bool Column, int ACol, int ARow) {
+void TGridDragDrop::ShowDropArrows(bool Column, TCellAt At) {
+  TPlusStringGrid& g = Grid();
   HideDropArrows();
-  const TRect r = CellRect(ACol, ARow);
+  const TRect r = g.CellRect(At.Col.Index(), At.Row.Index());
   if (Column) {
-    PlaceArrow(1, r.Left - 5, r.Top - 8);  // pointing down, above the cell
-    PlaceArrow(0, r.Left - 5, r.Bottom);   // pointing up, at its bottom
+    g.PlaceArrow(TKey(), 1, r.Left - 5, r.Top - 8);  // pointing down, above the cell
+    g.PlaceArrow(TKey(), 0, r.Left - 5, r.Bottom);   // pointing up, at its bottom
   } else {
-    PlaceArrow(2, r.Left - 10, r.Top);  // pointing right, left of the cell
+    g.PlaceArrow(TKey(), 2, r.Left - 10, r.Top);  // pointing right, left of the cell
   }
 }
 
-bool TPlusStringGrid::OleDragOver(TPoint P, int Formats) {
+bool TGridDragDrop::OleDragOver(TPoint P, int Formats) {
+  TPlusStringGrid& g = Grid();
   int c = -1, r = -1;
-  MouseToCell(P.X, P.Y, c, r);
+  g.MouseToCell(P.X, P.Y, c, r);
   bool allow = c >= 0 && r >= 0;
   const bool column = (Formats & kFmtColumn) != 0;
   const bool text = !column && (Formats & (kFmtText | kFmtRich)) != 0;
-  const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
+  const int fixedCols = g.TCustomGrid::FixedCols(), fixedRows = g.TCustomGrid::FixedRows();
   if (!column && allow) {
-    if (r == TopRow() + VisibleRowCount() && TopRow() < MaxTopRow()) SetTopRow(TopRow() + 1);
-    else if (r == 0 && TopRow() > fixedRows) SetTopRow(TopRow() - 1);
+    if (r == g.TopRow() + g.VisibleRowCount() && g.TopRow() < g.MaxTopRow()) g.SetTopRow(g.TopRow() + 1);
+    else if (r == 0 && g.TopRow() > fixedRows) g.SetTopRow(g.TopRow() - 1);
     if (FOleDragScrollTick % 2 == 0) {
-      if (c == 0 && LeftCol() > fixedCols) {
-        SetLeftCol(LeftCol() - 1);
+      if (c == 0 && g.LeftCol() > fixedCols) {
+        g.SetLeftCol(g.LeftCol() - 1);
         ++FOleDragScrollTick;
-      } else if (c == LeftCol() + VisibleColCount() && LeftCol() < MaxLeftCol()) {
-        SetLeftCol(LeftCol() + 1);
+      } else if (c == g.LeftCol() + g.VisibleColCount() && g.LeftCol() < g.MaxLeftCol()) {
+        g.SetLeftCol(g.LeftCol() + 1);
         ++FOleDragScrollTick;
       }
     }
   }
   if (allow && column && (r >= fixedRows || c < fixedCols)) allow = false;
-  if (allow && text && r < fixedRows && !(RowCount() == 1 && FFixedRowAlways)) allow = false;
-  if (OnOleDragOver) OnOleDragOver(this, r, c, allow);
+  if (allow && text && r < fixedRows && !(g.RowCount() == 1 && g.FixedRowAlways())) allow = false;
+  if (g.OnOleDragOver) g.OnOleDragOver(&g, r, c, allow);
   if (!allow) {
     HideDropArrows();
     return false;
@@ -188,45 +207,48 @@ bool TPlusStringGrid::OleDragOver(TPoint P, int Formats) {
   }
   int ar = r, ac = c;
   if (!column) {
-    if (r == 0 && FFixedRowAlways) ar = r + 1;
+    if (r == 0 && g.FixedRowAlways()) ar = r + 1;
     if (FDragDropSettings->OleEntireRows()) ac = fixedCols;
   }
-  ShowDropArrows(column, ac, ar);
+  ShowDropArrows(column, CellOfGrid(ac, ar));
   return true;
 }
 
-void TPlusStringGrid::OleDragLeave() { HideDropArrows(); }
+void TGridDragDrop::OleDragLeave() { HideDropArrows(); }
 
-bool TPlusStringGrid::OleDropColumn(TPoint P, int Column) {
+bool TGridDragDrop::OleDropColumn(TPoint P, int Column) {
+  TPlusStringGrid& g = Grid();
   int c = -1, r = -1;
-  MouseToCell(P.X, P.Y, c, r);
+  g.MouseToCell(P.X, P.Y, c, r);
   HideDropArrows();
-  if (OnOleDropCol) OnOleDropCol(this, r, c, Column);
+  if (g.OnOleDropCol) g.OnOleDropCol(&g, r, c, Column);
   return true;
 }
 
-bool TPlusStringGrid::OleDropRichText(TPoint P, const std::string& Text) {
-  TUserText user(this);
+bool TGridDragDrop::OleDropRichText(TPoint P, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
+  TStringGrid::TUserText user(&g);
   int c = -1, r = -1;
-  MouseToCell(P.X, P.Y, c, r);
+  g.MouseToCell(P.X, P.Y, c, r);
   bool allow = true;
-  if (OnOleDrop) OnOleDrop(this, r, c, Text, allow);
+  if (g.OnOleDrop) g.OnOleDrop(&g, r, c, Text, allow);
   const bool taken = allow && c >= 0 && r >= 0;
-  if (taken) SetCells(c, r, Text);
+  if (taken) g.SetCells(c, r, Text);
   HideDropArrows();
   return taken;
 }
 
-bool TPlusStringGrid::OleDropText(TPoint P, const std::string& Text) {
-  TUserText user(this);
+bool TGridDragDrop::OleDropText(TPoint P, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
+  TStringGrid::TUserText user(&g);
   int ACol = -1, ARow = -1;
-  MouseToCell(P.X, P.Y, ACol, ARow);
-  const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
-  const bool rowSelect = Options().Contains(goRowSelect);
-  TGridRect dropped = Selection();
+  g.MouseToCell(P.X, P.Y, ACol, ARow);
+  const int fixedCols = g.TCustomGrid::FixedCols(), fixedRows = g.TCustomGrid::FixedRows();
+  const bool rowSelect = g.Options().Contains(goRowSelect);
+  TGridRect dropped = g.Selection();
   auto cleanUp = [&] {
     HideDropArrows();
-    if (OnOleDropped) OnOleDropped(this, dropped);
+    if (g.OnOleDropped) g.OnOleDropped(&g, dropped);
   };
   if (ACol < 0 || ARow < 0) {
     cleanUp();
@@ -236,20 +258,20 @@ bool TPlusStringGrid::OleDropText(TPoint P, const std::string& Text) {
   std::string body = Text;
   if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\r\n") == 0) body.resize(body.size() - 2);
   else if (!body.empty() && body.back() == '\n') body.pop_back();
-  const TPoint dims = GetTextDimensions(body);
+  const TPoint dims = g.GetTextDimensions(body);
   const int fields = dims.X, breaks = dims.Y;
   if (rowSelect) ACol = FDragDropSettings->OleEntireRows() ? 0 : fixedCols;
   bool allow = true;
-  if (OnOleDrop) OnOleDrop(this, ARow, ACol, Text, allow);
+  if (g.OnOleDrop) g.OnOleDrop(&g, ARow, ACol, Text, allow);
   if (!allow) {
     cleanUp();
     return false;
   }
-  if (ARow == 0 && FFixedRowAlways && RowCount() == 1) ARow = 1;
+  if (ARow == 0 && g.FixedRowAlways() && g.RowCount() == 1) ARow = 1;
 
   const TGridRect sourceBefore = FDragSourceRect;
   int inserted = 0;
-  const int top = TopRow();
+  const int top = g.TopRow();
   if (FDragDropSettings->OleInsertRows()) {
     inserted = breaks + 1;
     // The rows the drop inserts above the dragged ones move them down.
@@ -257,24 +279,19 @@ bool TPlusStringGrid::OleDropText(TPoint P, const std::string& Text) {
       FDragSourceRect.Top += inserted;
       FDragSourceRect.Bottom += inserted;
     }
-    const int realAt = RealRowIndex(ARow);
-    InsertRows(ARow, inserted, true);
-    SetTopRow(top > fixedRows ? std::min(top + 1, MaxTopRow()) : top);
+    const int realAt = g.RealRowIndex(ARow);
+    g.InsertRows(ARow, inserted, true);
+    g.SetTopRow(top > fixedRows ? std::min(top + 1, g.MaxTopRow()) : top);
     // Marks of disjointly selected rows stay with their rows: the new rows
     // come in unmarked.
-    if (FMouseActions->DisjunctRowSelect()) {
-      if (realAt < static_cast<int>(FRowSelectFlags.size()))
-        FRowSelectFlags.insert(FRowSelectFlags.begin() + realAt, static_cast<size_t>(inserted), false);
-      for (int& r : FSelectedRows)
-        if (r >= realAt) r += inserted;
-    }
+    if (g.MouseActions()->DisjunctRowSelect()) g.RowSelectRowsInserted(TKey(), realAt, inserted);
   }
   int pasted = 0;
   try {
-    pasted = PasteText(ACol, ARow, Text);
+    pasted = g.PasteText(CellOfGrid(ACol, ARow), Text);
   } catch (...) {
     // A refused paste takes back the rows made for it.
-    if (inserted > 0) RemoveRows(ARow, inserted);
+    if (inserted > 0) g.RemoveRows(ARow, inserted);
     FDragSourceRect = sourceBefore;
     HideDropArrows();
     throw;
@@ -282,8 +299,8 @@ bool TPlusStringGrid::OleDropText(TPoint P, const std::string& Text) {
   if (pasted == 0) {
     // Nothing pasted (a grid that takes no edits): the grid stays as it was.
     if (inserted > 0) {
-      RemoveRows(ARow, inserted);
-      SetTopRow(std::min(top, MaxTopRow()));
+      g.RemoveRows(ARow, inserted);
+      g.SetTopRow(std::min(top, g.MaxTopRow()));
     }
     FDragSourceRect = sourceBefore;
     cleanUp();
@@ -291,34 +308,35 @@ bool TPlusStringGrid::OleDropText(TPoint P, const std::string& Text) {
   }
   ACol = std::max(ACol, fixedCols);
   dropped = TGridRect{ACol, ARow, ACol + fields - (rowSelect ? fixedCols : 1), ARow + breaks};
-  dropped.Right = std::min(std::max(dropped.Right, dropped.Left), ColCount() - 1);
-  dropped.Bottom = std::min(dropped.Bottom, RowCount() - 1);
-  SetSelection(dropped);
+  dropped.Right = std::min(std::max(dropped.Right, dropped.Left), g.ColCount() - 1);
+  dropped.Bottom = std::min(dropped.Bottom, g.RowCount() - 1);
+  g.SetSelection(dropped);
   cleanUp();
   return true;
 }
 
-bool TPlusStringGrid::OleDropFiles(TPoint P, const std::vector<std::string>& Files) {
+bool TGridDragDrop::OleDropFiles(TPoint P, const std::vector<std::string>& Files) {
+  TPlusStringGrid& g = Grid();
   HideDropArrows();
   if (Files.size() != 1) return false;
   int c = -1, r = -1;
-  MouseToCell(P.X, P.Y, c, r);
+  g.MouseToCell(P.X, P.Y, c, r);
   const std::string& name = Files.front();
   bool allow = true;
-  if (OnOleDropFile) OnOleDropFile(this, r, c, name, allow);
+  if (g.OnOleDropFile) g.OnOleDropFile(&g, r, c, name, allow);
   if (!allow) return false;
   const TDroppedFileKind kind = DroppedFileKind(name);
   if (kind == dfNone) return false;
-  if (OnOleDrop) OnOleDrop(this, -1, -1, name, allow);
+  if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, allow);
   if (!allow) return false;
-  if (kind == dfDelimited) LoadFromCSV(name);
-  else LoadExcelFile(name);
+  if (kind == dfDelimited) g.LoadFromCSV(name);
+  else g.LoadExcelFile(name);
   return true;
 }
 
-bool TPlusStringGrid::OleDropPayload(TPoint P, const TDragPayload& Data) {
+bool TGridDragDrop::OleDropPayload(TPoint P, const TDragPayload& Data) {
   // What a drop lands in the cells is the user's.
-  TUserText user(this);
+  TStringGrid::TUserText user(&Grid());
   if (Data.GridColumn) return OleDropColumn(P, *Data.GridColumn);
   bool taken = false;
   if (Data.RichText && gOleRichText) taken = OleDropRichText(P, *Data.RichText);
@@ -327,24 +345,25 @@ bool TPlusStringGrid::OleDropPayload(TPoint P, const TDragPayload& Data) {
   return taken;
 }
 
-std::string TPlusStringGrid::GetSelectionAsText() {
-  TGridRect s = Selection();
-  if (Options().Contains(goRowSelect) && FDragDropSettings->OleEntireRows()) {
+std::string TGridDragDrop::GetSelectionAsText() {
+  TPlusStringGrid& g = Grid();
+  TGridRect s = g.Selection();
+  if (g.Options().Contains(goRowSelect) && FDragDropSettings->OleEntireRows()) {
     s.Left = 0;
-    s.Right = ColCount() - 1;
+    s.Right = g.ColCount() - 1;
   }
   std::vector<int> rows;
-  if (FMouseActions->DisjunctRowSelect()) {
-    for (int r = 0; r < RowCount(); ++r)
-      if (GetRowSelect(RealRowIndex(r))) rows.push_back(r);
+  if (g.MouseActions()->DisjunctRowSelect()) {
+    for (int r = 0; r < g.RowCount(); ++r)
+      if (g.GetRowSelect(g.RealRowIndex(r))) rows.push_back(r);
   } else {
     for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
   }
   std::string out;
   for (size_t i = 0; i < rows.size(); ++i) {
     for (int c = s.Left; c <= s.Right; ++c) {
-      std::string t = GetCellText(c, rows[i]);
-      if (GetCellTextKind(t, FEnableHTML) == ckRTF) t = RTFToPlainText(t);
+      std::string t = g.GetCellText(c, rows[i]);
+      if (GetCellTextKind(t, g.EnableHTML()) == ckRTF) t = RTFToPlainText(t);
       if (c > s.Left) out += '\t';
       out += t;
     }
@@ -355,52 +374,65 @@ std::string TPlusStringGrid::GetSelectionAsText() {
   return out;
 }
 
-bool TPlusStringGrid::OleDragStart(int ACol, int ARow) {
+bool TGridDragDrop::OleDragStart(TCellAt Pressed) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = Pressed.Col.Index(), ARow = Pressed.Row.Index();
   bool allow = true;
-  const std::string pressed = ACol >= 0 && ARow >= 0 ? GetCellText(ACol, ARow) : std::string();
-  if (OnOleDrag) OnOleDrag(this, ARow, RealColIndex(ACol), pressed, allow);
+  const std::string pressed = ACol >= 0 && ARow >= 0 ? g.GetCellText(ACol, ARow) : std::string();
+  if (g.OnOleDrag) g.OnOleDrag(&g, ARow, g.RealColIndex(ACol), pressed, allow);
   if (!allow) return false;
-  if (OnOleDragStart) OnOleDragStart(this, ARow, ACol);
+  if (g.OnOleDragStart) g.OnOleDragStart(&g, ARow, ACol);
   TDragPayload data;
   const int effects = DROPEFFECT_COPY | DROPEFFECT_MOVE;
-  if (ARow >= 0 && ARow < TCustomGrid::FixedRows() && ACol >= 0 && ACol < ColCount() &&
+  if (ARow >= 0 && ARow < g.TCustomGrid::FixedRows() && ACol >= 0 && ACol < g.ColCount() &&
       FDragDropSettings->OleColumnDragDrop()) {
     data.GridColumn = ACol;
     // The header travels with the mouse while the column is dragged.
-    const TPoint m = FDblClickPoint;
-    ShowMoveButton(pressed, TRect(m.X, m.Y, m.X + ColWidths(ACol), m.Y + RowHeights(0)));
+    const TPoint m = g.PressPoint(TKey());
+    g.ShowMoveButton(TKey(), pressed, TRect(m.X, m.Y, m.X + g.ColWidths(ACol), m.Y + g.RowHeights(0)));
     int effect = DROPEFFECT_NONE;
     try {
-      effect = DoDragDrop(this, data, effects);
+      effect = DoDragDrop(&g, data, effects);
     } catch (...) {
-      HideMoveButton();
+      g.HideMoveButton(TKey());
       HideDropArrows();
       throw;
     }
-    if (effect != DROPEFFECT_NONE && OnOleDragStop) OnOleDragStop(this, effect);
-    HideMoveButton();
+    if (effect != DROPEFFECT_NONE && g.OnOleDragStop) g.OnOleDragStop(&g, effect);
+    g.HideMoveButton(TKey());
     HideDropArrows();
     return true;
   }
-  FDragSourceRect = Selection();
+  FDragSourceRect = g.Selection();
   data.Text = GetSelectionAsText();
   if (gOleRichText) data.RichText = pressed;
-  const int effect = DoDragDrop(this, data, effects);
+  const int effect = DoDragDrop(&g, data, effects);
   if (effect != DROPEFFECT_NONE) OleDragFinished(effect);
   return true;
 }
 
-void TPlusStringGrid::OleDragFinished(int Effect) {
+void TGridDragDrop::OleDragFinished(int Effect) {
+  TPlusStringGrid& g = Grid();
   if (Effect == DROPEFFECT_MOVE) {
     const TGridRect s = FDragSourceRect;
-    const bool rowSelect = Options().Contains(goRowSelect);
+    const bool rowSelect = g.Options().Contains(goRowSelect);
     if (FDragDropSettings->OleRemoveRows() && rowSelect) {
-      if (FMouseActions->DisjunctRowSelect()) RemoveSelectedRows();
-      else if (s.Top >= 0 && s.Bottom >= s.Top) RemoveRows(s.Top, s.Bottom - s.Top + 1);
+      if (g.MouseActions()->DisjunctRowSelect()) g.RemoveSelectedRows();
+      else if (s.Top >= 0 && s.Bottom >= s.Top) g.RemoveRows(s.Top, s.Bottom - s.Top + 1);
     } else if (!FDragDropSettings->OleCopyAlways()) {
-      if (FMouseActions->DisjunctRowSelect()) ClearSelection();
-      else if (s.Top >= 0) ClearRect(CellOfGrid(s.Left, s.Top), CellOfGrid(s.Right, s.Bottom));
+      if (g.MouseActions()->DisjunctRowSelect()) g.ClearSelection();
+      else if (s.Top >= 0) g.ClearRect(CellOfGrid(s.Left, s.Top), CellOfGrid(s.Right, s.Bottom));
     }
   }
-  if (OnOleDragStop) OnOleDragStop(this, Effect);
+  if (g.OnOleDragStop) g.OnOleDragStop(&g, Effect);
+}
+
+// ---------------------------------------------------------------------------
+// The grid's steps keyed to the part
+
+void TPlusStringGrid::RowSelectRowsInserted(TGridDragDrop::TKey, int ARealRow, int Count) {
+  if (ARealRow < static_cast<int>(FRowSelectFlags.size()))
+    FRowSelectFlags.insert(FRowSelectFlags.begin() + ARealRow, static_cast<size_t>(Count), false);
+  for (int& r : FSelectedRows)
+    if (r >= ARealRow) r += Count;
 }

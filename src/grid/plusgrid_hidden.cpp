@@ -1,10 +1,12 @@
-// Hidden rows, the display and real index mappings, and the row filter.
+// Hidden rows, the display and real index mappings, and the row filter
+// (TGridFilter).
 #include "grid/plusgrid_hidden.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
@@ -260,19 +262,27 @@ void TPlusStringGrid::UnHideRows(int FromRow, int ToRow) {
 }
 
 // ---------------------------------------------------------------------------
-// Filter
+// The filter
 
-bool TPlusStringGrid::MatchFilter(int ARow) {
+TGridFilter::TGridFilter(TPlusStringGrid* Grid) : FFilter(std::make_unique<TFilter>(Grid)) {}
+
+TGridFilter::~TGridFilter() = default;
+
+TPlusStringGrid& TGridFilter::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+bool TGridFilter::MatchFilter(TGridRow Row) {
+  TPlusStringGrid& g = Grid();
+  const int ARow = Row.Index();
   bool result = true;
   for (int i = 0; i < FFilter->Count(); ++i) {
     TFilterData* f = FFilter->Item(i);
     int col = f->Column();
     std::string text;
     switch (f->Data()) {
-      case fcVirtual: text = GetCellText(col, ARow); break;
-      case fcNormal: text = GetCellRaw(GetBaseCell(col, ARow).X, GetBaseCell(col, ARow).Y); break;
-      case fcStripHTML: text = StripHTMLTags(GetCellText(col, ARow)); break;
-      case fcCalculated: text = GetFormulaDisplayText(CellOfGrid(col, ARow)); break;
+      case fcVirtual: text = g.GetCellText(col, ARow); break;
+      case fcNormal: text = g.GetCellRaw(g.GetBaseCell(col, ARow).X, g.GetBaseCell(col, ARow).Y); break;
+      case fcStripHTML: text = StripHTMLTags(g.GetCellText(col, ARow)); break;
+      case fcCalculated: text = g.GetFormulaDisplayText(CellOfGrid(col, ARow)); break;
     }
     if (text.find("|\\") != std::string::npos) text = Utf16ToUtf8(DecodeWideCellText(text));
     if (!f->Prefix().empty() && text.compare(0, f->Prefix().size(), f->Prefix()) == 0)
@@ -301,40 +311,38 @@ bool TPlusStringGrid::MatchFilter(int ARow) {
   return result;
 }
 
-void TPlusStringGrid::SetFilter(TFilter* v) {
+void TGridFilter::SetFilter(TFilter* v) {
   if (v) FFilter->Assign(v);
 }
 
-void TPlusStringGrid::ApplyFilter() {
-  int first = TCustomGrid::FixedRows(), last = RowCount() - FFixedFooters - 1;
+void TGridFilter::ApplyFilter() {
+  TPlusStringGrid& g = Grid();
+  int first = g.TCustomGrid::FixedRows(), last = g.RowCount() - g.FixedFooters() - 1;
   int total = last - first + 1;
   std::vector<int> failing;
   int tested = 0;
   for (int r = first; r <= last; ++r) {
-    if (!MatchFilter(r)) failing.push_back(r);
+    if (!MatchFilter(TGridRow::OfGrid(r))) failing.push_back(r);
     ++tested;
-    if (OnFilterProgress && total > 0) OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
+    if (g.OnFilterProgress && total > 0) g.OnFilterProgress(&g, static_cast<int16_t>(Round(tested * 100.0 / total)));
   }
-  if (OnFilterProgress && total > 0) OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
-  HideRowList(failing);
+  if (g.OnFilterProgress && total > 0) g.OnFilterProgress(&g, static_cast<int16_t>(Round(tested * 100.0 / total)));
+  g.HideRowList(failing);
 }
 
-void TPlusStringGrid::SetFilterActive(bool v) {
+void TGridFilter::SetFilterActive(bool v) {
+  TPlusStringGrid& g = Grid();
   if (v != FFilterActive) {
     FFilterActive = v;
     if (v) {
-      FFilterFixedRows = TCustomGrid::FixedRows();
-      BeginUpdate();
+      FFilterFixedRows = g.TCustomGrid::FixedRows();
+      g.BeginUpdate();
       ApplyFilter();
-      EndUpdate();
+      g.EndUpdate();
     } else {
-      UnHideRowsAll();
-      TCustomGrid::SetFixedRows(FFilterFixedRows);
-      if (FRestoreSelection) {
-        FRestoreSelection = false;
-        TCustomGrid::SetSelection(FSavedSelection);
-      }
+      g.UnHideRowsAll();
+      g.TCustomGrid::SetFixedRows(FFilterFixedRows);
     }
   }
-  AllCellsChanged();
+  g.AllCellsChanged();
 }

@@ -110,99 +110,107 @@ void THTMLHintWindow::Paint() {
 }
 
 // ---------------------------------------------------------------------------
-// The grid
+// The part
 
-THTMLHintWindow* TPlusStringGrid::HTMLHintWindow() {
+TGridHints::TGridHints() : FBalloon(std::make_unique<TBalloonSettings>()) {
+  FBalloon->OnEnableChange = [this](TObject*) { BalloonEnableChanged(); };
+}
+
+TGridHints::~TGridHints() = default;
+
+TPlusStringGrid& TGridHints::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridHints::SetBalloon(TBalloonSettings* v) {
+  if (v) FBalloon->Assign(v);
+}
+
+THTMLHintWindow* TGridHints::HTMLHintWindow() {
   if (!FHTMLHintWindow) {
-    FHTMLHintWindow = new THTMLHintWindow(this);
-    FHTMLHintWindow->SetColor(FHintColor);
+    FHTMLHintWindow = new THTMLHintWindow(&Grid());
+    FHTMLHintWindow->SetColor(Grid().HintColor());
   }
   return FHTMLHintWindow;
 }
 
-void TPlusStringGrid::ShowGridHint(const std::string& Text, TPoint ScreenPos, int MaxWidth) {
+void TGridHints::ShowGridHint(const std::string& Text, TPoint ScreenPos, int MaxWidth) {
   THTMLHintWindow* w = HTMLHintWindow();
-  w->SetColor(FHintColor);
+  w->SetColor(Grid().HintColor());
   TRect r = w->CalcHintRect(MaxWidth, Text);
   r = TRect(ScreenPos.X, ScreenPos.Y, ScreenPos.X + r.Width(), ScreenPos.Y + r.Height());
   w->ActivateHint(r, Text);
 }
 
-void TPlusStringGrid::HideGridHint() {
+void TGridHints::HideGridHint() {
   if (FHTMLHintWindow) FHTMLHintWindow->ReleaseHandle();
 }
 
-void TPlusStringGrid::FillHintInfo(std::string& HintStr, THintInfo& HintInfo) {
-  HintInfo.HintColor = FHintColor;
+void TGridHints::FillHintInfo(std::string& HintStr, THintInfo& HintInfo) {
+  TPlusStringGrid& g = Grid();
+  HintInfo.HintColor = g.HintColor();
   int c = -1, r = -1;
-  MouseToCell(HintInfo.CursorPos.X, HintInfo.CursorPos.Y, c, r);
-  if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) {
+  g.MouseToCell(HintInfo.CursorPos.X, HintInfo.CursorPos.Y, c, r);
+  if (c < 0 || r < 0 || c >= g.ColCount() || r >= g.RowCount()) {
     HintStr.clear();
     return;
   }
   FHintCell = TPoint{c, r};
-  const int real = RealColIndex(c);
-  const TRect cell = CellRect(c, r);
+  const int real = g.RealColIndex(c);
+  const TRect cell = g.CellRect(c, r);
   HintInfo.CursorRect = cell;
-  const std::string text = GetCellText(real, r);
-  const TCellTextKind kind = GetCellTextKind(text, FEnableHTML);
+  const std::string text = g.GetCellText(real, r);
+  const TCellTextKind kind = GetCellTextKind(text, g.EnableHTML());
 
-  if (kind == ckHTML && FAnchorHint) {
+  if (kind == ckHTML && g.AnchorHint()) {
     TCellLinkHit hit;
-    if (CellLinkAt(c, r, HintInfo.CursorPos.X, HintInfo.CursorPos.Y, hit) && hit.ControlID.empty() &&
+    if (g.CellLinkAt(CellOfGrid(c, r), HintInfo.CursorPos.X, HintInfo.CursorPos.Y, hit) && hit.ControlID.empty() &&
         !hit.Anchor.empty()) {
       THTMLDrawOptions o;
       o.X = HintInfo.CursorPos.X;
       o.Y = HintInfo.CursorPos.Y;
       o.CheckOnly = true;
-      const THTMLDrawResult res = DrawHTML(Canvas(), text, CellTextRect(c, r), o);
+      const THTMLDrawResult res = DrawHTML(g.Canvas(), text, g.CellTextRect(CellOfGrid(c, r)), o);
       std::string anchor = res.AnchorTitle.empty() ? hit.Anchor : res.AnchorTitle;
-      if (OnAnchorHint) OnAnchorHint(this, r, c, anchor);
+      if (g.OnAnchorHint) g.OnAnchorHint(&g, r, c, anchor);
       HintStr = anchor;
     }
   }
 
   TPoint pos{cell.Left, cell.Bottom + 6};
   std::string comment;
-  if (GetCellComment(CellOfGrid(real, r), comment)) {
+  if (g.GetCellComment(CellOfGrid(real, r), comment)) {
     HintStr = comment;
     pos = TPoint{cell.Right, cell.Top};
   }
   auto cellText = [&] {
     pos.Y = cell.Top;
     if (kind == ckUnicode) HintStr = Utf16ToUtf8(DecodeWideCellText(text));
-    else if (FHTMLHint) HintStr = text;
+    else if (g.HTMLHint()) HintStr = text;
     else HintStr = kind == ckHTML ? HTMLToPlainText(text) : text;
   };
-  const bool normal = c >= TCustomGrid::FixedCols() && r >= TCustomGrid::FixedRows() &&
-                      c < ColCount() - FFixedRightCols && r < RowCount() - FFixedFooters;
-  if (FHintShowCells && normal) cellText();
-  if (FHintShowLargeText) {
-    const TPoint need = GetCellTextSize(CellOfGrid(real, r), false);
-    if (ColWidths(c) < need.X || RowHeights(r) < need.Y) cellText();
+  const bool normal = c >= g.TCustomGrid::FixedCols() && r >= g.TCustomGrid::FixedRows() &&
+                      c < g.ColCount() - g.FixedRightCols() && r < g.RowCount() - g.FixedFooters();
+  if (g.HintShowCells() && normal) cellText();
+  if (g.HintShowLargeText()) {
+    const TPoint need = g.GetCellTextSize(CellOfGrid(real, r), false);
+    if (g.ColWidths(c) < need.X || g.RowHeights(r) < need.Y) cellText();
   }
-  const bool footerRow = FFloatingFooter->Visible() && r == RowCount() - 1;
-  if (!footerRow) GetCellHint(c, r, HintStr);
-  HintInfo.HintPos = ClientToScreen(pos);
+  const bool footerRow = g.FloatingFooter()->Visible() && r == g.RowCount() - 1;
+  if (!footerRow) GetCellHint(CellOfGrid(c, r), HintStr);
+  HintInfo.HintPos = g.ClientToScreen(pos);
   HintInfo.HintStr = HintStr;
 }
 
-void TPlusStringGrid::GetCellHint(int ACol, int ARow, std::string& AHint) {
-  if (OnGridHint) OnGridHint(this, ARow, ACol, AHint);
-  FOfficeHint->Notes()->SetText(AHint);
-  if (OnOfficeHint) OnOfficeHint(this, ACol, ARow, FOfficeHint.get());
+void TGridHints::GetCellHint(TCellAt At, std::string& AHint) {
+  TPlusStringGrid& g = Grid();
+  if (g.OnGridHint) g.OnGridHint(&g, At.Row.Index(), At.Col.Index(), AHint);
+  g.OfficeHint()->Notes()->SetText(AHint);
+  if (g.OnOfficeHint) g.OnOfficeHint(&g, At.Col.Index(), At.Row.Index(), g.OfficeHint());
 }
 
-std::unique_ptr<TBalloonSettings> TPlusStringGrid::MakeBalloonSettings() {
-  auto b = std::make_unique<TBalloonSettings>();
-  b->OnEnableChange = [this](TObject*) { BalloonEnableChanged(); };
-  return b;
-}
-
-void TPlusStringGrid::CreateBalloon() {
+void TGridHints::CreateBalloon() {
   // One balloon at a time, whatever the order of the switches.
   if (FBalloonWindow) return;
-  FBalloonWindow = new TBalloonHint(this);
+  FBalloonWindow = new TBalloonHint(&Grid());
   FBalloonWindow->InitialDelay = FBalloon->InitialDelay();
   FBalloonWindow->ReshowDelay = FBalloon->ReshowDelay();
   FBalloonWindow->AutoHideDelay = FBalloon->AutoHideDelay();
@@ -210,34 +218,34 @@ void TPlusStringGrid::CreateBalloon() {
   FBalloonWindow->SetContent("ToolTipText", "", biError);
 }
 
-void TPlusStringGrid::ReleaseBalloon() {
+void TGridHints::ReleaseBalloon() {
   delete FBalloonWindow;
   FBalloonWindow = nullptr;
 }
 
-void TPlusStringGrid::BalloonEnableChanged() {
-  if (IsLoading()) return;
+void TGridHints::BalloonEnableChanged() {
+  if (Grid().ComponentState().Contains(csLoading)) return;
   if (FBalloon->Enable()) CreateBalloon();
   else ReleaseBalloon();
 }
 
-void TPlusStringGrid::ShowCellBalloon(int ACol, int ARow) {
+void TGridHints::ShowCellBalloon(TCellAt At) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (!FBalloon->Enable() || !FBalloonWindow) return;
-  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
+  if (ACol < 0 || ARow < 0 || ACol >= g.ColCount() || ARow >= g.RowCount()) return;
   std::string title, text;
   int icon = biInfo;
-  GetBalloonText(ACol, ARow, title, text, icon);
+  g.GetBalloonText(ACol, ARow, title, text, icon);
   // A tip without a text does not show.
   if (text.empty()) return;
   FBalloonWindow->SetContent(title, text, icon);
   if (FBalloon->TextColor() != clNone) FBalloonWindow->SetTextColor(FBalloon->TextColor());
   if (FBalloon->BackgroundColor() != clNone) FBalloonWindow->SetBackgroundColor(FBalloon->BackgroundColor());
-  const TRect r = CellRect(ACol, ARow);
-  FBalloonWindow->ShowAt(ClientToScreen(TPoint{r.Left + r.Width() / 2, r.Bottom}));
+  const TRect r = g.CellRect(ACol, ARow);
+  FBalloonWindow->ShowAt(g.ClientToScreen(TPoint{r.Left + r.Width() / 2, r.Bottom}));
 }
 
-void TPlusStringGrid::PopBalloon() {
+void TGridHints::PopBalloon() {
   if (FBalloonWindow) FBalloonWindow->Pop();
 }
-
-void TPlusStringGrid::ModifiedChanged() { RepaintCol(0); }

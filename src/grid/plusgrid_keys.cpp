@@ -134,7 +134,7 @@ bool TPlusStringGrid::KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealC
   if (Key != VK_F2) return true;
   Key = 0;
   MarkEditStart(CurrentCell());
-  ShowNextCellControlEditor(ARealCol, Row(), std::string());
+  ShowNextCellControlEditor(CellOfGrid(ARealCol, Row()), std::string());
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_celllinks.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
@@ -36,7 +37,7 @@ void ControlEditorKey(TWinControl* Editor, char& Key) {
   if (tab && g->Navigation()->AdvanceAuto()) {
     g->AdvanceFromCell(g->CurrentCell(), true, false, true, false, true);
   } else if (tab) {
-    g->ShowNextCellControlEditor(cell.X, cell.Y, id);
+    g->ShowNextCellControlEditor(CellOfGrid(cell.X, cell.Y), id);
   } else if (g->CanFocus()) {
     g->SetFocus();
   }
@@ -78,29 +79,33 @@ void TControlCombo::KeyPress(char& Key) {
 }
 
 // ---------------------------------------------------------------------------
-// The grid
+// The part
 
-TControlEdit* TPlusStringGrid::ControlEdit() {
+TPlusStringGrid& TGridLinks::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+TControlEdit* TGridLinks::ControlEdit() {
   if (!FControlEdit) {
-    FControlEdit = new TControlEdit(this);
+    TPlusStringGrid& g = Grid();
+    FControlEdit = new TControlEdit(&g);
     FControlEdit->SetVisible(false);
-    FControlEdit->SetParent(this);
+    FControlEdit->SetParent(&g);
     FControlEdit->OnExit = [this](TObject*) { EndCellControlEdit(); };
   }
   return FControlEdit;
 }
 
-TControlCombo* TPlusStringGrid::ControlCombo() {
+TControlCombo* TGridLinks::ControlCombo() {
   if (!FControlCombo) {
-    FControlCombo = new TControlCombo(this);
+    TPlusStringGrid& g = Grid();
+    FControlCombo = new TControlCombo(&g);
     FControlCombo->SetVisible(false);
-    FControlCombo->SetParent(this);
+    FControlCombo->SetParent(&g);
     FControlCombo->OnExit = [this](TObject*) { EndCellControlEdit(); };
   }
   return FControlCombo;
 }
 
-bool TPlusStringGrid::IsOpenableLink(const std::string& Anchor) {
+bool TGridLinks::IsOpenableLink(const std::string& Anchor) {
   // No blanks or control characters around or inside the target.
   for (const char ch : Anchor) {
     const auto c = static_cast<unsigned char>(ch);
@@ -115,50 +120,55 @@ bool TPlusStringGrid::IsOpenableLink(const std::string& Anchor) {
   return Anchor.compare(colon, 3, "://") == 0 && Anchor.size() > colon + 3 && Anchor[colon + 3] != '/';
 }
 
-void TPlusStringGrid::FollowCellLink(const std::string& Anchor) {
+void TGridLinks::FollowCellLink(const std::string& Anchor) {
+  TPlusStringGrid& g = Grid();
   const size_t at = UpperCase(Anchor).find("CELL://");
   if (at != std::string::npos) {
     int c = 0, r = 0;
     if (!ParseRCCellRef(Anchor.substr(at + 7), c, r)) return;
     // A reference outside the grid is no place to go.
-    if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount()) return;
-    SetCurrentRow(r);
-    SetCol(c);
-    ScrollInView(CellOfGrid(c, r));
+    if (c < 0 || r < 0 || c >= g.ColCount() || r >= g.RowCount()) return;
+    g.SetCurrentRow(r);
+    g.SetCol(c);
+    g.ScrollInView(CellOfGrid(c, r));
     return;
   }
   if (IsOpenableLink(Anchor)) OpenURL(Anchor);
 }
 
-TRect TPlusStringGrid::CellTextRect(int ACol, int ARow) {
+TRect TGridLinks::CellTextRect(TCellAt At) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // The merged area in client coordinates, placed from the cell's own rectangle.
-  const TRect own = GetCellRect(ACol, ARow), cr = CellRect(ACol, ARow);
-  TRect m = GetMergedCellRect(ACol, ARow);
+  const TRect own = g.GetCellRect(ACol, ARow), cr = g.CellRect(ACol, ARow);
+  TRect m = g.GetMergedCellRect(ACol, ARow);
   const int dx = cr.Left - own.Left, dy = cr.Top - own.Top;
   m = TRect(m.Left + dx, m.Top + dy, m.Right + dx, m.Bottom + dy);
   // Where the painter starts the markup.
-  m.Left += FCellTextOffset.X - 1;
-  m.Top += FCellTextOffset.Y;
-  if (HasCheckBox(CellOfGrid(ACol, ARow))) m.Left += FControlLook->CheckSize();
+  m.Left += g.CellTextOffset().X - 1;
+  m.Top += g.CellTextOffset().Y;
+  if (g.HasCheckBox(CellOfGrid(ACol, ARow))) m.Left += g.ControlLook()->CheckSize();
   return m;
 }
 
-bool TPlusStringGrid::CellLinkAt(int ACol, int ARow, int X, int Y, TCellLinkHit& Hit) {
+bool TGridLinks::CellLinkAt(TCellAt At, int X, int Y, TCellLinkHit& Hit) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   Hit = TCellLinkHit{};
-  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return false;
-  const int real = RealColIndex(ACol);
-  const std::string text = GetCellText(real, ARow);
-  const TCellTextKind kind = GetCellTextKind(text, FEnableHTML);
+  if (ACol < 0 || ARow < 0 || ACol >= g.ColCount() || ARow >= g.RowCount()) return false;
+  const int real = g.RealColIndex(ACol);
+  const std::string text = g.GetCellText(real, ARow);
+  const TCellTextKind kind = GetCellTextKind(text, g.EnableHTML());
   if (kind == ckHTML) {
     THTMLDrawOptions o;
     o.X = X;
     o.Y = Y;
     o.CheckOnly = true;
-    o.Images = FGridImages;
-    o.WordWrap = !FEnhTextSize;
-    o.PictureCache = FPictureCache.get();
-    o.PictureContainer = PictureContainer();
-    const THTMLDrawResult res = DrawHTML(Canvas(), text, CellTextRect(ACol, ARow), o);
+    o.Images = g.GridImages();
+    o.WordWrap = !g.EnhTextSize();
+    o.PictureCache = g.PictureCache();
+    o.PictureContainer = g.PictureContainer();
+    const THTMLDrawResult res = DrawHTML(g.Canvas(), text, CellTextRect(At), o);
     if (!res.Hit) return false;
     Hit.Anchor = res.AnchorVal;
     Hit.ControlID = res.ControlID;
@@ -167,59 +177,65 @@ bool TPlusStringGrid::CellLinkAt(int ACol, int ARow, int X, int Y, TCellLinkHit&
     Hit.ControlRect = res.ControlRect;
     return true;
   }
-  if (kind == ckPlain && FURLShow && IsURL(text)) {
+  if (kind == ckPlain && g.URLShow() && IsURL(text)) {
     Hit.Anchor = text;
     return true;
   }
   return false;
 }
 
-bool TPlusStringGrid::ClickCellLink(int ACol, int ARow, int X, int Y) {
+bool TGridLinks::ClickCellLink(TCellAt At, int X, int Y) {
   TCellLinkHit hit;
-  if (!CellLinkAt(ACol, ARow, X, Y, hit)) return false;
-  CellLinkClick(ACol, ARow, hit);
+  if (!CellLinkAt(At, X, Y, hit)) return false;
+  CellLinkClick(At, hit);
   return true;
 }
 
-void TPlusStringGrid::CellLinkClick(int ACol, int ARow, const TCellLinkHit& Hit) {
+void TGridLinks::CellLinkClick(TCellAt At, const TCellLinkHit& Hit) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   bool autoHandle = true;
-  const int real = RealColIndex(ACol);
+  const int real = g.RealColIndex(ACol);
   std::string anchor = Hit.Anchor;
   if (!Hit.ControlID.empty()) {
     bool allow = true;
-    if (OnCanEditCell) OnCanEditCell(this, ARow, ACol, allow);
+    if (g.OnCanEditCell) g.OnCanEditCell(&g, ARow, ACol, allow);
     if (allow) {
       if (FControlEditOpen) EndCellControlEdit();
-      std::string text = GetCellText(real, ARow);
+      std::string text = g.GetCellText(real, ARow);
       if (Hit.ControlType == "BUTTON") {
         FControlCell = TPoint{real, ARow};
         FControlButtonDown = true;
-        RepaintRect(TGridRect{ACol, ARow, ACol, ARow});
+        g.RepaintRect(TGridRect{ACol, ARow, ACol, ARow});
       } else if (Hit.ControlType == "CHECK") {
         SetHTMLControlValue(text, Hit.ControlID, Hit.ControlValue == "TRUE" ? "FALSE" : "TRUE");
-        SetCellText(real, ARow, text);
+        g.SetCellText(real, ARow, text);
       }
-      if (OnControlClick) OnControlClick(this, ARow, ACol, Hit.ControlID, Hit.ControlType, Hit.ControlValue);
-      ShowCellControlEditor(text, Hit.ControlType, ARow, real, ACol, Hit.ControlRect, Hit.ControlValue, Hit.ControlID);
+      if (g.OnControlClick) g.OnControlClick(&g, ARow, ACol, Hit.ControlID, Hit.ControlType, Hit.ControlValue);
+      ShowCellControlEditor(text, Hit.ControlType, {TGridCol::OfGrid(real), At.Row}, At.Col, Hit.ControlRect,
+                            Hit.ControlValue, Hit.ControlID);
       return;
     }
     anchor = "ctrl";
   }
-  if (OnAnchorClick) OnAnchorClick(this, ARow, ACol, anchor, autoHandle);
+  if (g.OnAnchorClick) g.OnAnchorClick(&g, ARow, ACol, anchor, autoHandle);
   // A refused control is no link to follow.
   if (autoHandle && Hit.ControlID.empty() && !anchor.empty()) FollowCellLink(anchor);
 }
 
-void TPlusStringGrid::ReleaseControlButton() {
+void TGridLinks::ReleaseControlButton() {
   if (!FControlButtonDown) return;
   FControlButtonDown = false;
-  const int c = DisplColIndex(FControlCell.X);
-  if (c >= 0 && FControlCell.Y >= 0) RepaintRect(TGridRect{c, FControlCell.Y, c, FControlCell.Y});
+  TPlusStringGrid& g = Grid();
+  const int c = g.DisplColIndex(FControlCell.X);
+  if (c >= 0 && FControlCell.Y >= 0) g.RepaintRect(TGridRect{c, FControlCell.Y, c, FControlCell.Y});
 }
 
-void TPlusStringGrid::ShowCellControlEditor(const std::string& CellText, const std::string& CtrlType, int ARow,
-                                            int ACol, int ADisplayCol, const TRect& ControlRect,
-                                            const std::string& CtrlValue, const std::string& CtrlID) {
+void TGridLinks::ShowCellControlEditor(const std::string& CellText, const std::string& CtrlType, TCellAt At,
+                                       TGridCol ADisplayCol, const TRect& ControlRect, const std::string& CtrlValue,
+                                       const std::string& CtrlID) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const std::string type = UpperCase(CtrlType);
   const TRect& r = ControlRect;
   if (type == "EDIT" || type == "PASSWORD" || type == "MASK") {
@@ -244,13 +260,13 @@ void TPlusStringGrid::ShowCellControlEditor(const std::string& CellText, const s
     FControlValue = CtrlValue;
     FControlEditOpen = true;
     TControlCombo* c = ControlCombo();
-    c->SetIsWinXP(FXPFlag);
+    c->SetIsWinXP(g.IsThemed());
     c->Items()->Clear();
     bool edit = true;
     int dropCount = 8;
-    if (OnControlComboList) {
+    if (g.OnControlComboList) {
       TStringList values;
-      OnControlComboList(this, ARow, ADisplayCol, CtrlID, CtrlType, CtrlValue, &values, edit, dropCount);
+      g.OnControlComboList(&g, ARow, ADisplayCol.Index(), CtrlID, CtrlType, CtrlValue, &values, edit, dropCount);
       c->Items()->Assign(values);
     }
     c->SetStyle(edit ? csDropDown : csDropDownList);
@@ -266,8 +282,9 @@ void TPlusStringGrid::ShowCellControlEditor(const std::string& CellText, const s
   }
 }
 
-void TPlusStringGrid::EndCellControlEdit() {
+void TGridLinks::EndCellControlEdit() {
   if (!FControlEditOpen) return;
+  TPlusStringGrid& g = Grid();
   // Closed first: hiding the editor takes its focus, whose exit comes back here.
   FControlEditOpen = false;
   std::string value;
@@ -283,31 +300,33 @@ void TPlusStringGrid::EndCellControlEdit() {
     value = FControlEdit->Text();
     FControlEdit->SetVisible(false);
   }
-  if (cell.X >= 0 && cell.Y >= 0 && cell.Y < RowCount() && cell.X < GetAllColCount()) {
-    std::string text = GetCellText(cell.X, cell.Y);
-    if (SetHTMLControlValue(text, id, value)) SetCellText(cell.X, cell.Y, text);
+  if (cell.X >= 0 && cell.Y >= 0 && cell.Y < g.RowCount() && cell.X < g.GetAllColCount()) {
+    std::string text = g.GetCellText(cell.X, cell.Y);
+    if (SetHTMLControlValue(text, id, value)) g.SetCellText(cell.X, cell.Y, text);
   }
   FControlType.clear();
-  if (OnControlEditDone) OnControlEditDone(this, cell.Y, cell.X, id, type, value);
+  if (g.OnControlEditDone) g.OnControlEditDone(&g, cell.Y, cell.X, id, type, value);
 }
 
-void TPlusStringGrid::ShowNextCellControlEditor(int ACol, int ARow, const std::string& AfterID) {
-  if (ACol < 0 || ARow < 0 || ARow >= RowCount() || ACol >= GetAllColCount()) return;
-  const std::string text = GetCellText(ACol, ARow);
+void TGridLinks::ShowNextCellControlEditor(TCellAt At, const std::string& AfterID) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  if (ACol < 0 || ARow < 0 || ARow >= g.RowCount() || ACol >= g.GetAllColCount()) return;
+  const std::string text = g.GetCellText(ACol, ARow);
   const std::string next = NextHTMLEditControlID(text, AfterID);
   if (next.empty()) {
-    if (CanFocus()) SetFocus();
+    if (g.CanFocus()) g.SetFocus();
     return;
   }
-  const int displ = DisplColIndex(ACol);
+  const TGridCol displ = TGridCol::OfGrid(g.DisplColIndex(ACol));
   THTMLDrawOptions o;
   o.CheckOnly = true;
   o.CalcOnly = true;
   o.ControlID = next;
-  o.Images = FGridImages;
-  o.WordWrap = !FEnhTextSize;
-  o.PictureCache = FPictureCache.get();
-  o.PictureContainer = PictureContainer();
-  const THTMLDrawResult res = DrawHTML(Canvas(), text, CellTextRect(displ, ARow), o);
-  ShowCellControlEditor(text, res.ControlType, ARow, ACol, displ, res.ControlRect, res.ControlValue, next);
+  o.Images = g.GridImages();
+  o.WordWrap = !g.EnhTextSize();
+  o.PictureCache = g.PictureCache();
+  o.PictureContainer = g.PictureContainer();
+  const THTMLDrawResult res = DrawHTML(g.Canvas(), text, CellTextRect({displ, At.Row}), o);
+  ShowCellControlEditor(text, res.ControlType, At, displ, res.ControlRect, res.ControlValue, next);
 }

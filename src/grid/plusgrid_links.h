@@ -1,6 +1,6 @@
 // Links and form controls in the string grid's cell markup: the in-place
 // editors of embedded controls and what a press on the markup hit
-// (TPlusStringGrid::CellLinkAt).
+// (TGridLinks::CellLinkAt, plusgrid_celllinks.h).
 #pragma once
 
 #include <string>

@@ -241,7 +241,7 @@ void TPlusStringGrid::RightMouseDown(TShiftState Shift, int X, int Y) {
   MouseToCell(X, Y, c, r);
   const bool onCell = c >= 0 && r >= 0;
   if (onCell && FMouseActions->SelectOnRightClick() && !IsFixedCell(c, r)) {
-    const bool selected = IsSelectedCell(c, r);
+    const bool selected = IsSelectedCell(CellOfGrid(c, r));
     if (!selected) {
       const TPoint b = GetBaseCell(c, r);
       const bool keep = FNavigation->KeepHorizScroll();
@@ -433,9 +433,9 @@ bool TPlusStringGrid::PressRadio(const TCellPress& p) {
 // A press on the selection may become a drag of it once the mouse moves.
 bool TPlusStringGrid::PressToDragSelection(const TCellPress& p) {
   const int c = p.Col, r = p.Row, rc = p.RealCol;
-  if (!(FDragDropSettings->OleDropSource() && !Options().Contains(goEditing) &&
-        (IsSelectedCell(c, r) || (r < p.FixedRows && !FEnhRowColMove)) && !IsButtonCell(CellOfGrid(rc, r)) &&
-        !HasCheckBox(CellOfGrid(rc, r)) &&
+  if (!(DragDropSettings()->OleDropSource() && !Options().Contains(goEditing) &&
+        (IsSelectedCell(CellOfGrid(c, r)) || (r < p.FixedRows && !FEnhRowColMove)) &&
+        !IsButtonCell(CellOfGrid(rc, r)) && !HasCheckBox(CellOfGrid(rc, r)) &&
         !(r < p.FixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= p.FixedCols))
     return false;
   const TRect cr = CellRect(c, r);
@@ -493,7 +493,7 @@ bool TPlusStringGrid::PressCellTextLink(const TCellPress& p) {
   const std::string text = GetCellText(p.RealCol, p.Row);
   const TCellTextKind kind = GetCellTextKind(text, FEnableHTML);
   if (!FURLShow && kind != ckHTML) return false;
-  if (ClickCellLink(p.Col, p.Row, p.X, p.Y)) return true;
+  if (ClickCellLink(CellOfGrid(p.Col, p.Row), p.X, p.Y)) return true;
   if (kind == ckHTML && UpperCase(text).find("<CONTROL") != std::string::npos) {
     SetSelection(TGridRect{p.Col, p.Row, p.Col, p.Row});
     return true;
@@ -728,7 +728,7 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
   if (FOleDragPending) {
     FOleDragPending = false;
     if (c >= fixedCols && r >= fixedRows) {
-      if (FMouseActions->DisjunctRowSelect() && FDragDropSettings->OleDropSource()) {
+      if (FMouseActions->DisjunctRowSelect() && DragDropSettings()->OleDropSource()) {
         if (Shift.Contains(ssCtrl)) {
           const int rr = RealRowIndex(r);
           SetRowSelect(rr, !GetRowSelect(rr));

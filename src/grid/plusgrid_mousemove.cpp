@@ -329,14 +329,14 @@ void TPlusStringGrid::MoveOffersFixedSizing(bool OnCell, int X, int Y) {
 
 // A press on the selection becomes a drag of it once the mouse moved more than 3 pixels.
 bool TPlusStringGrid::MoveStartsSelectionDrag(bool OnCell, int X, int Y) {
-  if (!(FOleDragPending && FButtonDown && OnCell && FDragDropSettings->OleDropSource() &&
+  if (!(FOleDragPending && FButtonDown && OnCell && DragDropSettings()->OleDropSource() &&
         (std::abs(X - FDblClickPoint.X) > 3 || std::abs(Y - FDblClickPoint.Y) > 3) && GridState() != gsColSizing &&
         !OnSelectionResizeHandle(X, Y)))
     return false;
   FOleDragPending = false;
   int pc = -1, pr = -1;
   MouseToCell(FDblClickPoint.X, FDblClickPoint.Y, pc, pr);
-  if (!OleDragStart(pc, pr)) {
+  if (!OleDragStart(CellOfGrid(pc, pr))) {
     if (GridState() == gsNormal) FGridState = gsSelecting;
     return false;
   }
@@ -547,11 +547,11 @@ void TPlusStringGrid::EndEnhMove(bool Apply, int X, int Y) {
 // Hints and balloons follow the mouse from cell to cell
 
 void TPlusStringGrid::TrackHintCells(int ACol, int ARow, int X, int Y) {
-  if (FHintCell.X >= 0 && (ACol != FHintCell.X || ARow != FHintCell.Y)) {
+  if (HintCell().X >= 0 && (ACol != HintCell().X || ARow != HintCell().Y)) {
     if (Application) Application->CancelHint();
-    FHintCell = TPoint{-1, -1};
+    ForgetHintCell();
   }
-  if (!FBalloon->Enable() || !FBalloonWindow) return;
+  if (!Balloon()->Enable() || !BalloonWindow()) return;
   int pc = -1, pr = -1;
   if (FBalloonMouse.X >= 0) MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, pc, pr);
   FBalloonMouse = TPoint{X, Y};
@@ -575,7 +575,7 @@ void TPlusStringGrid::TrackHintCells(int ACol, int ARow, int X, int Y) {
   }
   FBalloonShown = false;
   FBalloonTimer->SetEnabled(false);
-  FBalloonTimer->SetInterval(static_cast<unsigned>(FBalloon->InitialDelay() >= 0 ? FBalloon->InitialDelay() : 500));
+  FBalloonTimer->SetInterval(static_cast<unsigned>(Balloon()->InitialDelay() >= 0 ? Balloon()->InitialDelay() : 500));
   FBalloonTimer->SetEnabled(true);
 }
 
@@ -587,13 +587,14 @@ void TPlusStringGrid::BalloonTimerTick() {
     FBalloonShown = false;
     return;
   }
-  if (!FBalloon->Enable() || FBalloonMouse.X < 0) return;
+  if (!Balloon()->Enable() || FBalloonMouse.X < 0) return;
   int c = -1, r = -1;
   MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, c, r);
-  ShowCellBalloon(c, r);
-  if (!FBalloonWindow || !FBalloonWindow->Visible()) return;
+  ShowCellBalloon(CellOfGrid(c, r));
+  if (!BalloonWindow() || !BalloonWindow()->Visible()) return;
   FBalloonShown = true;
-  FBalloonTimer->SetInterval(static_cast<unsigned>(FBalloon->AutoHideDelay() >= 0 ? FBalloon->AutoHideDelay() : 5000));
+  FBalloonTimer->SetInterval(
+      static_cast<unsigned>(Balloon()->AutoHideDelay() >= 0 ? Balloon()->AutoHideDelay() : 5000));
   FBalloonTimer->SetEnabled(true);
 }
 
@@ -670,7 +671,7 @@ std::string TPlusStringGrid::MouseAnchorAt(TCellAt At, int X, int Y) {
   if (!FEnableHTML || GetCellTextKind(GetCellText(RealColIndex(ACol), ARow), true) != ckHTML) return {};
   const TPoint base = GetBaseCell(ACol, ARow);
   TCellLinkHit hit;
-  if (!CellLinkAt(base.X, base.Y, X, Y, hit) || !hit.ControlID.empty()) return {};
+  if (!CellLinkAt(CellOfGrid(base.X, base.Y), X, Y, hit) || !hit.ControlID.empty()) return {};
   return hit.Anchor;
 }
 

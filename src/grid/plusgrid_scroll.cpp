@@ -5,32 +5,43 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_find.h"
+#include "grid/plusgrid_scrolling.h"
 #include "platform/rtl/mathutils.h"
 
 // ---------------------------------------------------------------------------
 // Scroll-bar styles: the flat and the encarta bars are the window's flat
 // scroll bars.
 
-void TPlusStringGrid::InitFlatScrollBars() { FFlatInit = InitializeFlatSB(Handle()); }
+TGridScrolling::TGridScrolling() : FDragScrollOptions(std::make_unique<TDragScrollOptions>()) {}
 
-void TPlusStringGrid::DoneFlatScrollBars() {
+TGridScrolling::~TGridScrolling() = default;
+
+TPlusStringGrid& TGridScrolling::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridScrolling::SetDragScrollOptions(TDragScrollOptions* v) {
+  if (v) FDragScrollOptions->Assign(v);
+}
+
+void TGridScrolling::InitFlatScrollBars() { FFlatInit = InitializeFlatSB(Grid().Handle()); }
+
+void TGridScrolling::DoneFlatScrollBars() {
   FFlatInit = false;
-  if (HandleAllocated()) UninitializeFlatSB(Handle());
+  if (Grid().HandleAllocated()) UninitializeFlatSB(Grid().Handle());
 }
 
-void TPlusStringGrid::SetFlatScrollProp(unsigned Prop, intptr_t Value) {
-  if (FFlatInit) FlatSB_SetScrollProp(Handle(), Prop, Value, true);
+void TGridScrolling::SetFlatScrollProp(unsigned Prop, intptr_t Value) {
+  if (FFlatInit) FlatSB_SetScrollProp(Grid().Handle(), Prop, Value, true);
 }
 
-void TPlusStringGrid::ShowFlatScrollBar(int Bar, bool Show) {
+void TGridScrolling::ShowFlatScrollBar(int Bar, bool Show) {
   if (!FFlatInit) return;
-  const TScrollStyle sb = ScrollBars();
+  const TScrollStyle sb = Grid().ScrollBars();
   if (Bar == SB_HORZ && sb != ssHorizontal && sb != ssBoth) return;
   if (Bar == SB_VERT && sb != ssVertical && sb != ssBoth) return;
-  FlatSB_ShowScrollBar(Handle(), Bar, Show);
+  FlatSB_ShowScrollBar(Grid().Handle(), Bar, Show);
 }
 
-void TPlusStringGrid::ApplyFlatStyle() {
+void TGridScrolling::ApplyFlatStyle() {
   const int mode = FScrollType == ssFlat      ? FSB_FLAT_MODE
                    : FScrollType == ssEncarta ? FSB_ENCARTA_MODE
                                               : FSB_REGULAR_MODE;
@@ -38,26 +49,28 @@ void TPlusStringGrid::ApplyFlatStyle() {
   SetFlatScrollProp(WSB_PROP_HSTYLE, mode);
 }
 
-void TPlusStringGrid::ApplyFlatColor() {
-  if (FScrollColor == clNone) return;
-  SetFlatScrollProp(WSB_PROP_VBKGCOLOR, static_cast<intptr_t>(FScrollColor));
-  SetFlatScrollProp(WSB_PROP_HBKGCOLOR, static_cast<intptr_t>(FScrollColor));
+void TGridScrolling::ApplyFlatColor() {
+  const TColor color = Grid().ScrollColor();
+  if (color == clNone) return;
+  SetFlatScrollProp(WSB_PROP_VBKGCOLOR, static_cast<intptr_t>(color));
+  SetFlatScrollProp(WSB_PROP_HBKGCOLOR, static_cast<intptr_t>(color));
 }
 
-void TPlusStringGrid::ApplyFlatWidth() {
-  SetFlatScrollProp(WSB_PROP_CXVSCROLL, FScrollWidth);
-  SetFlatScrollProp(WSB_PROP_CYHSCROLL, FScrollWidth);
+void TGridScrolling::ApplyFlatWidth() {
+  SetFlatScrollProp(WSB_PROP_CXVSCROLL, Grid().ScrollWidth());
+  SetFlatScrollProp(WSB_PROP_CYHSCROLL, Grid().ScrollWidth());
 }
 
-void TPlusStringGrid::UpdateFlatScrollBars() {
+void TGridScrolling::UpdateFlatScrollBars() {
+  TPlusStringGrid& g = Grid();
   ApplyFlatStyle();
   ApplyFlatColor();
   ApplyFlatWidth();
-  ShowFlatScrollBar(SB_VERT, VisibleRowCount() + FixedRows() < RowCount());
-  ShowFlatScrollBar(SB_HORZ, VisibleColCount() + FixedCols() < ColCount());
+  ShowFlatScrollBar(SB_VERT, g.VisibleRowCount() + g.FixedRows() < g.RowCount());
+  ShowFlatScrollBar(SB_HORZ, g.VisibleColCount() + g.FixedCols() < g.ColCount());
 }
 
-void TPlusStringGrid::SetScrollType(TScrollType v) {
+void TGridScrolling::SetScrollType(TScrollType v) {
   if (v != FScrollType) {
     FScrollType = v;
     if (v == ssFlat || v == ssEncarta) {
@@ -80,27 +93,27 @@ void TPlusStringGrid::SetScrollWidth(int v) {
   ApplyFlatWidth();
 }
 
-void TPlusStringGrid::SetScrollBarAlways(TScrollBarAlways v) {
+void TGridScrolling::SetScrollBarAlways(TScrollBarAlways v) {
   FScrollBarAlways = v;
   UpdateScrollBarAlways(true);
 }
 
 // The layer keeps the chosen bars through every later resize and count
 // change; with saNone it shows a bar only while its lines do not fit.
-void TPlusStringGrid::UpdateScrollBarAlways(bool Force) {
+void TGridScrolling::UpdateScrollBarAlways(bool Force) {
   if (FScrollBarAlways == saNone && !Force) return;
-  SetScrollBarsAlways(FScrollBarAlways == saVert || FScrollBarAlways == saBoth,
-                      FScrollBarAlways == saHorz || FScrollBarAlways == saBoth);
+  Grid().SetScrollBarsAlways(FScrollBarAlways == saVert || FScrollBarAlways == saBoth,
+                             FScrollBarAlways == saHorz || FScrollBarAlways == saBoth);
 }
 
 // The thumbs follow at the next resize, release or count change; only
 // flat bars left on a normal grid are taken down here.
-void TPlusStringGrid::SetScrollProportional(bool v) {
+void TGridScrolling::SetScrollProportional(bool v) {
   FScrollProportional = v;
   if (!v && FFlatInit && FScrollType == ssNormal) {
     DoneFlatScrollBars();
-    SetScrollPage(SB_HORZ, 0);
-    SetScrollPage(SB_VERT, 0);
+    Grid().SetScrollPage(SB_HORZ, 0);
+    Grid().SetScrollPage(SB_VERT, 0);
   }
 }
 
@@ -118,25 +131,29 @@ int ProportionalPage(int Shown, int Total) {
 
 }  // namespace
 
-void TPlusStringGrid::UpdateProportionalHorzBar() {
-  if (IsLoading() || Designing() || !FScrollProportional || FZooming) return;
-  const int g = GridLineWidth();
+void TGridScrolling::UpdateProportionalHorzBar() {
+  TPlusStringGrid& grid = Grid();
+  const TComponentState state = grid.ComponentState();
+  if (state.Contains(csLoading) || state.Contains(csDesigning) || !FScrollProportional || grid.Zooming(TKey())) return;
+  const int g = grid.GridLineWidth();
   int fixed = g, total = g;
-  for (int c = 0; c < ColCount(); ++c) (c < FixedCols() ? fixed : total) += g + ColWidths(c);
-  const int page = ProportionalPage(Width() - fixed, total);
-  if (page >= 0) SetScrollPage(SB_HORZ, page);
+  for (int c = 0; c < grid.ColCount(); ++c) (c < grid.FixedCols() ? fixed : total) += g + grid.ColWidths(c);
+  const int page = ProportionalPage(grid.Width() - fixed, total);
+  if (page >= 0) grid.SetScrollPage(SB_HORZ, page);
 }
 
-void TPlusStringGrid::UpdateProportionalVertBar() {
-  if (IsLoading() || Designing() || !FScrollProportional || FZooming) return;
-  const int g = GridLineWidth();
+void TGridScrolling::UpdateProportionalVertBar() {
+  TPlusStringGrid& grid = Grid();
+  const TComponentState state = grid.ComponentState();
+  if (state.Contains(csLoading) || state.Contains(csDesigning) || !FScrollProportional || grid.Zooming(TKey())) return;
+  const int g = grid.GridLineWidth();
   int fixed = g, total = g;
-  for (int r = 0; r < RowCount(); ++r) (r < FixedRows() ? fixed : total) += g + RowHeights(r);
-  const int page = ProportionalPage(Height() - fixed, total);
-  if (page >= 0) SetScrollPage(SB_VERT, page);
+  for (int r = 0; r < grid.RowCount(); ++r) (r < grid.FixedRows() ? fixed : total) += g + grid.RowHeights(r);
+  const int page = ProportionalPage(grid.Height() - fixed, total);
+  if (page >= 0) grid.SetScrollPage(SB_VERT, page);
 }
 
-int TPlusStringGrid::FlatThumbPosition(int Pos, int VisibleCols, int Cols) {
+int TGridScrolling::FlatThumbPosition(int Pos, int VisibleCols, int Cols) {
   if (Cols <= 0) return Pos;
   const int p = static_cast<int>(Round(VisibleCols * 128.0 / Cols));
   // With (nearly) every column visible there is no track to map onto.
@@ -178,30 +195,32 @@ void TPlusStringGrid::KeepAboveFooter(TCellAt At) {
 // ---------------------------------------------------------------------------
 // Scroll messages
 
-std::string TPlusStringGrid::ScrollHintText(bool Vertical, int Pos) {
-  const int span =
-      Vertical ? RowCount() - VisibleRowCount() - FixedRows() : ColCount() - VisibleColCount() - FixedCols();
-  const int n =
-      static_cast<int>(static_cast<int64_t>(Pos) * std::max(0, span) / 127) + (Vertical ? FixedRows() : FixedCols());
+std::string TGridScrolling::ScrollHintText(bool Vertical, int Pos) {
+  TPlusStringGrid& g = Grid();
+  const int span = Vertical ? g.RowCount() - g.VisibleRowCount() - g.FixedRows()
+                            : g.ColCount() - g.VisibleColCount() - g.FixedCols();
+  const int n = static_cast<int>(static_cast<int64_t>(Pos) * std::max(0, span) / 127) +
+                (Vertical ? g.FixedRows() : g.FixedCols());
   std::string text = (Vertical ? "Row : " : "Col : ") + std::to_string(n);
-  if (OnScrollHint) OnScrollHint(this, n, text);
+  if (g.OnScrollHint) g.OnScrollHint(&g, n, text);
   return text;
 }
 
-void TPlusStringGrid::ScrollHint(bool Vertical, int Code, int Pos) {
-  const bool wanted = FScrollHints == shBoth || FScrollHints == (Vertical ? shVertical : shHorizontal);
+void TGridScrolling::ScrollHint(bool Vertical, int Code, int Pos) {
+  const TScrollHintType hints = Grid().ScrollHints();
+  const bool wanted = hints == shBoth || hints == (Vertical ? shVertical : shHorizontal);
   if (!wanted) return;
   if (Code == SB_ENDSCROLL) {
     FScrollHintShowing = false;
     FScrollHintCaption.clear();
-    HideGridHint();
+    Grid().HideGridHint();
   } else if (Code == SB_THUMBTRACK) {
     FScrollHintCaption = ScrollHintText(Vertical, Pos);
     FScrollHintShowing = true;
     // Beside the pointer, which drags the thumb.
     TPoint p{};
     GetCursorPos(p);
-    ShowGridHint(FScrollHintCaption, TPoint{p.X + 10, p.Y}, 100);
+    Grid().ShowGridHint(FScrollHintCaption, TPoint{p.X + 10, p.Y}, 100);
   }
 }
 
@@ -209,7 +228,7 @@ void TPlusStringGrid::WMHScroll(TMessage& M) {
   const int code = M.WParamLo();
   int pos = static_cast<int16_t>(M.WParamHi());
   ScrollHint(false, code, pos);
-  if (code == SB_THUMBPOSITION && FFlatInit) {
+  if (code == SB_THUMBPOSITION && FlatScrollInitialised()) {
     pos = FlatThumbPosition(pos, VisibleColCount(), ColCount());
     M.WParam = MAKEWPARAM(code, pos);
   }
@@ -238,7 +257,8 @@ void TPlusStringGrid::WMVScroll(TMessage& M) {
 // ---------------------------------------------------------------------------
 // Drag scrolling
 
-void TPlusStringGrid::DragScrollOver(int X, int Y, TDragState State) {
+void TGridScrolling::DragScrollOver(int X, int Y, TDragState State) {
+  TPlusStringGrid& g = Grid();
   if (!FDragScrollOptions->Active()) {
     FDragScrollTimer.reset();
     return;
@@ -251,9 +271,9 @@ void TPlusStringGrid::DragScrollOver(int X, int Y, TDragState State) {
   }
   const TDragScrollMargins* m = FDragScrollOptions->Margins();
   if (Y < m->TopMargin()) FDragScrollDir.Include(dsdUp);
-  else if (Y > Height() - m->BottomMargin()) FDragScrollDir.Include(dsdDown);
+  else if (Y > g.Height() - m->BottomMargin()) FDragScrollDir.Include(dsdDown);
   if (X < m->LeftMargin()) FDragScrollDir.Include(dsdLeft);
-  else if (X > Width() - m->RightMargin()) FDragScrollDir.Include(dsdRight);
+  else if (X > g.Width() - m->RightMargin()) FDragScrollDir.Include(dsdRight);
   if (FDragScrollDir.Empty()) {
     FDragScrollTimer.reset();
     return;
@@ -272,7 +292,8 @@ void TPlusStringGrid::DragScrollOver(int X, int Y, TDragState State) {
   }
 }
 
-void TPlusStringGrid::DragScrollTick() {
+void TGridScrolling::DragScrollTick() {
+  TPlusStringGrid& g = Grid();
   if (!FDragScrollOptions->Active()) {
     // Only stopped: the timer is running this tick. The next drag-over frees it.
     FDragScrollTimer->SetEnabled(false);
@@ -282,11 +303,11 @@ void TPlusStringGrid::DragScrollTick() {
   TDragScrollDirection dir = FDragScrollDir;
   if (OnDragScroll) {
     bool canScroll = true;
-    OnDragScroll(this, TopRow(), LeftCol(), dir, canScroll);
+    OnDragScroll(&g, g.TopRow(), g.LeftCol(), dir, canScroll);
     if (!canScroll) return;
   }
-  if (dir.Contains(dsdUp) && TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
-  if (dir.Contains(dsdDown) && TopRow() + VisibleRowCount() < RowCount()) SetTopRow(TopRow() + 1);
-  if (dir.Contains(dsdLeft) && LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
-  if (dir.Contains(dsdRight) && LeftCol() + VisibleColCount() < ColCount()) SetLeftCol(LeftCol() + 1);
+  if (dir.Contains(dsdUp) && g.TopRow() > g.FixedRows()) g.SetTopRow(g.TopRow() - 1);
+  if (dir.Contains(dsdDown) && g.TopRow() + g.VisibleRowCount() < g.RowCount()) g.SetTopRow(g.TopRow() + 1);
+  if (dir.Contains(dsdLeft) && g.LeftCol() > g.FixedCols()) g.SetLeftCol(g.LeftCol() - 1);
+  if (dir.Contains(dsdRight) && g.LeftCol() + g.VisibleColCount() < g.ColCount()) g.SetLeftCol(g.LeftCol() + 1);
 }

@@ -71,7 +71,7 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
     TBaseGrid::BoundsChanged(sizeChanged);
     return;
   }
-  if (FColumnSize->Stretch() && FScrollBarAlways == saNone && ColCount() > 0) {
+  if (FColumnSize->Stretch() && ScrollBarAlways() == saNone && ColCount() > 0) {
     const int target = StretchTarget(FColumnSize->StretchColumn());
     int others = 0;
     for (int c = 0; c < ColCount(); ++c)

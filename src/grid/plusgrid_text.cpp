@@ -167,7 +167,7 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
       o.WordWrap = !FEnhTextSize;
       o.URLColor = ALinkColor;
       // Embedded buttons show pressed while the mouse holds one in this cell.
-      o.Down = FControlButtonDown && FControlCell.X == ARealCol && FControlCell.Y == ARow;
+      o.Down = ControlButtonPressed() && ControlCell() == TPoint{ARealCol, ARow};
       o.PictureCache = FPictureCache.get();
       o.PictureContainer = PictureContainer();
       const THTMLDrawResult res = DrawHTML(ACanvas, s, r, o);
@@ -360,7 +360,8 @@ void TPlusStringGrid::DrawRichTextCell(TCellAt At, const TRect& R, TCanvas* ACan
   LoadRTFEditor(At, re);
   const int dc = DisplColIndex(ACol);
   const bool focusedCell = dc == Col() && ARow == Row() && !Options().Contains(goDrawFocusSelected);
-  const bool selected = IsSelectedCell(dc, ARow) && (focusedCell ? FMouseActions->DisjunctRowSelect() : true);
+  const bool selected =
+      IsSelectedCell(CellOfGrid(dc, ARow)) && (focusedCell ? FMouseActions->DisjunctRowSelect() : true);
   // On the screen a selected cell shows its text in the selection's text colour.
   if (selected && !FSelectionRTFKeep && ACanvas == Canvas()) {
     re->SelectAll();

@@ -614,7 +614,7 @@ std::string CopyEntry(TControl* c, int col, int row) {
 // Pastes the clipboard over an entry, as the user does.
 void PasteEntry(TControl* c, int col, int row) {
   if (auto* g = dynamic_cast<TPlusStringGrid*>(c)) {
-    g->PasteFromClipboardAt(col, row);
+    g->PasteFromClipboardAt(CellOfGrid(col, row));
     return;
   }
   SetEntryText(c, col, row, Clipboard()->AsText());

@@ -87,7 +87,7 @@ TEST(GridClipboard, CellTextsThroughCopyAndPaste) {
   const std::string start = "plain\t\tend\r\ntwo\nlines\t\tend\r\n\"crlf\nlines\"\t\tend\r\n";
   EXPECT_EQ(Clipboard()->AsText().substr(0, start.size()), start);
   auto b = GridclipboardNewGrid(3, 2);
-  EXPECT_EQ(b->PasteFromClipboardAt(0, 0), fields);
+  EXPECT_EQ(b->PasteFromClipboardAt({0, 0}), fields);
   ASSERT_EQ(b->RowCount(), rows);
   ASSERT_EQ(b->ColCount(), 4);
   for (int i = 0; i < rows; ++i)
@@ -117,7 +117,7 @@ TEST(GridClipboard, TextFromOtherPrograms) {
   };
   for (const Case& c : cases) {
     auto g = GridclipboardNewGrid(4, 4);
-    EXPECT_EQ(g->PasteText(1, 1, c.text), c.fields) << c.what;
+    EXPECT_EQ(g->PasteText({1, 1}, c.text), c.fields) << c.what;
     EXPECT_EQ(GridclipboardColumn(*g, 1, 1, 3), c.col1) << c.what;
     EXPECT_EQ(GridclipboardColumn(*g, 2, 1, 3), c.col2) << c.what;
   }
@@ -125,11 +125,11 @@ TEST(GridClipboard, TextFromOtherPrograms) {
 
 TEST(GridClipboard, PasteGrowsRowsAndColumnsOnlyAsNeeded) {
   auto g = GridclipboardNewGrid(3, 4);  // rows 1..3; row 3 is the last
-  EXPECT_EQ(g->PasteText(1, 3, "a\r\nb\r\nc\r\n"), 4);
+  EXPECT_EQ(g->PasteText({1, 3}, "a\r\nb\r\nc\r\n"), 4);
   EXPECT_EQ(g->RowCount(), 6);
   EXPECT_EQ(GridclipboardColumn(*g, 1, 3, 5), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(g->ColCount(), 3);
-  g->PasteText(2, 1, "p\tq\tr");
+  g->PasteText({2, 1}, "p\tq\tr");
   EXPECT_EQ(g->ColCount(), 5);
   EXPECT_EQ(g->Cells(4, 1), "r");
 
@@ -137,13 +137,13 @@ TEST(GridClipboard, PasteGrowsRowsAndColumnsOnlyAsNeeded) {
   auto f = GridclipboardNewGrid(3, 4);
   f->SetCells(1, 3, "sum");
   f->FloatingFooter()->SetVisible(true);
-  f->PasteText(1, 2, "a\r\nb\r\nc\r\n");
+  f->PasteText({1, 2}, "a\r\nb\r\nc\r\n");
   EXPECT_EQ(GridclipboardColumn(*f, 1, 2, 5), (std::vector<std::string>{"a", "b", "c", "sum"}));
 
   auto h = GridclipboardNewGrid(3, 4);
   h->Navigation()->SetAllowClipboardRowGrow(false);
   h->Navigation()->SetAllowClipboardColGrow(false);
-  EXPECT_EQ(h->PasteText(1, 3, "a\tx\ty\r\nb\r\nc"), 5) << "fields beyond the grid still count";
+  EXPECT_EQ(h->PasteText({1, 3}, "a\tx\ty\r\nb\r\nc"), 5) << "fields beyond the grid still count";
   EXPECT_EQ(h->RowCount(), 4);
   EXPECT_EQ(h->ColCount(), 3);
   EXPECT_EQ(h->Cells(1, 3), "a");
@@ -153,17 +153,17 @@ TEST(GridClipboard, PasteGrowsRowsAndColumnsOnlyAsNeeded) {
 TEST(GridClipboard, PasteNeedsAnEditableGridAndCells) {
   auto g = GridclipboardNewGrid(4, 4);
   g->SetOptions(TGridOptions{});
-  EXPECT_EQ(g->PasteText(1, 1, "a"), 0);
+  EXPECT_EQ(g->PasteText({1, 1}, "a"), 0);
   EXPECT_EQ(g->Cells(1, 1), "");
-  EXPECT_EQ(g->PasteText(-1, 1, "a"), 0);
+  EXPECT_EQ(g->PasteText({-1, 1}, "a"), 0);
 
   auto h = GridclipboardNewGrid(4, 4);
   h->GetCellProperties(2, 1)->SetReadOnly(true);
-  EXPECT_EQ(h->PasteText(1, 1, "a\tb\tc"), 3);
+  EXPECT_EQ(h->PasteText({1, 1}, "a\tb\tc"), 3);
   EXPECT_EQ(h->Cells(2, 1), "");
   EXPECT_EQ(h->Cells(3, 1), "c");
   h->Navigation()->SetAllowClipboardAlways(true);
-  h->PasteText(1, 1, "a\tb\tc");
+  h->PasteText({1, 1}, "a\tb\tc");
   EXPECT_EQ(h->Cells(2, 1), "b");
 }
 
@@ -181,7 +181,7 @@ TEST(GridClipboard, PastedCellEventsAndCheckBoxes) {
     wide.push_back(v);
     v += u"!";
   };
-  g->PasteText(1, 1, "Y\tyes\t" + EncodeWideCellText(u"\u00E9t\u00E9") + "\tveto");
+  g->PasteText({1, 1}, "Y\tyes\t" + EncodeWideCellText(u"\u00E9t\u00E9") + "\tveto");
   bool state = false;
   EXPECT_TRUE(g->GetCellCheckState({1, 1}, state));
   EXPECT_TRUE(state) << "\"Y\" checks";
@@ -275,7 +275,7 @@ TEST(GridClipboard, CutFreesOnlyTheRecordsOfClearedCells) {
   EXPECT_EQ(g->GetCellProperties(3, 1)->BrushColor(), clBlue);
 
   // The cut cells, formatting included, paste back.
-  g->PasteFromClipboardAt(1, 2);
+  g->PasteFromClipboardAt({1, 2});
   EXPECT_EQ(g->Cells(1, 2), "t1");
   EXPECT_EQ(g->GetCellProperties(1, 2)->BrushColor(), clRed);
 }
@@ -292,7 +292,7 @@ TEST(GridClipboard, CellStreamPasteTellsItsOrigin) {
   a.SetSelection(TGridRect{2, 2, 3, 3});
   a.CopySelectionToClipboard();
 
-  EXPECT_EQ(a.PasteFromClipboardAt(4, 4), 4);
+  EXPECT_EQ(a.PasteFromClipboardAt({4, 4}), 4);
   ASSERT_EQ(a.Pastes.size(), 1u);
   EXPECT_EQ(a.Pastes[0].first.X, 2);
   EXPECT_EQ(a.Pastes[0].first.Y, 2);
@@ -300,7 +300,7 @@ TEST(GridClipboard, CellStreamPasteTellsItsOrigin) {
   EXPECT_EQ(a.Cells(4, 4), "x");
   EXPECT_EQ(a.GetCellProperties(5, 5)->FontColor(), clGreen);
 
-  EXPECT_EQ(b.PasteFromClipboardAt(0, 0), 4);
+  EXPECT_EQ(b.PasteFromClipboardAt({0, 0}), 4);
   ASSERT_EQ(b.Pastes.size(), 1u);
   EXPECT_EQ(b.Pastes[0].first.X, -1) << "another grid's stream has no origin here";
   EXPECT_EQ(b.Cells(0, 0), "x");
@@ -312,7 +312,7 @@ TEST(GridClipboard, DamagedStreamOnTheClipboardIsRefused) {
   g->SetCells(1, 1, "mine");
   Clipboard()->SetAsText("text");
   Clipboard()->SetBuffer(PlusGridCellsFormat(), {'P', 'G', 'C', 'S', 1, 0, 1, 2});
-  EXPECT_THROW(g->PasteFromClipboardAt(1, 1), EPlusGridError);
+  EXPECT_THROW(g->PasteFromClipboardAt({1, 1}), EPlusGridError);
   EXPECT_EQ(g->Cells(1, 1), "mine");
 }
 
@@ -331,23 +331,23 @@ TEST(GridClipboard, RichTextAndMarkup) {
 
   // Rich text on the clipboard goes whole into one cell.
   g->CopyRangeToClipboard(TGridRect{1, 1, 1, 1}, false);
-  EXPECT_EQ(g->PasteFromClipboardAt(3, 2), 0);
+  EXPECT_EQ(g->PasteFromClipboardAt({3, 2}), 0);
   EXPECT_EQ(g->Cells(3, 2), "{\\rtf1 rich\\par text}");
 }
 
 TEST(GridClipboard, SelectedCellsAndTextDimensions) {
   auto g = GridclipboardNewGrid(5, 6);
   g->SetSelection(TGridRect{1, 2, 3, 3});
-  EXPECT_TRUE(g->IsSelectedCell(2, 3));
-  EXPECT_FALSE(g->IsSelectedCell(2, 4));
-  EXPECT_FALSE(g->IsSelectedCell(0, 2)) << "fixed cells never";
+  EXPECT_TRUE(g->IsSelectedCell({2, 3}));
+  EXPECT_FALSE(g->IsSelectedCell({2, 4}));
+  EXPECT_FALSE(g->IsSelectedCell({0, 2})) << "fixed cells never";
   g->SetFixedFooters(3);
-  EXPECT_FALSE(g->IsSelectedCell(2, 3)) << "nor footer rows";
+  EXPECT_FALSE(g->IsSelectedCell({2, 3})) << "nor footer rows";
   g->SetFixedFooters(0);
   g->MouseActions()->SetDisjunctRowSelect(true);
   g->SetRowSelect(4, true);
-  EXPECT_TRUE(g->IsSelectedCell(1, 4));
-  EXPECT_FALSE(g->IsSelectedCell(1, 2));
+  EXPECT_TRUE(g->IsSelectedCell({1, 4}));
+  EXPECT_FALSE(g->IsSelectedCell({1, 2}));
 
   // Disjunct rows copy only the marked rows of the grid.
   g->SetCells(1, 4, "marked");

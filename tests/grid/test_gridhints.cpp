@@ -127,7 +127,7 @@ TEST_F(HintFixture, BalloonWindowExistsExactlyWhileEnabled) {
   Grid->Balloon()->SetEnable(false);
   EXPECT_EQ(TBalloonHint::InstanceCount(), before);
   EXPECT_EQ(Grid->BalloonWindow(), nullptr);
-  Grid->ShowCellBalloon(1, 1);  // nothing to show with balloons off
+  Grid->ShowCellBalloon({1, 1});  // nothing to show with balloons off
   Grid->Balloon()->SetEnable(true);
   Grid->Balloon()->SetEnable(true);
   EXPECT_EQ(TBalloonHint::InstanceCount(), before + 1) << "off and on again: exactly one balloon window";
@@ -149,7 +149,7 @@ TEST_F(HintFixture, BalloonShowsTheCellsTextCut) {
   Grid->Balloon()->SetBackgroundColor(clAqua);
   const std::string text(2000, 'x');
   Grid->SetCells(1, 1, text);
-  Grid->ShowCellBalloon(1, 1);
+  Grid->ShowCellBalloon({1, 1});
   TBalloonHint* b = Grid->BalloonWindow();
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(b->Visible());
@@ -167,12 +167,12 @@ TEST_F(HintFixture, BalloonShowsTheCellsTextCut) {
     AText = "Fe at 0.5";
     AIcon = biWarning;
   };
-  Grid->ShowCellBalloon(2, 3);
+  Grid->ShowCellBalloon({2, 3});
   EXPECT_EQ(b->Title(), "Atom");
   EXPECT_EQ(b->Text(), "Fe at 0.5");
   EXPECT_EQ(b->Icon(), biWarning);
   Grid->PopBalloon();
-  Grid->ShowCellBalloon(9, 9);
+  Grid->ShowCellBalloon({9, 9});
   EXPECT_FALSE(b->Visible()) << "outside the cells there is no balloon";
 }
 

@@ -306,7 +306,7 @@ TEST_F(InputGrid, LosingTheFocusReleasesAHeldEmbeddedButton) {
   Grid->SetCells(2, 2, "<CONTROL TYPE=\"BUTTON\" ID=\"b\" VALUE=\"Go\" WIDTH=\"40\"> <I>x</I>");
   const TRect r = Grid->CellRect(2, 2);
   // Pressed as the button press over the cell's text presses it.
-  ASSERT_TRUE(Grid->ClickCellLink(2, 2, r.Left + 4, r.Top + 6));
+  ASSERT_TRUE(Grid->ClickCellLink({2, 2}, r.Left + 4, r.Top + 6));
   ASSERT_TRUE(Grid->ControlButtonPressed());
   Other->SetFocus();
   ProcessEvents();

@@ -50,7 +50,7 @@ protected:
   }
   bool ClickText(int c, int r) {
     const TPoint p = TextStart(c, r);
-    return Grid->ClickCellLink(c, r, p.X, p.Y);
+    return Grid->ClickCellLink(CellOfGrid(c, r), p.X, p.Y);
   }
   TShellOpenHandler Previous;
   std::vector<std::string> Opened;
@@ -110,7 +110,7 @@ TEST_F(LinkFixture, AnchorClicksGoThroughTheApplication) {
   EXPECT_FALSE(ClickText(1, 1)) << "the plain words before the anchor";
   const TRect R = Grid->CellRect(1, 1);
   const int x = R.Left + 2 + Grid->Canvas()->TextWidth("see t");
-  EXPECT_TRUE(Grid->ClickCellLink(1, 1, x, R.Top + 6));
+  EXPECT_TRUE(Grid->ClickCellLink({1, 1}, x, R.Top + 6));
   EXPECT_EQ(Grid->Row(), 6);
   EXPECT_EQ(Grid->Col(), 3);
   EXPECT_TRUE(ClickText(1, 2));

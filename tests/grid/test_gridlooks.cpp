@@ -221,7 +221,7 @@ TEST_F(LooksFixture, HeldEmbeddedButtonDrawsPressedClassicAndThemed) {
     const auto up = CellPixels(2, 2);
     ASSERT_EQ(up, CellPixels(2, 3)) << "two equal cells look alike";
     const TRect r = Grid->CellRect(2, 2);
-    ASSERT_TRUE(Grid->ClickCellLink(2, 2, r.Left + 6, r.Top + 8));
+    ASSERT_TRUE(Grid->ClickCellLink({2, 2}, r.Left + 6, r.Top + 8));
     ASSERT_TRUE(Grid->ControlButtonPressed());
     Grid->Repaint();
     EXPECT_NE(CellPixels(2, 2), up) << (themed ? "themed" : "classic") << ": drawn pressed";
@@ -341,8 +341,8 @@ TEST_F(LooksFixture, PrintBorderHookAsksItsEvent) {
 class TOverriddenHooksGrid : public TPlusStringGrid {
 public:
   using TPlusStringGrid::TPlusStringGrid;
-  void GetCellHint(int ACol, int ARow, std::string& AHint) override {
-    AHint = "own hint of " + std::to_string(ACol) + "," + std::to_string(ARow);
+  void GetCellHint(TCellAt At, std::string& AHint) override {
+    AHint = "own hint of " + std::to_string(At.Col.Index()) + "," + std::to_string(At.Row.Index());
   }
   void GetCellPrintColor(TCellAt At, TGridDrawState, TBrush* ABrush, TFont* AFont) override {
     ABrush->SetColor(At.Row == 1 ? clLime : clYellow);

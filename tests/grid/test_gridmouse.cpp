@@ -326,7 +326,7 @@ TEST_F(MouseGrid, UnmarkingTheCurrentRowsCheckBoxHidesTheSelection) {
   EXPECT_EQ(Grid->Selection(), (TGridRect{4, 5, 4, 5})) << "put past the last cell";
   for (int c = 1; c < 4; ++c) {
     EXPECT_FALSE(Grid->IsSelected(c, 2)) << c;
-    EXPECT_FALSE(Grid->IsSelectedCell(c, 2)) << c;
+    EXPECT_FALSE(Grid->IsSelectedCell({TGridCol::OfGrid(c), 2})) << c;
   }
   // The hidden mark is not kept: nothing brings the row back on its own,
   // and the next move shows the selection again.

@@ -307,7 +307,7 @@ TEST(PlusGridFilter, DataChoosesTheTextTested) {
   TFilterData* f = AddCondition(*g, 1, "bold");
   struct Case {
     TFilterCells data;
-    int row;
+    TGridRow row;
     const char* cond;
     bool match;
   };

@@ -214,6 +214,8 @@ void FitsGridCells(TPlusStringGrid& grid) {
   grid.SetCellFloat(at, 1.5);
   grid.SetWideCell({1, 2}, u"x");
   [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
+  [[maybe_unused]] const bool clicked = grid.ClickCellLink(at, 3, 4) || grid.OleDragStart({1, 2});
+  grid.ShowCellBalloon(at);
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -537,6 +539,16 @@ void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
 void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
+void MixDragStepFromOutside(TPlusStringGrid& g) { g.PressPoint({}); }                                     // TKey private
+void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFiles
+void MixHintCellForgotFromOutside(TPlusStringGrid& g) { g.ForgetHintCell(); }                             // ForgetHintCell protected
+// The parts' cells are cell addresses too.
+void MixBareLinkCell(TPlusStringGrid& g) { g.ClickCellLink(g.Col(), g.Row(), 3, 4); }                     // TCellAt int
+void MixBareBalloonCell(TPlusStringGrid& g) { g.ShowCellBalloon(g.Col(), g.Row()); }                      // TCellAt int
+void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }                            // TCellAt int
+void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
+void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
+void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
