@@ -77,11 +77,11 @@ class TPlusRichEdit;
 
 // How the grid looks and scrolls (Look, ScrollType, ScrollBarAlways,
 // ScrollHints, IntelliPan).
-enum TGridLook { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
-enum TScrollType { ssNormal, ssFlat, ssEncarta };
-enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
-enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
-enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+enum TGridLook : int { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
+enum TScrollType : int { ssNormal, ssFlat, ssEncarta };
+enum TScrollBarAlways : int { saNone, saVert, saHorz, saBoth };
+enum TScrollHintType : int { shNone, shVertical, shHorizontal, shBoth };
+enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 
 // The grid (see the top of this file). Cells are (column, row), 0-based and
 // counting the fixed ones; sizes and positions are pixels. Parts of it are
