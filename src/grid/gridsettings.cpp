@@ -5,60 +5,22 @@
 #include "grid/support/grid_objects.h"
 #include "grid/support/publish_helpers.h"
 #include "platform/rtl/casterror.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 
 namespace {
 
-const TEnumInfo& NodeTypeInfo() {
-  static const TEnumInfo info{"TNodeType", {"cnFlat", "cn3D", "cnGlyph", "cnLeaf", "cnXP"}, 0};
-  return info;
-}
-const TEnumInfo& FixedCellEditInfo() {
-  static const TEnumInfo info{"TGridFixedCellEdit", {"fceNone", "fceDblClick", "fceLeftClick", "fceRightClick"}, 0};
-  return info;
-}
-const TEnumInfo& WheelActionInfo() {
-  static const TEnumInfo info{"TWheelAction", {"waMoveSelection", "waScroll"}, 0};
-  return info;
-}
-const TEnumInfo& ColumnSizeLocationInfo() {
-  static const TEnumInfo info{"TColumnSizeLocation", {"clRegistry", "clIniFile"}, 0};
-  return info;
-}
-const TEnumInfo& AdvanceDirectionInfo() {
-  static const TEnumInfo info{"TAdvanceDirection", {"adLeftRight", "adTopBottom"}, 0};
-  return info;
-}
-const TEnumInfo& InsertPositionInfo() {
-  static const TEnumInfo info{"TInsertPosition", {"pInsertBefore", "pInsertAfter"}, 0};
-  return info;
-}
-const TEnumInfo& HomeEndInfo() {
-  static const TEnumInfo info{"THomeEndAction", {"heFirstLastColumn", "heFirstLastRow"}, 0};
-  return info;
-}
-const TEnumInfo& PrintPositionInfo() {
-  static const TEnumInfo info{
-      "TPrintPosition",
-      {"ppNone", "ppTopLeft", "ppTopRight", "ppTopCenter", "ppBottomLeft", "ppBottomRight", "ppBottomCenter"},
-      0};
-  return info;
-}
-const TEnumInfo& PrintBordersInfo() {
-  static const TEnumInfo info{"TPrintBorders",
-                              {"pbNoborder", "pbSingle", "pbDouble", "pbVertical", "pbHorizontal", "pbAround",
-                               "pbAroundVertical", "pbAroundHorizontal", "pbCustom"},
-                              0};
-  return info;
-}
-const TEnumInfo& OrientationInfo() {
-  static const TEnumInfo info{"TPrinterOrientation", {"poPortrait", "poLandscape"}, 0};
-  return info;
-}
-const TEnumInfo& FitToPageInfo() {
-  static const TEnumInfo info{"TFitToPage", {"fpNever", "fpGrow", "fpShrink", "fpAlways", "fpCustom"}, 0};
-  return info;
-}
+const TEnumInfo& NodeTypeInfo() { return EnumNamesOf<TNodeType>(); }
+const TEnumInfo& FixedCellEditInfo() { return EnumNamesOf<TGridFixedCellEdit>(); }
+const TEnumInfo& WheelActionInfo() { return EnumNamesOf<TWheelAction>(); }
+const TEnumInfo& ColumnSizeLocationInfo() { return EnumNamesOf<TColumnSizeLocation>(); }
+const TEnumInfo& AdvanceDirectionInfo() { return EnumNamesOf<TAdvanceDirection>(); }
+const TEnumInfo& InsertPositionInfo() { return EnumNamesOf<TInsertPosition>(); }
+const TEnumInfo& HomeEndInfo() { return EnumNamesOf<THomeEndAction>(); }
+const TEnumInfo& PrintPositionInfo() { return EnumNamesOf<TPrintPosition>(); }
+const TEnumInfo& PrintBordersInfo() { return EnumNamesOf<TPrintBorders>(); }
+const TEnumInfo& OrientationInfo() { return EnumNamesOf<TPrinterOrientation>(); }
+const TEnumInfo& FitToPageInfo() { return EnumNamesOf<TFitToPage>(); }
 
 }  // namespace
 
@@ -507,11 +469,7 @@ void TShowModified::Assign(TPersistent* Source) {
 ZV_CLASS_IMPL(TControlLook, TPersistent)
 
 namespace {
-const TEnumInfo& ControlStyleInfo() {
-  static const TEnumInfo info{
-      "TControlStyle", {"csClassic", "csFlat", "csWinXP", "csPelmark", "csQRB", "csGlyph", "csTheme"}, 0};
-  return info;
-}
+const TEnumInfo& ControlStyleInfo() { return EnumNamesOf<TGridControlStyle>(); }
 }  // namespace
 
 void TControlLook::DeclareProperties(TClassInfo& c) {

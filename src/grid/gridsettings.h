@@ -13,6 +13,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/controls.h"
 
 class TPlusStringGrid;
@@ -24,7 +25,7 @@ class TIntList;
 
 // How a node's expand / contract glyph is drawn: flat, on a raised square, the
 // glyph bitmaps, or the built-in leaf or themed pictures.
-enum TNodeType { cnFlat, cn3D, cnGlyph, cnLeaf, cnXP };
+enum TNodeType : int { cnFlat, cn3D, cnGlyph, cnLeaf, cnXP };
 
 // How node rows (see TPlusStringGrid::AddNode) show their expand / contract
 // glyph and tree lines; NodeIndent is pixels per level. The glyph setters copy
@@ -79,8 +80,8 @@ private:
 
 // Which click edits a fixed cell (none: fixed cells are not edited), and what the
 // wheel does: move the current cell or scroll.
-enum TGridFixedCellEdit { fceNone, fceDblClick, fceLeftClick, fceRightClick };
-enum TWheelAction { waMoveSelection, waScroll };
+enum TGridFixedCellEdit : int { fceNone, fceDblClick, fceLeftClick, fceRightClick };
+enum TWheelAction : int { waMoveSelection, waScroll };
 
 // What the mouse may do in the grid: select, size, edit, drop down, check.
 // WheelIncrement is rows per wheel notch (0: the system's lines).
@@ -141,7 +142,7 @@ private:
 };
 
 // Where the column widths are kept: the settings store or an ini file.
-enum TColumnSizeLocation { clRegistry, clIniFile };
+enum TColumnSizeLocation : int { clRegistry, clIniFile };
 
 // Column widths kept between runs under Key / Section, and the stretching of
 // one column (StretchColumn; -1 the last) to fill the client width.
@@ -224,9 +225,9 @@ private:
 
 // Where Enter moves (along the row, down the column), where an inserted line goes,
 // and what Home and End reach.
-enum TAdvanceDirection { adLeftRight, adTopBottom };
-enum TInsertPosition { pInsertBefore, pInsertAfter };
-enum THomeEndAction { heFirstLastColumn, heFirstLastRow };
+enum TAdvanceDirection : int { adLeftRight, adTopBottom };
+enum TInsertPosition : int { pInsertBefore, pInsertAfter };
+enum THomeEndAction : int { heFirstLastColumn, heFirstLastRow };
 
 // How keys and the clipboard move through and change the grid: Enter and Tab
 // advance, row insert and delete, clipboard formats and growth, Home / End.
@@ -317,8 +318,8 @@ private:
 
 // Where a page's header, footer or page number goes, and the borders of a
 // printout's cells.
-enum TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
-enum TPrintBorders {
+enum TPrintPosition : int { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
+enum TPrintBorders : int {
   pbNoborder,
   pbSingle,
   pbDouble,
@@ -330,7 +331,7 @@ enum TPrintBorders {
   pbCustom
 };
 // TPrinterOrientation is the printer's own.
-enum TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
+enum TFitToPage : int { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
 
 // The page layout a printout of the grid would use; kept and stored with the
 // form (the grid itself does not print). The font setters copy.
@@ -465,7 +466,10 @@ private:
 };
 
 // Named apart from the platform control style set it would clash with.
-enum TGridControlStyle { csClassic, csFlat, csWinXP, csPelmark, csQRB, csGlyph, csTheme };
+enum TGridControlStyle : int { csClassic, csFlat, csWinXP, csPelmark, csQRB, csGlyph, csTheme };
+// The forms store it under the name it has there.
+template <>
+inline constexpr std::string_view StoredEnumTypeName<TGridControlStyle> = "TControlStyle";
 
 // How the controls that cells carry are drawn.
 class TControlLook : public TPersistent {
@@ -552,8 +556,8 @@ enum TSortStyle {
   ssAlphaNumericNoCase
 };
 // Where empty cells go, and the sort's direction.
-enum TSortBlankPosition { blFirst, blLast };
-enum TSortDirection { sdAscending, sdDescending };
+enum TSortBlankPosition : int { blFirst, blLast };
+enum TSortDirection : int { sdAscending, sdDescending };
 
 // How clicking the sort row sorts: column, direction, blanks, indicators. The
 // glyph setters copy the bitmap given.
@@ -647,7 +651,7 @@ private:
 
 // What the floating footer shows: the last row fixed, a preview of one column, or
 // the CustomTemplate filled in.
-enum TFooterStyle { fsFixedLastRow, fsColumnPreview, fsCustomPreview };
+enum TFooterStyle : int { fsFixedLastRow, fsColumnPreview, fsCustomPreview };
 using TCalcFooterEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 
 // The strip at the grid's bottom that stays while the rows scroll: the last
@@ -695,8 +699,8 @@ private:
 
 // How the background picture is laid (tiled, once, or a gradient) and which cells
 // show it.
-enum TBackGroundDisplay { bdTile, bdFixed, bdGradientHorz, bdGradientVert };
-enum TBackGroundCells { bcNormal, bcFixed, bcAll };
+enum TBackGroundDisplay : int { bdTile, bdFixed, bdGradientHorz, bdGradientVert };
+enum TBackGroundCells : int { bcNormal, bcFixed, bcAll };
 
 // A picture or a gradient behind the cells and in the empty area beyond the
 // last column and row. Every setter repaints the grid.

@@ -15,49 +15,23 @@
 #include "grid/support/visual_styles.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/uitypes.h"
 
 namespace {
 
-const TEnumInfo& FilterOperationInfo() {
-  static const TEnumInfo info{"TFilterOperation", {"foSHORT", "foNONE", "foAND", "foXOR", "foOR"}, 0};
-  return info;
-}
-const TEnumInfo& FilterCellsInfo() {
-  static const TEnumInfo info{"TFilterCells", {"fcVirtual", "fcNormal", "fcStripHTML", "fcCalculated"}, 0};
-  return info;
-}
+const TEnumInfo& FilterOperationInfo() { return EnumNamesOf<TFilterOperation>(); }
+const TEnumInfo& FilterCellsInfo() { return EnumNamesOf<TFilterCells>(); }
 const TEnumInfo& BiDiModeInfo() { return BiDiModeEnumInfo(); }
-const TEnumInfo& GridLookInfo() {
-  static const TEnumInfo info{"TGridLook", {"glStandard", "glSoft", "glClassic", "glQRB", "glXP", "glListView"}, 0};
-  return info;
-}
-const TEnumInfo& ScrollStyleInfo() {
-  static const TEnumInfo info{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, 0};
-  return info;
-}
-const TEnumInfo& ScrollBarAlwaysInfo() {
-  static const TEnumInfo info{"TScrollBarAlways", {"saNone", "saVert", "saHorz", "saBoth"}, 0};
-  return info;
-}
-const TEnumInfo& ScrollTypeInfo() {
-  static const TEnumInfo info{"TScrollType", {"ssNormal", "ssFlat", "ssEncarta"}, 0};
-  return info;
-}
-const TEnumInfo& ScrollHintInfo() {
-  static const TEnumInfo info{"TScrollHintType", {"shNone", "shVertical", "shHorizontal", "shBoth"}, 0};
-  return info;
-}
-const TEnumInfo& IntelliPanInfo() {
-  static const TEnumInfo info{"TIntelliPan", {"ipVertical", "ipHorizontal", "ipBoth", "ipNone"}, 0};
-  return info;
-}
-const TEnumInfo& VAlignInfo() {
-  static const TEnumInfo info{"TVAlignment", {"vtaTop", "vtaCenter", "vtaBottom"}, 0};
-  return info;
-}
+const TEnumInfo& GridLookInfo() { return EnumNamesOf<TGridLook>(); }
+const TEnumInfo& ScrollStyleInfo() { return EnumNamesOf<TScrollStyle>(); }
+const TEnumInfo& ScrollBarAlwaysInfo() { return EnumNamesOf<TScrollBarAlways>(); }
+const TEnumInfo& ScrollTypeInfo() { return EnumNamesOf<TScrollType>(); }
+const TEnumInfo& ScrollHintInfo() { return EnumNamesOf<TScrollHintType>(); }
+const TEnumInfo& IntelliPanInfo() { return EnumNamesOf<TIntelliPan>(); }
+const TEnumInfo& VAlignInfo() { return EnumNamesOf<TVAlignment>(); }
 
 }  // namespace
 

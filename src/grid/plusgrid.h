@@ -80,9 +80,9 @@ class TPlusRichEdit;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
-enum TGridLook { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
-enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
-enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+enum TGridLook : int { glStandard, glSoft, glClassic, glQRB, glXP, glListView };
+enum TScrollHintType : int { shNone, shVertical, shHorizontal, shBoth };
+enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 
 // The grid (see the top of this file). Cells are (column, row), 0-based and
 // counting the fixed ones; sizes and positions are pixels. Parts of it are

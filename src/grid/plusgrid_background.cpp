@@ -6,6 +6,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
+#include "platform/ui/application/enumnames.h"
 
 namespace {
 
@@ -13,14 +14,8 @@ constexpr int kPlusgridBackgroundTextMarginX = 2;
 constexpr int kPlusgridBackgroundTextMarginY = 2;
 constexpr int kGradientSteps = 128;
 
-const TEnumInfo& BackGroundDisplayInfo() {
-  static const TEnumInfo info{"TBackGroundDisplay", {"bdTile", "bdFixed", "bdGradientHorz", "bdGradientVert"}, 0};
-  return info;
-}
-const TEnumInfo& BackGroundCellsInfo() {
-  static const TEnumInfo info{"TBackGroundCells", {"bcNormal", "bcFixed", "bcAll"}, 0};
-  return info;
-}
+const TEnumInfo& BackGroundDisplayInfo() { return EnumNamesOf<TBackGroundDisplay>(); }
+const TEnumInfo& BackGroundCellsInfo() { return EnumNamesOf<TBackGroundCells>(); }
 
 // Copies the picture tiled over Area, tiles starting at Origin, clipped to Area.
 void TileInto(TCanvas* c, TBitmap* b, TPoint origin, const TRect& area) {

@@ -6,14 +6,12 @@
 
 #include "grid/editordoor.h"
 #include "grid/plusgrid.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 
 namespace {
 
-const TEnumInfo& EditStyleInfo() {
-  static const TEnumInfo info{"TEditStyle", {"esInplace", "esPopup"}, 0};
-  return info;
-}
+const TEnumInfo& EditStyleInfo() { return EnumNamesOf<TEditStyle>(); }
 
 }  // namespace
 

@@ -20,7 +20,7 @@ class TPlusStringGrid;
 class TForm;
 
 // Whether a custom editor sits in the cell or pops up beside it.
-enum TEditStyle { esInplace, esPopup };
+enum TEditStyle : int { esInplace, esPopup };
 
 // The base of an edCustom cell editor (see the top of this file), owned by the
 // application; the grid borrows it.

@@ -9,15 +9,13 @@
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/hintwindows.h"
 
 namespace {
 
-const TEnumInfo& FooterStyleInfo() {
-  static const TEnumInfo info{"TFooterStyle", {"fsFixedLastRow", "fsColumnPreview", "fsCustomPreview"}, 0};
-  return info;
-}
+const TEnumInfo& FooterStyleInfo() { return EnumNamesOf<TFooterStyle>(); }
 
 // Footer calculation kinds of a cell record.
 enum {

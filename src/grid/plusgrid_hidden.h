@@ -42,8 +42,8 @@ private:
 // How a condition's match joins those before it: foSHORT ends at the first miss,
 // foNONE takes this one alone, the others combine. And which text of the cell
 // is matched: as shown, as stored, without tags, a formula's result.
-enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
-enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated };
+enum TFilterOperation : int { foSHORT, foNONE, foAND, foXOR, foOR };
+enum TFilterCells : int { fcVirtual, fcNormal, fcStripHTML, fcCalculated };
 
 // One condition of the row filter: the text of Column (Prefix and Suffix cut
 // off) must match Condition; Operation joins it to the conditions before it.

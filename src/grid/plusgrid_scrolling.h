@@ -17,8 +17,8 @@ class TDragScrollOptions;
 class TTimer;
 
 // How the grid's bars look and which it keeps shown (ScrollType, ScrollBarAlways).
-enum TScrollType { ssNormal, ssFlat, ssEncarta };
-enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
+enum TScrollType : int { ssNormal, ssFlat, ssEncarta };
+enum TScrollBarAlways : int { saNone, saVert, saHorz, saBoth };
 
 class TGridScrolling {
 public:

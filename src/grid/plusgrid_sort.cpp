@@ -12,18 +12,13 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 
 namespace {
 
-const TEnumInfo& BlankPosInfo() {
-  static const TEnumInfo info{"TSortBlankPosition", {"blFirst", "blLast"}, 0};
-  return info;
-}
-const TEnumInfo& SortDirectionInfo() {
-  static const TEnumInfo info{"TSortDirection", {"sdAscending", "sdDescending"}, 0};
-  return info;
-}
+const TEnumInfo& BlankPosInfo() { return EnumNamesOf<TSortBlankPosition>(); }
+const TEnumInfo& SortDirectionInfo() { return EnumNamesOf<TSortDirection>(); }
 
 int CompareValues(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

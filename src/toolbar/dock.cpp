@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application/appkeys.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/toolwindows.h"
 #include "platform/ui/controls/uitypes.h"
 #include "platform/ui/exchange/streaming.h"
@@ -24,26 +25,11 @@ const char* const kTBNoParentWindow = "Control '%s' has no parent window";
 
 ZV_CLASS_IMPL_NOPROPS(TTBBasicBackground, TComponent)
 
-const TEnumInfo& TBDockPositionEnumInfo() {
-  static const TEnumInfo e{"TTBDockPosition", {"dpTop", "dpBottom", "dpLeft", "dpRight"}, 0};
-  return e;
-}
-const TEnumInfo& TBDockBoundLineEnumInfo() {
-  static const TEnumInfo e{"TTBDockBoundLine", {"blTop", "blBottom", "blLeft", "blRight"}, 0};
-  return e;
-}
-const TEnumInfo& TBDockModeEnumInfo() {
-  static const TEnumInfo e{"TTBDockMode", {"dmCanFloat", "dmCannotFloat", "dmCannotFloatOrChangeDocks"}, 0};
-  return e;
-}
-const TEnumInfo& TBDragHandleStyleEnumInfo() {
-  static const TEnumInfo e{"TTBDragHandleStyle", {"dhDouble", "dhNone", "dhSingle"}, 0};
-  return e;
-}
-const TEnumInfo& TBFloatingModeEnumInfo() {
-  static const TEnumInfo e{"TTBFloatingMode", {"fmOnTopOfParentForm", "fmOnTopOfAllForms"}, 0};
-  return e;
-}
+const TEnumInfo& TBDockPositionEnumInfo() { return EnumNamesOf<TTBDockPosition>(); }
+const TEnumInfo& TBDockBoundLineEnumInfo() { return EnumNamesOf<TTBDockBoundLine>(); }
+const TEnumInfo& TBDockModeEnumInfo() { return EnumNamesOf<TTBDockMode>(); }
+const TEnumInfo& TBDragHandleStyleEnumInfo() { return EnumNamesOf<TTBDragHandleStyle>(); }
+const TEnumInfo& TBFloatingModeEnumInfo() { return EnumNamesOf<TTBFloatingMode>(); }
 
 void TTBDock::DeclareProperties(TClassInfo& c) {
   using D = TTBDock;

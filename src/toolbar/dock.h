@@ -24,7 +24,7 @@ const TEnumInfo& TBFloatingModeEnumInfo();
 TTBDockKind DockKindOf(const class TTBDock* Dock, bool Floating);
 
 // The edges of a dock that get a line drawn.
-enum TTBDockBoundLine { blTop, blBottom, blLeft, blRight };
+enum TTBDockBoundLine : int { blTop, blBottom, blLeft, blRight };
 using TTBDockBoundLines = TEnumSet<TTBDockBoundLine>;
 
 using TTBInsertRemoveEvent = std::function<void(TObject* Sender, bool Inserting, TTBCustomDockableWindow* Bar)>;
@@ -153,11 +153,11 @@ private:
 
 // Where a dockable window may be dragged: anywhere, only to docks, or only
 // along its own dock.
-enum TTBDockMode { dmCanFloat, dmCannotFloat, dmCannotFloatOrChangeDocks };
+enum TTBDockMode : int { dmCanFloat, dmCannotFloat, dmCannotFloatOrChangeDocks };
 // The grip a docked window is dragged by: two bars, none, or one.
-enum TTBDragHandleStyle { dhDouble, dhNone, dhSingle };
+enum TTBDragHandleStyle : int { dhDouble, dhNone, dhSingle };
 // Which windows a floating one stays on top of.
-enum TTBFloatingMode { fmOnTopOfParentForm, fmOnTopOfAllForms };
+enum TTBFloatingMode : int { fmOnTopOfParentForm, fmOnTopOfAllForms };
 using TTBDockableTo = TEnumSet<TTBDockPosition>;
 using TTBDockChangingEvent = std::function<void(TObject* Sender, bool Floating, TTBDock* DockingTo)>;
 using TTBCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;

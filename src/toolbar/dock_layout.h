@@ -10,10 +10,10 @@
 #include "platform/ui/controls/uitypes.h"
 
 // The side of its form a dock lies along.
-enum TTBDockPosition { dpTop, dpBottom, dpLeft, dpRight };
+enum TTBDockPosition : int { dpTop, dpBottom, dpLeft, dpRight };
 // What a toolbar too long for its row does: nothing, wraps its items onto
 // more lines, or hides the ones past the edge behind a chevron.
-enum TTBShrinkMode { tbsmNone, tbsmWrap, tbsmChevron };
+enum TTBShrinkMode : int { tbsmNone, tbsmWrap, tbsmChevron };
 // Where a dockable window is (DockKindOf).
 enum TTBDockKind { dkNone, dkFloating, dkHorizontal, dkVertical };
 

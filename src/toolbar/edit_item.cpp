@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/edges.h"
 #include "platform/ui/controls/textcase.h"
@@ -29,14 +30,8 @@ bool PassesWithAlt(const TInputEvent& e) {
   return e.Keypad && e.Key >= '0' && e.Key <= '9';
 }
 
-const TEnumInfo& CharCaseInfo() {
-  static const TEnumInfo i{"TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}, 0};
-  return i;
-}
-const TEnumInfo& EditOptionInfo() {
-  static const TEnumInfo i{"TTBEditItemOption", {"tboUseEditWhenVertical"}, 0};
-  return i;
-}
+const TEnumInfo& CharCaseInfo() { return EnumNamesOf<TEditCharCase>(); }
+const TEnumInfo& EditOptionInfo() { return EnumNamesOf<TTBEditItemOption>(); }
 }  // namespace
 
 void TTBEditItem::DeclareProperties(TClassInfo& c) {

@@ -12,7 +12,7 @@ class TTBEditItemViewer;
 
 // tboUseEditWhenVertical: keep the edit box in a vertical toolbar, where the
 // item otherwise shows as a plain button.
-enum TTBEditItemOption { tboUseEditWhenVertical };
+enum TTBEditItemOption : int { tboUseEditWhenVertical };
 using TTBEditItemOptions = TEnumSet<TTBEditItemOption>;
 using TTBAcceptTextEvent = std::function<void(TObject* Sender, std::string& NewText, bool& Accept)>;
 using TTBBeginEditEvent = std::function<void(class TTBEditItem* Sender, TTBEditItemViewer* Viewer, TEdit* EditControl)>;

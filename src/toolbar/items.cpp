@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/syssettings.h"
@@ -33,20 +34,9 @@ void Guarded(TObject* sender, F f) {
 
 }  // namespace
 
-const TEnumInfo& TBItemOptionEnumInfo() {
-  static const TEnumInfo info{
-      "TTBItemOption",
-      {"tboDefault", "tboDropdownArrow", "tboImageAboveCaption", "tboLongHintInMenuOnly", "tboNoAutoHint",
-       "tboNoRotation", "tboSameWidth", "tboShowHint", "tboToolbarStyle", "tboToolbarSize"},
-      0};
-  return info;
-}
+const TEnumInfo& TBItemOptionEnumInfo() { return EnumNamesOf<TTBItemOption>(); }
 
-const TEnumInfo& TBItemDisplayModeEnumInfo() {
-  static const TEnumInfo info{
-      "TTBItemDisplayMode", {"nbdmDefault", "nbdmTextOnly", "nbdmTextOnlyInMenus", "nbdmImageAndText"}, 0};
-  return info;
-}
+const TEnumInfo& TBItemDisplayModeEnumInfo() { return EnumNamesOf<TTBItemDisplayMode>(); }
 
 // ---------------------------------------------------------------------------
 // Published properties

@@ -27,7 +27,7 @@ class TTBPopupWindow;
 ZV_DECLARE_EXCEPTION(ETBItemError, Exception)
 
 // Options of an item's look and hint (TTBCustomItem::Options).
-enum TTBItemOption {
+enum TTBItemOption : int {
   tboDefault,
   tboDropdownArrow,
   tboImageAboveCaption,
@@ -44,7 +44,7 @@ using TTBItemOptions = TEnumSet<TTBItemOption>;
 const TEnumInfo& TBItemOptionEnumInfo();
 
 // Whether an item shows its image, its caption or both, and its names for streams.
-enum TTBItemDisplayMode { nbdmDefault, nbdmTextOnly, nbdmTextOnlyInMenus, nbdmImageAndText };
+enum TTBItemDisplayMode : int { nbdmDefault, nbdmTextOnly, nbdmTextOnlyInMenus, nbdmImageAndText };
 const TEnumInfo& TBItemDisplayModeEnumInfo();
 
 // Internal behaviour flags of an item kind.

@@ -8,6 +8,7 @@
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/positions.h"
 #include "platform/ui/application/appkeys.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/sound.h"
@@ -344,14 +345,8 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
 // ---- toolbar
 
 namespace {
-const TEnumInfo& ChevronPriorityEnumInfo() {
-  static const TEnumInfo e{"TTBChevronPriorityForNewItems", {"tbcpHighest", "tbcpLowest"}, 0};
-  return e;
-}
-const TEnumInfo& ShrinkModeEnumInfo() {
-  static const TEnumInfo e{"TTBShrinkMode", {"tbsmNone", "tbsmWrap", "tbsmChevron"}, 0};
-  return e;
-}
+const TEnumInfo& ChevronPriorityEnumInfo() { return EnumNamesOf<TTBChevronPriorityForNewItems>(); }
+const TEnumInfo& ShrinkModeEnumInfo() { return EnumNamesOf<TTBShrinkMode>(); }
 }  // namespace
 
 void TTBCustomToolbar::DeclareProperties(TClassInfo& c) {

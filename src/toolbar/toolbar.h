@@ -21,7 +21,7 @@ extern const char* const kTBChevronDefaultHint;  // "More Buttons|"
 
 // Whether an item added while the program runs stays shown longest when the bar is
 // too short (tbcpHighest) or goes behind the chevron first.
-enum TTBChevronPriorityForNewItems { tbcpHighest, tbcpLowest };
+enum TTBChevronPriorityForNewItems : int { tbcpHighest, tbcpLowest };
 using TShortCutEvent = std::function<void(TMessage& Msg, bool& Handled)>;
 
 // The button at the end of a crowded toolbar whose popup shows the items

@@ -33,11 +33,11 @@ class TTransfer;
 
 // Where the control file and the updates come from: an FTP host, an HTTP
 // server, or a folder.
-enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
+enum TNetUpdateType : int { ftpUpdate, httpUpdate, fileUpdate };
 // What the run does when no Internet connection is open: fail, dial asking
 // the user or silently (the Hangup ones hang up again at the end), or open
 // nothing at all (wucNone: the run fetches nothing).
-enum TNetUpdateConnect {
+enum TNetUpdateConnect : int {
   wucNoConnect,
   wucConnectPrompt,
   wucConnectSilent,
@@ -46,15 +46,15 @@ enum TNetUpdateConnect {
   wucNone
 };
 // How the user is asked before downloads: once for all, for each file, or not.
-enum TNetUpdateUpdate { wuuPromptOnce, wuuPromptAll, wuuSilent };
+enum TNetUpdateUpdate : int { wuuPromptOnce, wuuPromptAll, wuuSilent };
 // A local file that is missing: fetched only when the control file names no
 // local file (vcUpdateOnly), or always (vcAlways).
-enum TNetUpdateVersionCheck { vcUpdateOnly, vcAlways };
+enum TNetUpdateVersionCheck : int { vcUpdateOnly, vcAlways };
 // When an HTTP server that asks for a login (401) gets the login dialog: only
 // under waAuto; under the others the run fails there.
-enum TNetUpdateAuthentication { waAlways, waAuto, waNever };
+enum TNetUpdateAuthentication : int { waAlways, waAuto, waNever };
 // The root of TLastURLEntry's key: the user's or the machine's.
-enum TLastURLReg { lurLOCALUSER, lurLOCALMACHINE };
+enum TLastURLReg : int { lurLOCALUSER, lurLOCALMACHINE };
 
 // The status texts, by number (empty for a number without one).
 std::string NetUpdateStatusText(int code);

@@ -1,6 +1,7 @@
 // The published properties and events of the update component and its
 // sub-objects, with their defaults: a form that holds the component streams
 // only what differs from them, and a property can be set by its name.
+#include "platform/ui/application/enumnames.h"
 #include "webupdate/net_update.h"
 
 namespace {
@@ -21,33 +22,12 @@ void Event(TClassInfo& c, const char* name, Ev T::*field) {
       name, [field](T* o) { return static_cast<bool>(o->*field); }, [field](T* o, Ev e) { o->*field = std::move(e); });
 }
 
-const TEnumInfo& UpdateTypeInfo() {
-  static const TEnumInfo e{"TNetUpdateType", {"ftpUpdate", "httpUpdate", "fileUpdate"}, 0};
-  return e;
-}
-const TEnumInfo& UpdateConnectInfo() {
-  static const TEnumInfo e{"TNetUpdateConnect",
-                           {"wucNoConnect", "wucConnectPrompt", "wucConnectSilent", "wucConnectPromptHangup",
-                            "wucConnectSilentHangup", "wucNone"},
-                           0};
-  return e;
-}
-const TEnumInfo& UpdateUpdateInfo() {
-  static const TEnumInfo e{"TNetUpdateUpdate", {"wuuPromptOnce", "wuuPromptAll", "wuuSilent"}, 0};
-  return e;
-}
-const TEnumInfo& VersionCheckInfo() {
-  static const TEnumInfo e{"TNetUpdateVersionCheck", {"vcUpdateOnly", "vcAlways"}, 0};
-  return e;
-}
-const TEnumInfo& AuthenticationInfo() {
-  static const TEnumInfo e{"TNetUpdateAuthentication", {"waAlways", "waAuto", "waNever"}, 0};
-  return e;
-}
-const TEnumInfo& LastURLRegInfo() {
-  static const TEnumInfo e{"TLastURLReg", {"lurLOCALUSER", "lurLOCALMACHINE"}, 0};
-  return e;
-}
+const TEnumInfo& UpdateTypeInfo() { return EnumNamesOf<TNetUpdateType>(); }
+const TEnumInfo& UpdateConnectInfo() { return EnumNamesOf<TNetUpdateConnect>(); }
+const TEnumInfo& UpdateUpdateInfo() { return EnumNamesOf<TNetUpdateUpdate>(); }
+const TEnumInfo& VersionCheckInfo() { return EnumNamesOf<TNetUpdateVersionCheck>(); }
+const TEnumInfo& AuthenticationInfo() { return EnumNamesOf<TNetUpdateAuthentication>(); }
+const TEnumInfo& LastURLRegInfo() { return EnumNamesOf<TLastURLReg>(); }
 
 }  // namespace
 

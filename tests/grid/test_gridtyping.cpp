@@ -13,6 +13,7 @@
 #include "grid/plusgrid_editor.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/enumtable.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
@@ -174,10 +175,7 @@ TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
       {edUniEditBtn, all},
       {edUniMemo, all},
   };
-#define ZV_TEST_EDITOR_ROW(name) name,
-  const TEditorType types[] = {ZV_GRID_EDITOR_TYPES(ZV_TEST_EDITOR_ROW)};
-#undef ZV_TEST_EDITOR_ROW
-  for (TEditorType t : types) {
+  for (const TEditorType t : EnumValues<TEditorType>) {
     const Case* c = nullptr;
     for (const Case& k : cases)
       if (k.Type == t) c = &k;

@@ -37,6 +37,7 @@
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/metakinds.h"
 #include "platform/rtl/enumtable.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "webupdate/net_update.h"
@@ -333,6 +334,23 @@ void FitsRemovalAsked(TComponent* window, TRietveld& model) {
         model.Parameters.DeleteConstraint(0, Asked);
       });
 }
+
+// The font pitch's stored names, from its enumerators and as a list of its own.
+struct TPitchNamesListed {
+  using Enum = TFontPitch;
+  static constexpr const char* TypeName = "TFontPitch";
+  static constexpr const char* Names[] = {"fpDefault", "fpVariable", "fpFixed"};
+};
+void FitsStoredNames() {
+  EnumNamesOf<TFontPitch>();
+  EnumNamesListed<TPitchNamesListed>();
+}
+// A list of stored names a value short.
+struct TPitchNamesListedShort {
+  using Enum = TFontPitch;
+  static constexpr const char* TypeName = "TFontPitch";
+  static constexpr const char* Names[] = {"fpDefault", "fpVariable"};
+};
 
 #ifdef MIXES
 using TFloats6 = std::array<float, 6>;
@@ -662,7 +680,13 @@ void MixProfileWithoutItsRow() { static_assert(FollowsEnum<TProfile>(First<6>(Ke
 void MixPenStyleWithoutItsValue() { constexpr unsigned styles[] = {0, 1, 2, 3, 4, 5, 6, 7}; static_assert(FollowsEnum<TPenStyle>(styles), "a value for each TPenStyle"); }  // TPenStyle value
 void MixStepTableWithItsEnd() { constexpr double days[EnumCount<TDateTimeStep>] = {}; static_assert(FollowsEnum<TDateTimeStep>(days, dtNone), "a value for each TDateTimeStep"); }  // TDateTimeStep value
 void MixSampleNameWithoutItsRow() { constexpr const char* names[spLorDis3] = {}; static_assert(FollowsEnumNumbers<TSampleParam>(names), "a row at each TSampleParam number"); }  // TSampleParam number
-void MixTableOfAnEnumWithoutItsType() { constexpr int pitches[] = {0, 1, 2}; static_assert(FollowsEnum<TFontPitch>(pitches)); }  // TFontPitch CFixedEnum
+void MixTableOfAnEnumWithoutItsType() { constexpr int kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; static_assert(FollowsEnum<TTypeKind>(kinds)); }  // TTypeKind CFixedEnum
+// The names a form stores for an enum's values are its enumerators', made by the compiler; a list stated
+// where they differ has a name for each value.
+void MixStoredNamesWrittenByHand() { [[maybe_unused]] const TEnumInfo pitches("TFontPitch", {"fpDefault", "fpVariable"}); }  // TEnumInfo private
+void MixStoredNamesOfAnEnumWithoutItsType() { EnumNamesOf<TTypeKind>(); }  // TTypeKind CStoredEnum
+void MixStoredNamesOfAnEnumWithGaps() { EnumNamesOf<TSampleParam>(); }  // TSampleParam CStoredEnum
+void MixStoredNamesListedShort() { EnumNamesListed<TPitchNamesListedShort>(); }  // TPitchNamesListedShort CNameForEachValue
 // A window of the start-up list is made by its maker alone and leaves it only as it goes.
 void MixWindowSetByHand() { FormSample = new TFormSample(nullptr); }  // TStartUpWindow TFormSample
 void MixWindowClearedByHand() { FormSample = nullptr; }               // TStartUpWindow nullptr_t

@@ -7,6 +7,7 @@
 #include "platform/rtl/enumtable.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/threads.h"
 
 struct TExFileShared {
@@ -17,19 +18,9 @@ struct TExFileShared {
 
 namespace {
 
-const TEnumInfo& WindowTypeInfo() {
-  static const TEnumInfo info{
-      "TWindowType", {"wtNorm", "wtMinimize", "wtMaximize", "wtHide", "wtMinNoActivate", "wtShowNoActivate"}, 0};
-  return info;
-}
-const TEnumInfo& UseEventInfo() {
-  static const TEnumInfo info{"TUseEvent", {"ueAll", "ueOnLaunchFailed", "ueOnProcCompleted", "ueNone"}, 0};
-  return info;
-}
-const TEnumInfo& PriorityInfo() {
-  static const TEnumInfo info{"TPriorityClass", {"prNormal", "prIdle", "prHigh", "prRealTime"}, 0};
-  return info;
-}
+const TEnumInfo& WindowTypeInfo() { return EnumNamesOf<TWindowType>(); }
+const TEnumInfo& UseEventInfo() { return EnumNamesOf<TUseEvent>(); }
+const TEnumInfo& PriorityInfo() { return EnumNamesOf<TPriorityClass>(); }
 
 bool Fires(TUseEvent use, TUseEvent which) { return use == ueAll || use == which; }
 

@@ -17,7 +17,7 @@
 // How the started program's window is asked to show, which of the two events fire,
 // and the priority it is started with (as the process layer maps them).
 enum TWindowType : int { wtNorm, wtMinimize, wtMaximize, wtHide, wtMinNoActivate, wtShowNoActivate };
-enum TUseEvent { ueAll, ueOnLaunchFailed, ueOnProcCompleted, ueNone };
+enum TUseEvent : int { ueAll, ueOnLaunchFailed, ueOnProcCompleted, ueNone };
 enum TPriorityClass : int { prNormal, prIdle, prHigh, prRealTime };
 
 using TProcCompletedEvent = std::function<void(TObject* Sender, const std::string& FileName, bool TimedOut,

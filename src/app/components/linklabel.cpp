@@ -5,6 +5,7 @@
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/enumtable.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/shell.h"
 
@@ -22,13 +23,7 @@ TCustomForm* OwnerForm(TComponent* owner) {
   return form;
 }
 
-const TEnumInfo& LinkTypeInfo() {
-  static const TEnumInfo info{
-      "tLinkType",
-      {"ltfile", "ltftp", "ltgopher", "lthttp", "lthttps", "ltmailto", "ltnews", "lttelnet", "ltwais", "ltNone"},
-      0};
-  return info;
-}
+const TEnumInfo& LinkTypeInfo() { return EnumNamesOf<tLinkType>(); }
 
 }  // namespace
 

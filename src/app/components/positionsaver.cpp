@@ -7,17 +7,12 @@
 
 #include "platform/rtl/enumtable.h"
 #include "platform/rtl/inifiles.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/syssettings.h"
 
 namespace {
 
-const TEnumInfo& PosSaverHKEYInfo() {
-  static const TEnumInfo info{"TPosSaverHKEY",
-                              {"_CLASSES_ROOT", "_CURRENT_USER", "_LOCAL_MACHINE", "_USERS", "_PERFORMANCE_DATA",
-                               "_CURRENT_CONFIG", "_DYN_DATA"},
-                              0};
-  return info;
-}
+const TEnumInfo& PosSaverHKEYInfo() { return EnumNamesOf<TPosSaverHKEY>(); }
 
 // The predefined handles, in the order of TPosSaverHKEY; the two the settings store names no constant for
 // (performance and dynamic data) keep their numbers.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chart/core/canvas.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 
 namespace {
@@ -28,18 +29,9 @@ TColor GreyOf(TColor c) {
 
 }  // namespace
 
-const TEnumInfo& PenEndStyleEnumInfo() {
-  static const TEnumInfo e{"TPenEndStyle", {"esRound", "esSquare", "esFlat"}, 0};
-  return e;
-}
+const TEnumInfo& PenEndStyleEnumInfo() { return EnumNamesOf<TPenEndStyle>(); }
 
-const TEnumInfo& GradientDirectionEnumInfo() {
-  static const TEnumInfo e{"TGradientDirection",
-                           {"gdTopBottom", "gdBottomTop", "gdLeftRight", "gdRightLeft", "gdFromCenter", "gdFromTopLeft",
-                            "gdFromBottomLeft", "gdRadial", "gdDiagonalUp", "gdDiagonalDown"},
-                           0};
-  return e;
-}
+const TEnumInfo& GradientDirectionEnumInfo() { return EnumNamesOf<TGradientDirection>(); }
 
 // ---- TChartPen ----
 

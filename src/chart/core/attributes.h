@@ -19,10 +19,10 @@ class TGrafCanvas;
 class TCanvas3D;
 
 // How the ends and joins of a wide pen's lines look.
-enum TPenEndStyle { esRound, esSquare, esFlat };
+enum TPenEndStyle : int { esRound, esSquare, esFlat };
 // How a gradient lays out its colours: along an edge, from the centre or a
 // corner, in rings (radial), or along a diagonal.
-enum TGradientDirection {
+enum TGradientDirection : int {
   gdTopBottom,
   gdBottomTop,
   gdLeftRight,

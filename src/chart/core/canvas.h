@@ -58,7 +58,7 @@ using TFourPoints = std::array<TPoint, 4>;
 
 // How a canvas that draws surfaces shows one: filled cells, their grid lines,
 // or their corners as dots.
-enum TGrafCanvasSurfaceStyle { tcsSolid, tcsWire, tcsDot };
+enum TGrafCanvasSurfaceStyle : int { tcsSolid, tcsWire, tcsDot };
 
 // Hands the surface grid cell (x, z) to a canvas that draws surfaces: its
 // four corners and their colours; false skips the cell.

@@ -195,17 +195,17 @@ public:
 // ============================================================================
 
 // The side of the chart the legend stands at.
-enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
+enum TLegendAlignment : int { laLeft, laRight, laTop, laBottom };
 // What the rows list: the series when there are several (or check boxes),
 // else one series' values; the series; one series' values; each series'
 // last value.
-enum TLegendStyle { lsAuto, lsSeries, lsValues, lsLastValues };
+enum TLegendStyle : int { lsAuto, lsSeries, lsValues, lsLastValues };
 // Check boxes switch series on and off one by one; radio buttons show one at a time.
-enum TCheckBoxesStyle { cbsCheck, cbsRadio };
+enum TCheckBoxesStyle : int { cbsCheck, cbsRadio };
 // The symbol left or right of the text.
-enum TLegendSymbolPosition { spLeft, spRight };
+enum TLegendSymbolPosition : int { spLeft, spRight };
 // The symbol's width in percent of the text's width, or in pixels.
-enum TLegendSymbolSize { lcsPercent, lcsPixels };
+enum TLegendSymbolSize : int { lcsPercent, lcsPixels };
 const TEnumInfo& LegendAlignmentEnumInfo();
 const TEnumInfo& LegendStyleEnumInfo();
 const TEnumInfo& CheckBoxesStyleEnumInfo();

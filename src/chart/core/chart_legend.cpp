@@ -9,32 +9,18 @@
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/exchange/streaming.h"
 
-const TEnumInfo& LegendAlignmentEnumInfo() {
-  static const TEnumInfo info{"TLegendAlignment", {"laLeft", "laRight", "laTop", "laBottom"}, 0};
-  return info;
-}
+const TEnumInfo& LegendAlignmentEnumInfo() { return EnumNamesOf<TLegendAlignment>(); }
 
-const TEnumInfo& LegendStyleEnumInfo() {
-  static const TEnumInfo info{"TLegendStyle", {"lsAuto", "lsSeries", "lsValues", "lsLastValues"}, 0};
-  return info;
-}
+const TEnumInfo& LegendStyleEnumInfo() { return EnumNamesOf<TLegendStyle>(); }
 
-const TEnumInfo& CheckBoxesStyleEnumInfo() {
-  static const TEnumInfo info{"TCheckBoxesStyle", {"cbsCheck", "cbsRadio"}, 0};
-  return info;
-}
+const TEnumInfo& CheckBoxesStyleEnumInfo() { return EnumNamesOf<TCheckBoxesStyle>(); }
 
-const TEnumInfo& LegendSymbolPositionEnumInfo() {
-  static const TEnumInfo info{"TLegendSymbolPosition", {"spLeft", "spRight"}, 0};
-  return info;
-}
+const TEnumInfo& LegendSymbolPositionEnumInfo() { return EnumNamesOf<TLegendSymbolPosition>(); }
 
-const TEnumInfo& LegendSymbolSizeEnumInfo() {
-  static const TEnumInfo info{"TLegendSymbolSize", {"lcsPercent", "lcsPixels"}, 0};
-  return info;
-}
+const TEnumInfo& LegendSymbolSizeEnumInfo() { return EnumNamesOf<TLegendSymbolSize>(); }
 
 // ---- Gradient, symbol, items, title ------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "chart/core/editor_controls.h"
 
 #include "chart/core/canvas.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
@@ -117,8 +118,7 @@ void TComboFlat::DeclareProperties(TClassInfo& c) {
   c.Integer<TComboFlat>("Height", &TComboFlat::Height, &TComboFlat::SetHeight, 21);
   c.Integer<TComboFlat>("ItemHeight", &TComboFlat::ItemHeight, &TComboFlat::SetItemHeight, 13);
   c.Integer<TComboFlat>("ItemIndex", &TComboFlat::ItemIndex, &TComboFlat::SetItemIndex, -1);
-  static const TEnumInfo styles{
-      "TComboBoxStyle", {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}, 0};
+  const TEnumInfo& styles = EnumNamesOf<TComboBoxStyle>();
   c.Enum<TComboFlat>("Style", styles, &TComboFlat::Style, &TComboFlat::SetStyle, csDropDownList);
 }
 

@@ -3,6 +3,7 @@
 #include "chart/core/engine_axis.h"
 #include "chart/core/engine_function.h"
 #include "chart/core/engine_lists.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/exchange/streaming.h"
 
 int ValueListGrowStep = 1000;
@@ -14,79 +15,31 @@ namespace {
 int EngineStartCount = 0;
 }
 
-const TEnumInfo& ChartListOrderEnumInfo() {
-  static const TEnumInfo info{"TChartListOrder", {"loNone", "loAscending", "loDescending"}, 0};
-  return info;
-}
+const TEnumInfo& ChartListOrderEnumInfo() { return EnumNamesOf<TChartListOrder>(); }
 
-const TEnumInfo& HorizAxisEnumInfo() {
-  static const TEnumInfo info{"THorizAxis", {"aTopAxis", "aBottomAxis", "aBothHorizAxis", "aCustomHorizAxis"}, 0};
-  return info;
-}
+const TEnumInfo& HorizAxisEnumInfo() { return EnumNamesOf<THorizAxis>(); }
 
-const TEnumInfo& VertAxisEnumInfo() {
-  static const TEnumInfo info{"TVertAxis", {"aLeftAxis", "aRightAxis", "aBothVertAxis", "aCustomVertAxis"}, 0};
-  return info;
-}
+const TEnumInfo& VertAxisEnumInfo() { return EnumNamesOf<TVertAxis>(); }
 
-const TEnumInfo& LegendTextStyleEnumInfo() {
-  static const TEnumInfo info{"TLegendTextStyle",
-                              {"ltsPlain", "ltsLeftValue", "ltsRightValue", "ltsLeftPercent", "ltsRightPercent",
-                               "ltsXValue", "ltsValue", "ltsPercent", "ltsXAndValue", "ltsXAndPercent"},
-                              0};
-  return info;
-}
+const TEnumInfo& LegendTextStyleEnumInfo() { return EnumNamesOf<TLegendTextStyle>(); }
 
-const TEnumInfo& SeriesMarksStyleEnumInfo() {
-  static const TEnumInfo info{"TSeriesMarksStyle",
-                              {"smsValue", "smsPercent", "smsLabel", "smsLabelPercent", "smsLabelValue", "smsLegend",
-                               "smsPercentTotal", "smsLabelPercentTotal", "smsXValue", "smsXY"},
-                              0};
-  return info;
-}
+const TEnumInfo& SeriesMarksStyleEnumInfo() { return EnumNamesOf<TSeriesMarksStyle>(); }
 
-const TEnumInfo& SeriesPointerStyleEnumInfo() {
-  static const TEnumInfo info{"TSeriesPointerStyle",
-                              {"psRectangle", "psCircle", "psTriangle", "psDownTriangle", "psCross", "psDiagCross",
-                               "psStar", "psDiamond", "psSmallDot", "psNothing", "psLeftTriangle", "psRightTriangle"},
-                              0};
-  return info;
-}
+const TEnumInfo& SeriesPointerStyleEnumInfo() { return EnumNamesOf<TSeriesPointerStyle>(); }
 
-const TEnumInfo& ArrowHeadStyleEnumInfo() {
-  static const TEnumInfo info{"TArrowHeadStyle", {"ahNone", "ahLine", "ahSolid"}, 0};
-  return info;
-}
+const TEnumInfo& ArrowHeadStyleEnumInfo() { return EnumNamesOf<TArrowHeadStyle>(); }
 
-const TEnumInfo& FunctionPeriodStyleEnumInfo() {
-  static const TEnumInfo info{"TFunctionPeriodStyle", {"psNumPoints", "psRange"}, 0};
-  return info;
-}
+const TEnumInfo& FunctionPeriodStyleEnumInfo() { return EnumNamesOf<TFunctionPeriodStyle>(); }
 
-const TEnumInfo& FunctionPeriodAlignEnumInfo() {
-  static const TEnumInfo info{"TFunctionPeriodAlign", {"paFirst", "paCenter", "paLast"}, 0};
-  return info;
-}
+const TEnumInfo& FunctionPeriodAlignEnumInfo() { return EnumNamesOf<TFunctionPeriodAlign>(); }
 
-const TEnumInfo& SeriesGroupActiveEnumInfo() {
-  static const TEnumInfo info{"TSeriesGroupActive", {"gaYes", "gaNo", "gaSome"}, 0};
-  return info;
-}
+const TEnumInfo& SeriesGroupActiveEnumInfo() { return EnumNamesOf<TSeriesGroupActive>(); }
 
-const TEnumInfo& AxisLabelAlignEnumInfo() {
-  static const TEnumInfo info{"TAxisLabelAlign", {"alDefault", "alOpposite"}, 0};
-  return info;
-}
+const TEnumInfo& AxisLabelAlignEnumInfo() { return EnumNamesOf<TAxisLabelAlign>(); }
 
-const TEnumInfo& AxisLabelStyleEnumInfo() {
-  static const TEnumInfo info{"TAxisLabelStyle", {"talAuto", "talNone", "talValue", "talMark", "talText"}, 0};
-  return info;
-}
+const TEnumInfo& AxisLabelStyleEnumInfo() { return EnumNamesOf<TAxisLabelStyle>(); }
 
-const TEnumInfo& PenLineModeEnumInfo() {
-  static const TEnumInfo info{"TPenLineMode", {"lmLine", "lmCylinder", "lmRectangle"}, 0};
-  return info;
-}
+const TEnumInfo& PenLineModeEnumInfo() { return EnumNamesOf<TPenLineMode>(); }
 
 std::vector<TClass>& SeriesSourceClassList() {
   static std::vector<TClass> list;

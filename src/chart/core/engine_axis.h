@@ -11,13 +11,13 @@
 
 // A vertical axis' labels against the axis line, or against the far edge
 // of their space.
-enum TAxisLabelAlign { alDefault, alOpposite };
+enum TAxisLabelAlign : int { alDefault, alOpposite };
 // What an axis labels: chosen from its series (text when they have point
 // labels, else values), nothing, values at steps, the series' mark texts,
 // or the point labels.
-enum TAxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
+enum TAxisLabelStyle : int { talAuto, talNone, talValue, talMark, talText };
 // How an axis line is drawn in 3D: a line, a cylinder or a flat bar.
-enum TPenLineMode { lmLine, lmCylinder, lmRectangle };
+enum TPenLineMode : int { lmLine, lmCylinder, lmRectangle };
 const TEnumInfo& AxisLabelAlignEnumInfo();
 const TEnumInfo& AxisLabelStyleEnumInfo();
 const TEnumInfo& PenLineModeEnumInfo();

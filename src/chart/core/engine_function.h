@@ -10,9 +10,9 @@
 class TChartValueList;
 
 // A function's period counts points, or spans a range of X values.
-enum TFunctionPeriodStyle { psNumPoints, psRange };
+enum TFunctionPeriodStyle : int { psNumPoints, psRange };
 // Where a period's result point goes: at its first X, its middle or its last.
-enum TFunctionPeriodAlign { paFirst, paCenter, paLast };
+enum TFunctionPeriodAlign : int { paFirst, paCenter, paLast };
 const TEnumInfo& FunctionPeriodStyleEnumInfo();
 const TEnumInfo& FunctionPeriodAlignEnumInfo();
 

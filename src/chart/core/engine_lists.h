@@ -48,7 +48,7 @@ private:
 };
 
 // Whether all, none or some of a group's series are active.
-enum TSeriesGroupActive { gaYes, gaNo, gaSome };
+enum TSeriesGroupActive : int { gaYes, gaNo, gaSome };
 const TEnumInfo& SeriesGroupActiveEnumInfo();
 
 // A named set of series that can be switched on and off together.

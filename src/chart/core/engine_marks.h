@@ -15,7 +15,7 @@
 // What a mark shows: the point's value, its percentage of the total, its
 // label, label and percentage or value, the series' legend text, the
 // percentage with the total, label with both, the X value, or X and Y.
-enum TSeriesMarksStyle {
+enum TSeriesMarksStyle : int {
   smsValue,
   smsPercent,
   smsLabel,
@@ -132,7 +132,7 @@ public:
 };
 
 // The shape of a point's symbol.
-enum TSeriesPointerStyle {
+enum TSeriesPointerStyle : int {
   psRectangle,
   psCircle,
   psTriangle,
@@ -148,7 +148,7 @@ enum TSeriesPointerStyle {
 };
 // The end of a callout's arrow: none (the pointer shape is drawn at the
 // point instead), two lines, or a filled triangle.
-enum TArrowHeadStyle { ahNone, ahLine, ahSolid };
+enum TArrowHeadStyle : int { ahNone, ahLine, ahSolid };
 // The names of the two enums above, for streaming and the editor.
 const TEnumInfo& SeriesPointerStyleEnumInfo();
 const TEnumInfo& ArrowHeadStyleEnumInfo();

@@ -13,8 +13,8 @@
 
 // Which horizontal and which vertical axis a series is drawn against: a
 // standard one, both of them, or the custom axis the series names.
-enum THorizAxis { aTopAxis, aBottomAxis, aBothHorizAxis, aCustomHorizAxis };
-enum TVertAxis { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
+enum THorizAxis : int { aTopAxis, aBottomAxis, aBothHorizAxis, aCustomHorizAxis };
+enum TVertAxis : int { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
 // The names of these and of the next enums, for streaming and the editor.
 const TEnumInfo& HorizAxisEnumInfo();
 const TEnumInfo& VertAxisEnumInfo();
@@ -22,7 +22,7 @@ const TEnumInfo& VertAxisEnumInfo();
 // What a legend row shows for a point: its label alone, its value or its
 // percentage of the total left or right of the label, its X value, or a
 // pair of these (the pairs in two columns).
-enum TLegendTextStyle {
+enum TLegendTextStyle : int {
   ltsPlain,
   ltsLeftValue,
   ltsRightValue,

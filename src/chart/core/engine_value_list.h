@@ -35,7 +35,7 @@ private:
 
 // The order a value list keeps its values in as points are added: none
 // (points stay where they are added), or sorted up or down.
-enum TChartListOrder { loNone, loAscending, loDescending };
+enum TChartListOrder : int { loNone, loAscending, loDescending };
 // The order's names, for streaming and the editor.
 const TEnumInfo& ChartListOrderEnumInfo();
 

@@ -6,13 +6,11 @@
 
 #include "chart/core/html_text.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/exchange/streaming.h"
 
-const TEnumInfo& GrafUnitsEnumInfo() {
-  static const TEnumInfo info{"TGrafUnits", {"muPercent", "muPixels"}, 0};
-  return info;
-}
+const TEnumInfo& GrafUnitsEnumInfo() { return EnumNamesOf<TGrafUnits>(); }
 
 // ---- Listeners ----------------------------------------------------------------
 

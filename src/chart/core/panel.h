@@ -26,7 +26,7 @@ class TCustomGrafPanel;
 class TStream;
 
 // Whether a margin or position is in percent of the room it is taken from, or in pixels.
-enum TGrafUnits { muPercent, muPixels };
+enum TGrafUnits : int { muPercent, muPixels };
 const TEnumInfo& GrafUnitsEnumInfo();
 
 // Before the panel is drawn onto a printer canvas: the canvas and the rectangle.
@@ -414,11 +414,11 @@ public:
 // ---- Zoom, panning and back image ----------------------------------------------
 
 // Which ways a mouse zoom changes the scales.
-enum TGrafZoomDirection { tzdHorizontal, tzdVertical, tzdBoth };
+enum TGrafZoomDirection : int { tzdHorizontal, tzdVertical, tzdBoth };
 // Which ways the mouse may pan the chart.
-enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
+enum TPanningMode : int { pmNone, pmHorizontal, pmVertical, pmBoth };
 // How a back image fills its place: stretched, tiled, centred, or at Left, Top.
-enum TGrafBackImageMode { pbmStretch, pbmTile, pbmCenter, pbmCustom };
+enum TGrafBackImageMode : int { pbmStretch, pbmTile, pbmCenter, pbmCustom };
 const TEnumInfo& GrafZoomDirectionEnumInfo();
 const TEnumInfo& PanningModeEnumInfo();
 const TEnumInfo& GrafBackImageModeEnumInfo();

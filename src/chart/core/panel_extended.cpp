@@ -2,23 +2,15 @@
 // image and the panel background.
 #include "chart/core/panel.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 #include "platform/ui/exchange/streaming.h"
 
-const TEnumInfo& GrafZoomDirectionEnumInfo() {
-  static const TEnumInfo info{"TGrafZoomDirection", {"tzdHorizontal", "tzdVertical", "tzdBoth"}, 0};
-  return info;
-}
+const TEnumInfo& GrafZoomDirectionEnumInfo() { return EnumNamesOf<TGrafZoomDirection>(); }
 
-const TEnumInfo& PanningModeEnumInfo() {
-  static const TEnumInfo info{"TPanningMode", {"pmNone", "pmHorizontal", "pmVertical", "pmBoth"}, 0};
-  return info;
-}
+const TEnumInfo& PanningModeEnumInfo() { return EnumNamesOf<TPanningMode>(); }
 
-const TEnumInfo& GrafBackImageModeEnumInfo() {
-  static const TEnumInfo info{"TGrafBackImageMode", {"pbmStretch", "pbmTile", "pbmCenter", "pbmCustom"}, 0};
-  return info;
-}
+const TEnumInfo& GrafBackImageModeEnumInfo() { return EnumNamesOf<TGrafBackImageMode>(); }
 
 // ---- Zoom pen, brush and settings ----------------------------------------------
 

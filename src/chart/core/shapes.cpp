@@ -6,17 +6,12 @@
 
 #include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/exchange/streaming.h"
 
-const TEnumInfo& ChartObjectShapeStyleEnumInfo() {
-  static const TEnumInfo info{"TChartObjectShapeStyle", {"fosRectangle", "fosRoundRectangle"}, 0};
-  return info;
-}
+const TEnumInfo& ChartObjectShapeStyleEnumInfo() { return EnumNamesOf<TChartObjectShapeStyle>(); }
 
-const TEnumInfo& TextFormatEnumInfo() {
-  static const TEnumInfo info{"TTextFormat", {"ttfNormal", "ttfHtml"}, 0};
-  return info;
-}
+const TEnumInfo& TextFormatEnumInfo() { return EnumNamesOf<TTextFormat>(); }
 
 // ---- Brush and pen ------------------------------------------------------------------
 

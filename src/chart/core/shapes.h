@@ -12,9 +12,9 @@
 #include "platform/ui/application/classes.h"
 
 // A shape's outline: square or rounded corners.
-enum TChartObjectShapeStyle { fosRectangle, fosRoundRectangle };
+enum TChartObjectShapeStyle : int { fosRectangle, fosRoundRectangle };
 // A shape's text as plain text, or in the HTML subset (bold, colours, line breaks ...).
-enum TTextFormat { ttfNormal, ttfHtml };
+enum TTextFormat : int { ttfNormal, ttfHtml };
 const TEnumInfo& ChartObjectShapeStyleEnumInfo();
 const TEnumInfo& TextFormatEnumInfo();
 

@@ -7,39 +7,17 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/common/published_controls.h"
 #include "chart/editor/export_print/print_preview_dialog.h"
+#include "platform/ui/application/enumnames.h"
 
 namespace {
 
-const TEnumInfo& ChartEditorTabEnumInfo() {
-  static const TEnumInfo e{"TChartEditorTab",
-                           {"cetMain", "cetGeneral", "cetAxis", "cetTitles", "cetLegend", "cetPanel", "cetPaging",
-                            "cetWalls", "cet3D", "cetSeriesGeneral", "cetSeriesMarks", "cetAllSeries", "cetSeriesData",
-                            "cetExport", "cetExportNative", "cetTools", "cetPrintPreview"},
-                           0};
-  return e;
-}
+const TEnumInfo& ChartEditorTabEnumInfo() { return EnumNamesOf<TChartEditorTab>(); }
 
-const TEnumInfo& ChartEditorOptionEnumInfo() {
-  static const TEnumInfo e{"TChartEditorOption",
-                           {"ceAdd", "ceDelete", "ceChange", "ceClone", "ceDataSource", "ceTitle", "ceHelp", "ceGroups",
-                            "ceGroupAll", "ceOrderSeries"},
-                           0};
-  return e;
-}
+const TEnumInfo& ChartEditorOptionEnumInfo() { return EnumNamesOf<TChartEditorOption>(); }
 
-const TEnumInfo& ChartPreviewOptionEnumInfo() {
-  static const TEnumInfo e{"TChartPreviewOption",
-                           {"cpoChangePrinter", "cpoSetupPrinter", "cpoResizeChart", "cpoMoveChart", "cpoChangeDetail",
-                            "cpoChangePaperOrientation", "cpoChangeMargins", "cpoProportional", "cpoDragChart",
-                            "cpoPrintPanel", "cpoAsBitmap"},
-                           0};
-  return e;
-}
+const TEnumInfo& ChartPreviewOptionEnumInfo() { return EnumNamesOf<TChartPreviewOption>(); }
 
-const TEnumInfo& EditorWindowStateEnumInfo() {
-  static const TEnumInfo e{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, 0};
-  return e;
-}
+const TEnumInfo& EditorWindowStateEnumInfo() { return EnumNamesOf<TWindowState>(); }
 
 }  // namespace
 

@@ -11,21 +11,11 @@
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "platform/gfx/colors.h"
+#include "platform/ui/application/enumnames.h"
 
-const TEnumInfo& MultiBarEnumInfo() {
-  static const TEnumInfo info{
-      "TMultiBar", {"mbNone", "mbSide", "mbStacked", "mbStacked100", "mbSideAll", "mbSelfStack"}, 0};
-  return info;
-}
+const TEnumInfo& MultiBarEnumInfo() { return EnumNamesOf<TMultiBar>(); }
 
-const TEnumInfo& BarStyleEnumInfo() {
-  static const TEnumInfo info{
-      "TBarStyle",
-      {"bsRectangle", "bsPyramid", "bsInvPyramid", "bsCilinder", "bsEllipse", "bsArrow", "bsRectGradient", "bsCone",
-       "bsBevel", "bsSlantCube", "bsDiamond", "bsInvArrow", "bsInvCone"},
-      0};
-  return info;
-}
+const TEnumInfo& BarStyleEnumInfo() { return EnumNamesOf<TBarStyle>(); }
 
 namespace {
 

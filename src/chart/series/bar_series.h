@@ -14,11 +14,11 @@
 // mbNone: overlapping; mbSide: side by side; mbStacked, mbStacked100: stacked
 // per stack group (scaled to 100 percent); mbSideAll: every point its own
 // slot; mbSelfStack: one series' points stacked in one column.
-enum TMultiBar { mbNone, mbSide, mbStacked, mbStacked100, mbSideAll, mbSelfStack };
+enum TMultiBar : int { mbNone, mbSide, mbStacked, mbStacked100, mbSideAll, mbSelfStack };
 const TEnumInfo& MultiBarEnumInfo();
 
 // The shape each bar is drawn in.
-enum TBarStyle {
+enum TBarStyle : int {
   bsRectangle,
   bsPyramid,
   bsInvPyramid,

@@ -11,6 +11,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 
 // ============================================================================
 // OHLC series
@@ -89,15 +90,9 @@ void TOHLCSeries::GenerateRandomPoints(int Count, bool) {
 // ============================================================================
 // Candles
 
-const TEnumInfo& CandleStyleEnumInfo() {
-  static const TEnumInfo info{"TCandleStyle", {"csCandleStick", "csCandleBar", "csOpenClose", "csLine"}, 0};
-  return info;
-}
+const TEnumInfo& CandleStyleEnumInfo() { return EnumNamesOf<TCandleStyle>(); }
 
-const TEnumInfo& CandleColorStyleEnumInfo() {
-  static const TEnumInfo info{"TCandleColorStyle", {"cssRelativeToOpen", "cssRelativeToClose"}, 0};
-  return info;
-}
+const TEnumInfo& CandleColorStyleEnumInfo() { return EnumNamesOf<TCandleColorStyle>(); }
 
 ZV_CLASS_IMPL(TCandleSeries, TOHLCSeries)
 
@@ -634,15 +629,7 @@ void TPointFigureSeries::SetupGalleryPreview(bool Enabled) {
 // ============================================================================
 // Compression
 
-const TEnumInfo& CompressionPeriodEnumInfo() {
-  static const TEnumInfo info{"TCompressionPeriod",
-                              {"ocDay",         "ocWeek",       "ocMonth",          "ocBiMonth",       "ocQuarter",
-                               "ocYear",        "ocSecond",     "ocTenSecond",      "ocMinute",        "ocTwoMinutes",
-                               "ocFiveMinutes", "ocTenMinutes", "ocFifteenMinutes", "ocTwentyMinutes", "ocHalfHour",
-                               "ocHour",        "ocTwoHours",   "ocThreeHour",      "ocSixHour",       "ocTwelveHour"},
-                              0};
-  return info;
-}
+const TEnumInfo& CompressionPeriodEnumInfo() { return EnumNamesOf<TCompressionPeriod>(); }
 
 ZV_CLASS_IMPL(TCompressFunction, TGrafFunction)
 
@@ -775,10 +762,7 @@ double TStochasticFunction::ComputeValue(TChartSeries* Source, int First, int La
   return highest == lowest ? 0 : (ValueAt(v, Last) - lowest) / (highest - lowest) * 100;
 }
 
-const TEnumInfo& RSIStyleEnumInfo() {
-  static const TEnumInfo info{"TRSIStyle", {"rsiOpenClose", "rsiClose"}, 0};
-  return info;
-}
+const TEnumInfo& RSIStyleEnumInfo() { return EnumNamesOf<TRSIStyle>(); }
 
 ZV_CLASS_IMPL(TRSIFunction, TGrafMovingFunction)
 

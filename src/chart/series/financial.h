@@ -56,9 +56,9 @@ protected:
 };
 
 // Candlesticks, open-high-low-close bars, open-close boxes, or a close line.
-enum TCandleStyle { csCandleStick, csCandleBar, csOpenClose, csLine };
+enum TCandleStyle : int { csCandleStick, csCandleBar, csOpenClose, csLine };
 // A day rose when its close is above its open, or above the previous close.
-enum TCandleColorStyle { cssRelativeToOpen, cssRelativeToClose };
+enum TCandleColorStyle : int { cssRelativeToOpen, cssRelativeToClose };
 const TEnumInfo& CandleStyleEnumInfo();
 const TEnumInfo& CandleColorStyleEnumInfo();
 
@@ -262,7 +262,7 @@ private:
 // ---- Compression ------------------------------------------------------------
 
 // The period a compression groups points into.
-enum TCompressionPeriod {
+enum TCompressionPeriod : int {
   ocDay,
   ocWeek,
   ocMonth,
@@ -330,7 +330,7 @@ public:
 };
 
 // Rises and falls from each day's open to close, or from close to close.
-enum TRSIStyle { rsiOpenClose, rsiClose };
+enum TRSIStyle : int { rsiOpenClose, rsiClose };
 const TEnumInfo& RSIStyleEnumInfo();
 
 // Relative strength index (J. W. Wilder, 1978): rises against falls over

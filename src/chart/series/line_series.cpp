@@ -11,16 +11,11 @@
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 
-const TEnumInfo& CustomSeriesStackEnumInfo() {
-  static const TEnumInfo info{"TCustomSeriesStack", {"cssNone", "cssOverlap", "cssStack", "cssStack100"}, 0};
-  return info;
-}
+const TEnumInfo& CustomSeriesStackEnumInfo() { return EnumNamesOf<TCustomSeriesStack>(); }
 
-const TEnumInfo& MultiAreaEnumInfo() {
-  static const TEnumInfo info{"TMultiArea", {"maNone", "maStacked", "maStacked100"}, 0};
-  return info;
-}
+const TEnumInfo& MultiAreaEnumInfo() { return EnumNamesOf<TMultiArea>(); }
 
 namespace {
 

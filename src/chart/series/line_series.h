@@ -13,12 +13,12 @@
 #include "chart/core/engine_axis_panel.h"
 
 // Stacking of series of one class family on a chart.
-enum TCustomSeriesStack { cssNone, cssOverlap, cssStack, cssStack100 };
+enum TCustomSeriesStack : int { cssNone, cssOverlap, cssStack, cssStack100 };
 // Its names, for streaming and the editor (and MultiAreaEnumInfo's below).
 const TEnumInfo& CustomSeriesStackEnumInfo();
 
 // Stacking of area series, a view of TCustomSeriesStack.
-enum TMultiArea { maNone, maStacked, maStacked100 };
+enum TMultiArea : int { maNone, maStacked, maStacked100 };
 const TEnumInfo& MultiAreaEnumInfo();
 
 class TCustomSeries;

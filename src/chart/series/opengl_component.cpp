@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/uitypes.h"
 
@@ -10,10 +11,7 @@ namespace {
 
 constexpr GLenum GL_LIGHT0 = 0x4000, GL_LIGHT1 = 0x4001, GL_LIGHT2 = 0x4002;
 
-const TEnumInfo& SurfaceStyleEnumInfo() {
-  static const TEnumInfo e{"TGrafCanvasSurfaceStyle", {"tcsSolid", "tcsWire", "tcsDot"}, 0};
-  return e;
-}
+const TEnumInfo& SurfaceStyleEnumInfo() { return EnumNamesOf<TGrafCanvasSurfaceStyle>(); }
 
 bool gFallbackReported = false;
 

@@ -10,6 +10,7 @@
 #include "chart/core/canvas_routines.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ bool ChartGoingAway(TCustomAxisPanel* Chart) { return Chart && Chart->ComponentS
 
 }  // namespace
 
-const TEnumInfo& MultiPieEnumInfo() {
-  static const TEnumInfo info{"TMultiPie", {"mpAutomatic", "mpDisabled"}, 0};
-  return info;
-}
+const TEnumInfo& MultiPieEnumInfo() { return EnumNamesOf<TMultiPie>(); }
 
-const TEnumInfo& PieOtherStyleEnumInfo() {
-  static const TEnumInfo info{"TPieOtherStyle", {"poNone", "poBelowPercent", "poBelowValue"}, 0};
-  return info;
-}
+const TEnumInfo& PieOtherStyleEnumInfo() { return EnumNamesOf<TPieOtherStyle>(); }
 
 // ============================================================================
 // TCircledSeries

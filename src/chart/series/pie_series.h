@@ -110,11 +110,11 @@ protected:
 };
 
 // Several pies on one chart share it in a grid, or each takes the whole chart.
-enum TMultiPie { mpAutomatic, mpDisabled };
+enum TMultiPie : int { mpAutomatic, mpDisabled };
 const TEnumInfo& MultiPieEnumInfo();
 // Which slices are grouped into the other slice: none, those below a
 // percentage of the total, or those below a value.
-enum TPieOtherStyle { poNone, poBelowPercent, poBelowValue };
+enum TPieOtherStyle : int { poNone, poBelowPercent, poBelowValue };
 const TEnumInfo& PieOtherStyleEnumInfo();
 
 class TPieSeries;

@@ -10,6 +10,7 @@
 #include "chart/series/line_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 
 const std::string GrafMsgPeriodMustBeBiggerThanZero = "Period must be bigger than zero.";
 
@@ -541,10 +542,7 @@ void LeastSquaresPolynomial(int N, int K, const TPolyVector& X, TPolyVector& Coe
   if (SolveByElimination(K, a, b, 1e-15L, Coefficients) == 0) throw ChartException(GrafMsgExCannotProcessFitting);
 }
 
-const TEnumInfo& TypeFittingEnumInfo() {
-  static const TEnumInfo info{"TTypeFitting", {"cfPolynomial"}, 0};
-  return info;
-}
+const TEnumInfo& TypeFittingEnumInfo() { return EnumNamesOf<TTypeFitting>(); }
 
 ZV_CLASS_IMPL_NOPROPS(TCustomFittingFunction, TGrafFunction)
 
@@ -735,10 +733,7 @@ void TCorrelationFunction::ComputePeriodPoint(TChartSeries* Source, int First, i
 // ============================================================================
 // Down-sampling
 
-const TEnumInfo& DownSampleMethodEnumInfo() {
-  static const TEnumInfo info{"TDownSampleMethod", {"dsDouglas", "dsMax", "dsMin", "dsMinMax", "dsAverage"}, 0};
-  return info;
-}
+const TEnumInfo& DownSampleMethodEnumInfo() { return EnumNamesOf<TDownSampleMethod>(); }
 
 ZV_CLASS_IMPL(TDownSamplingFunction, TGrafFunction)
 

@@ -233,7 +233,7 @@ long double SolveByElimination(int M, std::vector<TPolyVector>& A, TPolyVector& 
 void LeastSquaresPolynomial(int N, int K, const TPolyVector& X, TPolyVector& Coefficients, const TPolyVector& Y);
 
 // The kind of fit (polynomial only).
-enum TTypeFitting { cfPolynomial };
+enum TTypeFitting : int { cfPolynomial };
 const TEnumInfo& TypeFittingEnumInfo();
 
 // A least-squares polynomial through a range of the source's points,
@@ -345,7 +345,7 @@ public:
 // ---- Down-sampling ----------------------------------------------------------
 
 // Douglas-Peucker, or each group's largest, smallest, both, or mean value.
-enum TDownSampleMethod { dsDouglas, dsMax, dsMin, dsMinMax, dsAverage };
+enum TDownSampleMethod : int { dsDouglas, dsMax, dsMin, dsMinMax, dsAverage };
 const TEnumInfo& DownSampleMethodEnumInfo();
 
 // Fewer points that keep the source's shape (Douglas-Peucker, or the

@@ -8,13 +8,10 @@
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/exchange/streaming.h"
 
-const TEnumInfo& GrafPaletteStyleEnumInfo() {
-  static const TEnumInfo info{
-      "TGrafPaletteStyle", {"psPale", "psStrong", "psGrayScale", "psInvGray", "psRainbow", "psCustom"}, 0};
-  return info;
-}
+const TEnumInfo& GrafPaletteStyleEnumInfo() { return EnumNamesOf<TGrafPaletteStyle>(); }
 
 namespace {
 

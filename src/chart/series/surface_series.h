@@ -64,7 +64,7 @@ protected:
 
 // How a palette is built: pale or strong hues, greys up or down, a rainbow,
 // or entries the program keeps (custom).
-enum TGrafPaletteStyle { psPale, psStrong, psGrayScale, psInvGray, psRainbow, psCustom };
+enum TGrafPaletteStyle : int { psPale, psStrong, psGrayScale, psInvGray, psRainbow, psCustom };
 const TEnumInfo& GrafPaletteStyleEnumInfo();
 
 // One palette band: values below UpToValue (and above the band before)

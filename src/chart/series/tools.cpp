@@ -6,6 +6,7 @@
 
 #include "chart/core/texts.h"
 #include "chart/series/data_table_tool.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 
 // ---- Shared --------------------------------------------------------------------------------------
@@ -77,10 +78,7 @@ void UnregisterChartToolClasses() { ToolsUnit.End(); }
 // ============================================================================
 // Cursor
 
-const TEnumInfo& CursorToolStyleEnumInfo() {
-  static const TEnumInfo info{"TCursorToolStyle", {"cssHorizontal", "cssVertical", "cssBoth"}, 0};
-  return info;
-}
+const TEnumInfo& CursorToolStyleEnumInfo() { return EnumNamesOf<TCursorToolStyle>(); }
 
 ZV_CLASS_IMPL(TCursorTool, TGrafCustomToolSeries)
 
@@ -278,10 +276,7 @@ void TCursorTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState Sh
 // ============================================================================
 // Nearest point
 
-const TEnumInfo& NearestToolStyleEnumInfo() {
-  static const TEnumInfo info{"TNearestToolStyle", {"hsNone", "hsCircle", "hsRectangle", "hsDiamond"}, 0};
-  return info;
-}
+const TEnumInfo& NearestToolStyleEnumInfo() { return EnumNamesOf<TNearestToolStyle>(); }
 
 ZV_CLASS_IMPL(TNearestTool, TGrafCustomToolSeries)
 
@@ -409,10 +404,7 @@ void TNearestTool::HandleChartEvent(int Code) {
 // ============================================================================
 // Mark tips
 
-const TEnumInfo& MarkToolMouseActionEnumInfo() {
-  static const TEnumInfo info{"TMarkToolMouseAction", {"mtmMove", "mtmClick"}, 0};
-  return info;
-}
+const TEnumInfo& MarkToolMouseActionEnumInfo() { return EnumNamesOf<TMarkToolMouseAction>(); }
 
 ZV_CLASS_IMPL(TMarksTipTool, TGrafCustomToolSeries)
 

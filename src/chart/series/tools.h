@@ -41,7 +41,7 @@ TColor NotXorPenColor(TColor PenColor, TColor Back);
 // Cursor
 
 // A horizontal line, a vertical line, or both crossing.
-enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
+enum TCursorToolStyle : int { cssHorizontal, cssVertical, cssBoth };
 const TEnumInfo& CursorToolStyleEnumInfo();
 
 class TCursorTool;
@@ -133,7 +133,7 @@ private:
 // Nearest point and mark tips
 
 // The marker drawn around the nearest point.
-enum TNearestToolStyle { hsNone, hsCircle, hsRectangle, hsDiamond };
+enum TNearestToolStyle : int { hsNone, hsCircle, hsRectangle, hsDiamond };
 const TEnumInfo& NearestToolStyleEnumInfo();
 
 // Marks the point of a series nearest to the mouse.
@@ -186,7 +186,7 @@ private:
 };
 
 // Tips show when the mouse rests on a point, or when it clicks one.
-enum TMarkToolMouseAction { mtmMove, mtmClick };
+enum TMarkToolMouseAction : int { mtmMove, mtmClick };
 const TEnumInfo& MarkToolMouseActionEnumInfo();
 class TMarksTipTool;
 // Lets the program change a tip's text.
@@ -232,7 +232,7 @@ private:
 // Colour line, colour band and grid band
 
 // Where a colour line sits: at its Value, or at the axis' maximum, middle or minimum.
-enum TColorLineStyle { clCustom, clMaximum, clCenter, clMinimum };
+enum TColorLineStyle : int { clCustom, clMaximum, clCenter, clMinimum };
 const TEnumInfo& ColorLineStyleEnumInfo();
 // A colour line's drag began, moved or ended.
 using TColorLineToolOnDrag = std::function<void(TObject* Sender)>;
@@ -454,7 +454,7 @@ private:
 // Annotation and rectangle
 
 // The chart corner an annotation sits in (unless placed).
-enum TAnnotationPosition { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom };
+enum TAnnotationPosition : int { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom };
 const TEnumInfo& AnnotationPositionEnumInfo();
 
 // The box of an annotation, with the defaults its stored values are
@@ -597,7 +597,7 @@ private:
 // Draw line
 
 // A drawn line as a line, or as two horizontal or two vertical lines through its ends.
-enum TDrawLineStyle { dlLine, dlHorizParallel, dlVertParallel };
+enum TDrawLineStyle : int { dlLine, dlHorizParallel, dlVertParallel };
 const TEnumInfo& DrawLineStyleEnumInfo();
 class TDrawLineTool;
 
@@ -770,7 +770,7 @@ private:
 };
 
 // Which values a dragged point changes.
-enum TDragPointStyle { dsX, dsY, dsBoth };
+enum TDragPointStyle : int { dsX, dsY, dsBoth };
 const TEnumInfo& DragPointStyleEnumInfo();
 class TDragPointTool;
 // A point was dragged.
@@ -803,7 +803,7 @@ private:
 // Axis arrows and axis scroll
 
 // Which ends of the axis get an arrow.
-enum TAxisArrowToolPosition { aaStart, aaEnd, aaBoth };
+enum TAxisArrowToolPosition : int { aaStart, aaEnd, aaBoth };
 const TEnumInfo& AxisArrowToolPositionEnumInfo();
 class TAxisArrowTool;
 // A click on an arrow (at the axis' start, or its end).
@@ -885,7 +885,7 @@ private:
 // Rotate
 
 // What a drag changes: rotation and elevation, or one of them.
-enum TRotateToolStyles { rsAll, rsRotation, rsElevation };
+enum TRotateToolStyles : int { rsAll, rsRotation, rsElevation };
 const TEnumInfo& RotateToolStylesEnumInfo();
 
 // The next rotation (wrapped into 0..360) and elevation (270..360 unless the
@@ -987,7 +987,7 @@ private:
 // Series animation
 
 // One run, runs over and over, or runs back and forth.
-enum TSeriesAnimationLoop { salNo, salOneWay, salCircular };
+enum TSeriesAnimationLoop : int { salNo, salOneWay, salCircular };
 const TEnumInfo& SeriesAnimationLoopEnumInfo();
 class TSeriesAnimationTool;
 // Each step of a run.

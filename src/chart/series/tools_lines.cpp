@@ -5,14 +5,12 @@
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "chart/series/tools.h"
+#include "platform/ui/application/enumnames.h"
 
 // ============================================================================
 // Colour line
 
-const TEnumInfo& ColorLineStyleEnumInfo() {
-  static const TEnumInfo info{"TColorLineStyle", {"clCustom", "clMaximum", "clCenter", "clMinimum"}, 0};
-  return info;
-}
+const TEnumInfo& ColorLineStyleEnumInfo() { return EnumNamesOf<TColorLineStyle>(); }
 
 ZV_CLASS_IMPL(TColorLineTool, TGrafCustomToolAxis)
 
@@ -530,10 +528,7 @@ void TGridBandTool::PaintBands(TChartAxis* Axis) {
 // ============================================================================
 // Draw line
 
-const TEnumInfo& DrawLineStyleEnumInfo() {
-  static const TEnumInfo info{"TDrawLineStyle", {"dlLine", "dlHorizParallel", "dlVertParallel"}, 0};
-  return info;
-}
+const TEnumInfo& DrawLineStyleEnumInfo() { return EnumNamesOf<TDrawLineStyle>(); }
 
 ZV_CLASS_IMPL(TDrawLine, TCollectionItem)
 

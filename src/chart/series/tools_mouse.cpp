@@ -5,6 +5,7 @@
 
 #include "chart/core/texts.h"
 #include "chart/series/tools.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/loophold.h"
 #include "platform/ui/exchange/streaming.h"
@@ -71,10 +72,7 @@ void TDragMarksTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
 // ============================================================================
 // Drag point
 
-const TEnumInfo& DragPointStyleEnumInfo() {
-  static const TEnumInfo info{"TDragPointStyle", {"dsX", "dsY", "dsBoth"}, 0};
-  return info;
-}
+const TEnumInfo& DragPointStyleEnumInfo() { return EnumNamesOf<TDragPointStyle>(); }
 
 ZV_CLASS_IMPL(TDragPointTool, TGrafCustomToolSeries)
 
@@ -105,10 +103,7 @@ void TDragPointTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
 // ============================================================================
 // Axis arrows
 
-const TEnumInfo& AxisArrowToolPositionEnumInfo() {
-  static const TEnumInfo info{"TAxisArrowToolPosition", {"aaStart", "aaEnd", "aaBoth"}, 0};
-  return info;
-}
+const TEnumInfo& AxisArrowToolPositionEnumInfo() { return EnumNamesOf<TAxisArrowToolPosition>(); }
 
 ZV_CLASS_IMPL(TAxisArrowTool, TGrafCustomToolAxis)
 
@@ -272,10 +267,7 @@ void TAxisScrollTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftStat
 // ============================================================================
 // Rotate
 
-const TEnumInfo& RotateToolStylesEnumInfo() {
-  static const TEnumInfo info{"TRotateToolStyles", {"rsAll", "rsRotation", "rsElevation"}, 0};
-  return info;
-}
+const TEnumInfo& RotateToolStylesEnumInfo() { return EnumNamesOf<TRotateToolStyles>(); }
 
 double NextRotationAngle(bool FullRotation, double Delta, double Current) {
   if (Delta == 0) return Current;
@@ -505,10 +497,7 @@ void TClipSeriesTool::SeriesAfterDraw(TObject* Sender) {
 // ============================================================================
 // Series animation
 
-const TEnumInfo& SeriesAnimationLoopEnumInfo() {
-  static const TEnumInfo info{"TSeriesAnimationLoop", {"salNo", "salOneWay", "salCircular"}, 0};
-  return info;
-}
+const TEnumInfo& SeriesAnimationLoopEnumInfo() { return EnumNamesOf<TSeriesAnimationLoop>(); }
 
 std::function<void()> TSeriesAnimationTool::ProcessMessagesHook;
 

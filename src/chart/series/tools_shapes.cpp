@@ -5,11 +5,9 @@
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "chart/series/tools.h"
+#include "platform/ui/application/enumnames.h"
 
-const TEnumInfo& AnnotationPositionEnumInfo() {
-  static const TEnumInfo info{"TAnnotationPosition", {"ppLeftTop", "ppLeftBottom", "ppRightTop", "ppRightBottom"}, 0};
-  return info;
-}
+const TEnumInfo& AnnotationPositionEnumInfo() { return EnumNamesOf<TAnnotationPosition>(); }
 
 ZV_CLASS_IMPL(TGrafShapePosition, TGrafCustomShapePosition)
 

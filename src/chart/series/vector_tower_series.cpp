@@ -9,6 +9,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 
 // ============================================================================
 // TVector3DSeries
@@ -112,13 +113,7 @@ void TVector3DSeries::Assign(TPersistent* Source) {
 // ============================================================================
 // TTowerSeries
 
-const TEnumInfo& TowerStyleEnumInfo() {
-  static const TEnumInfo info{
-      "TTowerStyle",
-      {"tsCube", "tsRectangle", "tsCover", "tsCylinder", "tsArrow", "tsCone", "tsPyramid", "tsSlantCube"},
-      0};
-  return info;
-}
+const TEnumInfo& TowerStyleEnumInfo() { return EnumNamesOf<TTowerStyle>(); }
 
 ZV_CLASS_IMPL(TTowerSeries, TCustom3DGridSeries)
 

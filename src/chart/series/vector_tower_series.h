@@ -71,7 +71,7 @@ private:
 };
 
 // The shape of a tower.
-enum TTowerStyle { tsCube, tsRectangle, tsCover, tsCylinder, tsArrow, tsCone, tsPyramid, tsSlantCube };
+enum TTowerStyle : int { tsCube, tsRectangle, tsCover, tsCylinder, tsArrow, tsCone, tsPyramid, tsSlantCube };
 const TEnumInfo& TowerStyleEnumInfo();
 
 // One 3D block per grid point, from an origin height to its value, drawn in

@@ -8,6 +8,7 @@
 #include "grid/support/grid_utilities.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/codepages.h"
+#include "platform/ui/application/enumnames.h"
 
 // ---------------------------------------------------------------------------
 // TCellProperties
@@ -16,24 +17,13 @@ ZV_CLASS_IMPL(TCellProperties, TPersistent)
 
 namespace {
 
-const TEnumInfo& VAlignmentEnumInfo() {
-  static const TEnumInfo info{"TVAlignment", {"vtaTop", "vtaCenter", "vtaBottom"}, 0};
-  return info;
-}
+const TEnumInfo& VAlignmentEnumInfo() { return EnumNamesOf<TVAlignment>(); }
 
-const TEnumInfo& GradientDirectionEnumInfo() {
-  static const TEnumInfo info{"TCellGradientDirection", {"GradientVertical", "GradientHorizontal"}, 0};
-  return info;
-}
+const TEnumInfo& GradientDirectionEnumInfo() { return EnumNamesOf<TCellGradientDirection>(); }
 
 }  // namespace
 
-const TEnumInfo& EditorTypeEnumInfo() {
-#define ZV_GRID_EDITOR_NAME(name) #name,
-  static const TEnumInfo info{"TEditorType", {ZV_GRID_EDITOR_TYPES(ZV_GRID_EDITOR_NAME)}, 0};
-#undef ZV_GRID_EDITOR_NAME
-  return info;
-}
+const TEnumInfo& EditorTypeEnumInfo() { return EnumNamesOf<TEditorType>(); }
 
 void TCellProperties::DeclareProperties(TClassInfo& c) {
   using P = TCellProperties;

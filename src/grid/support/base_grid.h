@@ -23,51 +23,44 @@ class TPlusGridUndoRedo;
 struct TEnumInfo;
 
 // Vertical alignment of a cell's text, and the direction of a cell's gradient.
-enum TVAlignment { vtaTop, vtaCenter, vtaBottom };
-enum TCellGradientDirection { GradientVertical, GradientHorizontal };
+enum TVAlignment : int { vtaTop, vtaCenter, vtaBottom };
+enum TCellGradientDirection : int { GradientVertical, GradientHorizontal };
 // The per-cell editor, in ordinal order (the string grid's editing chooses
-// the control). One list makes both the values and the names the forms
-// stream, so a value cannot come without its name.
-#define ZV_GRID_EDITOR_TYPES(X) \
-  X(edNormal) \
-  X(edSpinEdit) \
-  X(edComboEdit) \
-  X(edComboList) \
-  X(edEditBtn) \
-  X(edCheckBox) \
-  X(edDateEdit) \
-  X(edDateEditUpDown) \
-  X(edTimeEdit) \
-  X(edButton) \
-  X(edDataCheckBox) \
-  X(edNumeric) \
-  X(edPositiveNumeric) \
-  X(edFloat) \
-  X(edCapital) \
-  X(edMixedCase) \
-  X(edPassword) \
-  X(edUnitEditBtn) \
-  X(edLowerCase) \
-  X(edUpperCase) \
-  X(edFloatSpinEdit) \
-  X(edTimeSpinEdit) \
-  X(edDateSpinEdit) \
-  X(edNumericEditBtn) \
-  X(edFloatEditBtn) \
-  X(edCustom) \
-  X(edRichEdit) \
-  X(edNone) \
-  X(edUniEdit) \
-  X(edUniComboEdit) \
-  X(edUniComboList) \
-  X(edUniEditBtn) \
-  X(edUniMemo)
-
-// The per-cell editor kinds (the list above).
-enum TEditorType {
-#define ZV_GRID_EDITOR_VALUE(name) name,
-  ZV_GRID_EDITOR_TYPES(ZV_GRID_EDITOR_VALUE)
-#undef ZV_GRID_EDITOR_VALUE
+// the control).
+enum TEditorType : int {
+  edNormal,
+  edSpinEdit,
+  edComboEdit,
+  edComboList,
+  edEditBtn,
+  edCheckBox,
+  edDateEdit,
+  edDateEditUpDown,
+  edTimeEdit,
+  edButton,
+  edDataCheckBox,
+  edNumeric,
+  edPositiveNumeric,
+  edFloat,
+  edCapital,
+  edMixedCase,
+  edPassword,
+  edUnitEditBtn,
+  edLowerCase,
+  edUpperCase,
+  edFloatSpinEdit,
+  edTimeSpinEdit,
+  edDateSpinEdit,
+  edNumericEditBtn,
+  edFloatEditBtn,
+  edCustom,
+  edRichEdit,
+  edNone,
+  edUniEdit,
+  edUniComboEdit,
+  edUniComboList,
+  edUniEditBtn,
+  edUniMemo,
 };
 // The names of TEditorType as the forms stream them.
 const TEnumInfo& EditorTypeEnumInfo();

@@ -168,7 +168,7 @@ private:
 };
 
 // A grid button that clicks, or stays down as a check.
-enum TPlusGridButtonStyle { tasButton, tasCheck };
+enum TPlusGridButtonStyle : int { tasButton, tasCheck };
 
 class TPlusGridButton;
 

@@ -7,6 +7,7 @@
 #include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/imglist.h"
 
 namespace {
@@ -174,11 +175,11 @@ void TPlusGridButton::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(AutoThemeAdapt, false)
 #undef ZV_INT
 #undef ZV_BOOL
-  static const TEnumInfo styles{"TPlusGridButtonStyle", {"tasButton", "tasCheck"}, 0};
+  const TEnumInfo& styles = EnumNamesOf<TPlusGridButtonStyle>();
   c.Enum<T>(
       "Style", styles, [](T* b) { return static_cast<int64_t>(b->Style()); },
       [](T* b, int64_t v) { b->SetStyle(static_cast<TPlusGridButtonStyle>(v)); }, tasButton);
-  static const TEnumInfo layouts{"TButtonLayout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}, 0};
+  const TEnumInfo& layouts = EnumNamesOf<TButtonLayout>();
   c.Enum<T>(
       "Layout", layouts, [](T* b) { return static_cast<int64_t>(b->Layout()); },
       [](T* b, int64_t v) { b->SetLayout(static_cast<TButtonLayout>(v)); }, blGlyphLeft);

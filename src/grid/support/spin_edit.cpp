@@ -13,6 +13,7 @@
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/typednumber.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/controls/typednumbers.h"
 
@@ -118,7 +119,7 @@ void TPlusTimerSpeedButton::CMMouseLeave(TMessage& M) {
 ZV_CLASS_IMPL(TPsgSpinButton, TWinControl)
 
 void TPsgSpinButton::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo directions{"TSpinDirection", {"spVertical", "spHorizontal"}, 0};
+  const TEnumInfo& directions = EnumNamesOf<TSpinDirection>();
   c.Enum<TPsgSpinButton>("Direction", directions, &TPsgSpinButton::Direction, &TPsgSpinButton::SetDirection,
                          spVertical);
   c.Integer<TPsgSpinButton>("UpNumGlyphs", &TPsgSpinButton::UpNumGlyphs, &TPsgSpinButton::SetUpNumGlyphs, 1);
@@ -265,9 +266,9 @@ void TPsgSpinButton::BtnMouseDown(TObject* Sender, TMouseButton Button) {
 ZV_CLASS_IMPL(TPsgSpinEdit, TCustomMaskEdit)
 
 void TPsgSpinEdit::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo types{"TPsgSpinType", {"sptNormal", "sptFloat", "sptDate", "sptTime"}, 0};
-  static const TEnumInfo directions{"TSpinDirection", {"spVertical", "spHorizontal"}, 0};
-  static const TEnumInfo aligns{"TEditAlign", {"eaLeft", "eaRight", "eaCenter"}, 0};
+  const TEnumInfo& types = EnumNamesOf<TPsgSpinType>();
+  const TEnumInfo& directions = EnumNamesOf<TSpinDirection>();
+  const TEnumInfo& aligns = EnumNamesOf<TEditAlign>();
   c.Integer<TPsgSpinEdit>("MinValue", &TPsgSpinEdit::MinValue, &TPsgSpinEdit::SetMinValue, 0);
   c.Integer<TPsgSpinEdit>("MaxValue", &TPsgSpinEdit::MaxValue, &TPsgSpinEdit::SetMaxValue, 100);
   c.Float<TPsgSpinEdit>("MinFloatValue", ftDouble, &TPsgSpinEdit::MinFloatValue, &TPsgSpinEdit::SetMinFloatValue);

@@ -16,9 +16,9 @@
 
 // What a spin edit steps (a whole number, a float, a date, a time), which way its
 // arrows point, how its text aligns, and which arrow a timer button draws.
-enum TPsgSpinType { sptNormal, sptFloat, sptDate, sptTime };
-enum TSpinDirection { spVertical, spHorizontal };
-enum TEditAlign { eaLeft, eaRight, eaCenter };
+enum TPsgSpinType : int { sptNormal, sptFloat, sptDate, sptTime };
+enum TSpinDirection : int { spVertical, spHorizontal };
+enum TEditAlign : int { eaLeft, eaRight, eaCenter };
 enum TTimerArrow : int { taLeftArrow, taRightArrow, taUpArrow, taDownArrow };
 
 // A speed button that repeats its click while held down, painted with the

@@ -3,6 +3,7 @@
 
 #include "grid/support/publish_helpers.h"
 #include "platform/rtl/codepages.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 #include "platform/ui/menus/menus.h"
 
@@ -62,7 +63,7 @@ TCustomUNIEdit::TCustomUNIEdit(TComponent* AOwner) : TCustomEdit(AOwner) { Font(
 ZV_CLASS_IMPL(TPsgUniEdit, TCustomUNIEdit)
 
 void TPsgUniEdit::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo charCases{"TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}, 0};
+  const TEnumInfo& charCases = EnumNamesOf<TEditCharCase>();
   PublishWideText<TPsgUniEdit>(c);
   PublishEditBorderMenuAndDrag<TPsgUniEdit>(c);
   c.Enum<TPsgUniEdit>(

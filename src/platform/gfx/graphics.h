@@ -293,9 +293,9 @@ private:
 // A font's styles (a set), the pitch it asks for, and how its glyphs are
 // smoothed (only fqAntialiased and the ClearType ones antialias); a charset is
 // one of the *_CHARSET codes.
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+enum TFontStyle : int { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TGfxSet<TFontStyle>;
-enum TFontPitch { fpDefault, fpVariable, fpFixed };
+enum TFontPitch : int { fpDefault, fpVariable, fpFixed };
 enum TFontQuality { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural };
 using TFontCharset = uint8_t;
 

@@ -17,7 +17,7 @@
 // printing), with the reason.
 ZV_DECLARE_EXCEPTION(EPrinter, Exception)
 
-enum TPrinterOrientation { poPortrait, poLandscape };  // the page as it is printed
+enum TPrinterOrientation : int { poPortrait, poLandscape };  // the page as it is printed
 
 struct TPrinterImpl;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/application/classes.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 #include "support/testlocale.h"
 
@@ -32,8 +33,8 @@ private:
 };
 ZV_CLASS_IMPL_NOPROPS(TProbe, TComponent)
 
-enum TLikeShape { shCircle, shSquare, shTriangle };
-const TEnumInfo kShapes{"TShape", {"shCircle", "shSquare", "shTriangle"}, 0};
+enum TLikeShape : int { shCircle, shSquare, shTriangle };
+const TEnumInfo& kShapes = EnumNamesOf<TLikeShape>();
 
 class TWidgetLike : public TComponent {
   ZV_CLASS(TWidgetLike)

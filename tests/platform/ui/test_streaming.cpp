@@ -6,15 +6,16 @@
 
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 #include "platform/ui/exchange/streaming.h"
 
 namespace {
 
-enum TKind { kdLine, kdBar, kdArea };
-const TEnumInfo kKinds{"TKind", {"kdLine", "kdBar", "kdArea"}, 0};
-enum TOption { opA, opB, opC };
-const TEnumInfo kOptions{"TOption", {"opA", "opB", "opC"}, 0};
+enum TKind : int { kdLine, kdBar, kdArea };
+const TEnumInfo& kKinds = EnumNamesOf<TKind>();
+enum TOption : int { opA, opB, opC };
+const TEnumInfo& kOptions = EnumNamesOf<TOption>();
 
 class TPointItem : public TCollectionItem {
   ZV_CLASS(TPointItem)

@@ -13,6 +13,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/editctrls.h"
@@ -44,13 +45,9 @@ ZV_CLASS_IMPL(TChartGridNavigator, TCustomGrafNavigator)
 
 void TChartGrid::DeclareProperties(TClassInfo& c) {
   using G = TChartGrid;
-  static const TEnumInfo shows{"TChartGridShow", {"cgsAuto", "cgsNo", "cgsYes"}, 0};
-  static const TEnumInfo options{"TGridOption",
-                                 {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
-                                  "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving",
-                                  "goEditing", "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"},
-                                 0};
-  static const TEnumInfo scrollBars{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, 0};
+  const TEnumInfo& shows = EnumNamesOf<TChartGridShow>();
+  const TEnumInfo& options = EnumNamesOf<TGridOption>();
+  const TEnumInfo& scrollBars = EnumNamesOf<TScrollStyle>();
   c.Object<G, TCustomChart>("Chart", &G::Chart, &G::SetChart);
   c.Object<G, TChartSeries>("Series", &G::Series, &G::SetSeries);
   c.Boolean<G>("ShowLabels", &G::ShowLabels, &G::SetShowLabels, true);

@@ -22,7 +22,7 @@
 #include "platform/ui/lists/grids.h"
 
 // Whether the grid shows the X values: when a series has X values of its own, never, or always.
-enum TChartGridShow { cgsAuto, cgsNo, cgsYes };
+enum TChartGridShow : int { cgsAuto, cgsNo, cgsYes };
 
 class TCustomChartGrid;
 class TChartGridNavigator;

@@ -11,6 +11,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/application/classes.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 
 namespace {
@@ -53,7 +54,7 @@ void TGrafPreviewPanel::DeclareProperties(TClassInfo& c) {
   c.Boolean<P>("ShowImage", &P::ShowImage, &P::SetShowImage, true);
   c.Boolean<P>("SmoothBitmap", &P::SmoothBitmap, &P::SetSmoothBitmap, true);
   c.String<P>("Title", &P::Title, &P::SetTitle);
-  static const TEnumInfo orientations{"TGrafPreviewPanelOrientation", {"ppoDefault", "ppoPortrait", "ppoLandscape"}, 0};
+  const TEnumInfo& orientations = EnumNamesOf<TGrafPreviewPanelOrientation>();
   c.Object<P, TPreviewChartPen>("Margins", &P::Margins, nullptr);
   c.Enum<P>("Orientation", orientations, &P::Orientation, &P::SetOrientation, ppoDefault);
   c.Object<P, TCustomGrafPanel>("Panel", &P::Panel, &P::SetPanel);

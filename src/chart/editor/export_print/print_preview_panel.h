@@ -14,7 +14,7 @@
 #include "chart/core/panel.h"
 
 // The paper's orientation: the printer's own, or forced.
-enum TGrafPreviewPanelOrientation { ppoDefault, ppoPortrait, ppoLandscape };
+enum TGrafPreviewPanelOrientation : int { ppoDefault, ppoPortrait, ppoLandscape };
 
 // The margin lines' pen: dotted with small dots.
 class TPreviewChartPen : public TChartPen {

@@ -6,6 +6,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
+#include "platform/ui/application/enumnames.h"
 
 namespace {
 
@@ -15,10 +16,7 @@ constexpr int kMaxBezierPieces = 4096;
 
 }  // namespace
 
-const TEnumInfo& BezierStyleEnumInfo() {
-  static const TEnumInfo info{"TBezierStyle", {"bsWindows", "bsBezier3", "bsBezier4"}, 0};
-  return info;
-}
+const TEnumInfo& BezierStyleEnumInfo() { return EnumNamesOf<TBezierStyle>(); }
 
 ZV_CLASS_IMPL(TBezierSeries, TCustomSeries)
 

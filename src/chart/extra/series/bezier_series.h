@@ -9,7 +9,7 @@
 
 // How the points form curves: a chain of cubic curves sharing their ends
 // (drawn by the platform in 2D), quadratic segments, or cubic segments.
-enum TBezierStyle { bsWindows, bsBezier3, bsBezier4 };
+enum TBezierStyle : int { bsWindows, bsBezier3, bsBezier4 };
 const TEnumInfo& BezierStyleEnumInfo();
 
 // The Bezier series (see the top of this file); BezierStyle picks how the curves are drawn.

@@ -7,6 +7,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 
 namespace {
 
@@ -16,16 +17,9 @@ bool Horizontal(TErrorSeriesStyle s) { return s == essLeft || s == essRight || s
 
 }  // namespace
 
-const TEnumInfo& ErrorSeriesStyleEnumInfo() {
-  static const TEnumInfo info{
-      "TErrorSeriesStyle", {"essLeft", "essRight", "essLeftRight", "essTop", "essBottom", "essTopBottom"}, 0};
-  return info;
-}
+const TEnumInfo& ErrorSeriesStyleEnumInfo() { return EnumNamesOf<TErrorSeriesStyle>(); }
 
-const TEnumInfo& ErrorWidthUnitsEnumInfo() {
-  static const TEnumInfo info{"TErrorWidthUnits", {"ewuPercent", "ewuPixels"}, 0};
-  return info;
-}
+const TEnumInfo& ErrorWidthUnitsEnumInfo() { return EnumNamesOf<TErrorWidthUnits>(); }
 
 // ============================================================================
 // TCustomErrorSeries

@@ -8,9 +8,9 @@
 #include "chart/series/bar_series.h"
 
 // Which way the whiskers reach from the point: left, right, both sideways, up, down, or both up and down.
-enum TErrorSeriesStyle { essLeft, essRight, essLeftRight, essTop, essBottom, essTopBottom };
+enum TErrorSeriesStyle : int { essLeft, essRight, essLeftRight, essTop, essBottom, essTopBottom };
 // Whether ErrorWidth is a percent of the bar's width or pixels.
-enum TErrorWidthUnits { ewuPercent, ewuPixels };
+enum TErrorWidthUnits : int { ewuPercent, ewuPixels };
 const TEnumInfo& ErrorSeriesStyleEnumInfo();
 const TEnumInfo& ErrorWidthUnitsEnumInfo();
 

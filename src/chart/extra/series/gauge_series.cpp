@@ -9,6 +9,7 @@
 #include "chart/core/utilities.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ constexpr int kMaxTicks = 10000;
 
 }  // namespace
 
-const TEnumInfo& HandStyleEnumInfo() {
-  static const TEnumInfo info{"THandStyle", {"hsLine", "hsTriangle"}, 0};
-  return info;
-}
+const TEnumInfo& HandStyleEnumInfo() { return EnumNamesOf<THandStyle>(); }
 
 ZV_CLASS_IMPL(TGaugeSeries, TCircledSeries)
 

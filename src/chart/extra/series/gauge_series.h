@@ -12,7 +12,7 @@
 #include "chart/series/pie_series.h"
 
 // The gauge's hand: a line or a triangle.
-enum THandStyle { hsLine, hsTriangle };
+enum THandStyle : int { hsLine, hsTriangle };
 const TEnumInfo& HandStyleEnumInfo();
 
 // The gauge (see the top of this file); its one point holds the value.

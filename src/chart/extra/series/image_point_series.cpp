@@ -3,6 +3,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/extra/series/image_bar_series.h"
+#include "platform/ui/application/enumnames.h"
 
 // ============================================================================
 // TCustomImagePointSeries
@@ -79,10 +80,7 @@ TImagePointSeries* TImagePointSeries::CreateWithPicture(TComponent* AOwner, TPic
 // ============================================================================
 // TDeltaPointSeries
 
-const TEnumInfo& DeltaImageStyleEnumInfo() {
-  static const TEnumInfo info{"TDeltaImageStyle", {"disSmiles", "disHands"}, 0};
-  return info;
-}
+const TEnumInfo& DeltaImageStyleEnumInfo() { return EnumNamesOf<TDeltaImageStyle>(); }
 
 ZV_CLASS_IMPL(TDeltaPointSeries, TCustomImagePointSeries)
 

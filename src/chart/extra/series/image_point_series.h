@@ -54,7 +54,7 @@ public:
 };
 
 // The delta series' built-in picture sets: faces or hands.
-enum TDeltaImageStyle { disSmiles, disHands };
+enum TDeltaImageStyle : int { disSmiles, disHands };
 const TEnumInfo& DeltaImageStyleEnumInfo();
 
 // A picture per point telling whether its value rose, fell or stayed against the previous point.

@@ -6,6 +6,7 @@
 #include "chart/core/chart.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/exchange/streaming.h"
 
@@ -22,10 +23,7 @@ std::vector<std::string>& ClockRomanNumerals() {
   return numerals;
 }
 
-const TEnumInfo& ClockSeriesStyleEnumInfo() {
-  static const TEnumInfo info{"TClockSeriesStyle", {"cssDecimal", "cssRoman"}, 0};
-  return info;
-}
+const TEnumInfo& ClockSeriesStyleEnumInfo() { return EnumNamesOf<TClockSeriesStyle>(); }
 
 // ============================================================================
 // TCustom2DPolarSeries

@@ -44,7 +44,7 @@ private:
 };
 
 // The dial's numerals: 1 .. 12, or I .. XII.
-enum TClockSeriesStyle { cssDecimal, cssRoman };
+enum TClockSeriesStyle : int { cssDecimal, cssRoman };
 const TEnumInfo& ClockSeriesStyleEnumInfo();
 
 class TClockSeries;

@@ -9,6 +9,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/exchange/streaming.h"
 
 namespace {
@@ -17,24 +18,11 @@ int ShapeNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 
-const TEnumInfo& ChartShapeStyleEnumInfo() {
-  static const TEnumInfo info{
-      "TChartShapeStyle",
-      {"chasRectangle", "chasCircle", "chasVertLine", "chasHorizLine", "chasTriangle", "chasInvertTriangle", "chasLine",
-       "chasDiamond", "chasCube", "chasCross", "chasDiagCross", "chasStar", "chasPyramid", "chasInvertPyramid"},
-      0};
-  return info;
-}
+const TEnumInfo& ChartShapeStyleEnumInfo() { return EnumNamesOf<TChartShapeStyle>(); }
 
-const TEnumInfo& ChartShapeXYStyleEnumInfo() {
-  static const TEnumInfo info{"TChartShapeXYStyle", {"xysPixels", "xysAxis", "xysAxisOrigin"}, 0};
-  return info;
-}
+const TEnumInfo& ChartShapeXYStyleEnumInfo() { return EnumNamesOf<TChartShapeXYStyle>(); }
 
-const TEnumInfo& GrafVertAlignEnumInfo() {
-  static const TEnumInfo info{"TGrafVertAlign", {"vaTop", "vaCenter", "vaBottom"}, 0};
-  return info;
-}
+const TEnumInfo& GrafVertAlignEnumInfo() { return EnumNamesOf<TGrafVertAlign>(); }
 
 ZV_CLASS_IMPL(TChartShape, TChartSeries)
 

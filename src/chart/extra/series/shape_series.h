@@ -10,7 +10,7 @@
 #include "platform/rtl/stringlist.h"
 
 // The geometric shape drawn.
-enum TChartShapeStyle {
+enum TChartShapeStyle : int {
   chasRectangle,
   chasCircle,
   chasVertLine,
@@ -28,9 +28,9 @@ enum TChartShapeStyle {
 };
 // The corners in pixels, in axis values, or the first in axis values and
 // the second as a size in pixels.
-enum TChartShapeXYStyle { xysPixels, xysAxis, xysAxisOrigin };
+enum TChartShapeXYStyle : int { xysPixels, xysAxis, xysAxisOrigin };
 // Where a text sits up and down.
-enum TGrafVertAlign { vaTop, vaCenter, vaBottom };
+enum TGrafVertAlign : int { vaTop, vaCenter, vaBottom };
 const TEnumInfo& ChartShapeStyleEnumInfo();
 const TEnumInfo& ChartShapeXYStyleEnumInfo();
 const TEnumInfo& GrafVertAlignEnumInfo();

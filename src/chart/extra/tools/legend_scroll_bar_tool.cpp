@@ -9,12 +9,10 @@
 #include "chart/core/utilities.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 
-const TEnumInfo& GrafScrollBarDrawStyleEnumInfo() {
-  static const TEnumInfo info{"TGrafScrollBarDrawStyle", {"dsAlways", "dsWhenNeeded"}, 0};
-  return info;
-}
+const TEnumInfo& GrafScrollBarDrawStyleEnumInfo() { return EnumNamesOf<TGrafScrollBarDrawStyle>(); }
 
 namespace {
 // The shortest repeat interval of a held button, milliseconds.

@@ -13,7 +13,7 @@
 #include "platform/ui/controls/extctrls.h"
 
 // Whether the bar shows always, or only while some items (or pages) are hidden.
-enum TGrafScrollBarDrawStyle { dsAlways, dsWhenNeeded };
+enum TGrafScrollBarDrawStyle : int { dsAlways, dsWhenNeeded };
 const TEnumInfo& GrafScrollBarDrawStyleEnumInfo();
 
 class TGrafScrollBar;

@@ -14,11 +14,9 @@
 
 #include "chart/core/canvas.h"
 #include "chart/core/texts.h"
+#include "platform/ui/application/enumnames.h"
 
-const TEnumInfo& LightStyleEnumInfo() {
-  static const TEnumInfo info{"TLightStyle", {"lsLinear", "lsSpotLight"}, 0};
-  return info;
-}
+const TEnumInfo& LightStyleEnumInfo() { return EnumNamesOf<TLightStyle>(); }
 
 namespace {
 // One result bitmap for every lighting tool, re-made when the size changes.

@@ -10,7 +10,7 @@
 
 // How the darkening grows with the distance from the light: evenly, or as its
 // square (a bright spot that falls off fast).
-enum TLightStyle { lsLinear, lsSpotLight };
+enum TLightStyle : int { lsLinear, lsSpotLight };
 const TEnumInfo& LightStyleEnumInfo();
 
 // Lights the chart from a point: after each paint it redraws the chart's

@@ -7,11 +7,9 @@
 #include "chart/core/texts.h"
 #include "chart/series/pie_series.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/enumnames.h"
 
-const TEnumInfo& PieToolStyleEnumInfo() {
-  static const TEnumInfo info{"TPieToolStyle", {"ptFocus", "ptExplode"}, 0};
-  return info;
-}
+const TEnumInfo& PieToolStyleEnumInfo() { return EnumNamesOf<TPieToolStyle>(); }
 
 ZV_CLASS_IMPL(TPieTool, TGrafCustomToolSeries)
 

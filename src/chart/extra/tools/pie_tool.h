@@ -8,7 +8,7 @@
 #include "chart/core/engine_tools.h"
 
 // Outline the slice under the mouse, or slide it out of the pie.
-enum TPieToolStyle { ptFocus, ptExplode };
+enum TPieToolStyle : int { ptFocus, ptExplode };
 const TEnumInfo& PieToolStyleEnumInfo();
 
 class TPieSeries;

@@ -10,6 +10,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/exchange/streaming.h"
 
 namespace {
@@ -51,10 +52,27 @@ bool TEnumInfo::ValueOf(const std::string& name, int64_t& value) const {
   return false;
 }
 
-const TEnumInfo& BooleanEnumInfo() {
-  static const TEnumInfo info{"Boolean", {"False", "True"}, 0};
-  return info;
+namespace {
+// A bool has no enumerators to read its names from.
+struct TBooleanNames {
+  using Enum = bool;
+  static constexpr const char* TypeName = "Boolean";
+  static constexpr const char* Names[] = {"False", "True"};
+};
+}  // namespace
+
+const TEnumInfo& BooleanEnumInfo() { return EnumNamesListed<TBooleanNames>(); }
+
+namespace zv_enumnames {
+namespace {
+std::vector<TNamesMaker>& Makers() {
+  static std::vector<TNamesMaker> makers;
+  return makers;
 }
+}  // namespace
+void ListNamesMaker(TNamesMaker maker) { Makers().push_back(maker); }
+const std::vector<TNamesMaker>& NamesMakers() { return Makers(); }
+}  // namespace zv_enumnames
 
 TClassInfo::TClassInfo(std::string name, TClass parent, TDeclare declare)
     : FName(std::move(name)), FParent(parent), FDeclare(declare) {}

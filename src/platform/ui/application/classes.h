@@ -50,7 +50,14 @@ enum TTypeKind { tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString,
 // The floating types a float property may stream as.
 enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr, ftDateTime };
 
-// The names of an enumerated type, in value order from MinValue.
+template <class E>
+class TEnumNames;
+template <class L>
+class TListedEnumNames;
+
+// The names of an enumerated type, in value order from MinValue. Made only
+// from the enum itself (EnumNamesOf, platform/ui/application/enumnames.h),
+// or from a list the compiler holds to a name a value (EnumNamesListed).
 struct TEnumInfo {
   // The type's name, its values' names and the value of the first name.
   std::string TypeName;
@@ -61,6 +68,13 @@ struct TEnumInfo {
   std::string NameOf(int64_t value) const;
   // The value of a name (case-insensitive); -1 below MinValue when unknown.
   bool ValueOf(const std::string& name, int64_t& value) const;
+
+private:
+  template <class E>
+  friend class TEnumNames;
+  template <class L>
+  friend class TListedEnumNames;
+  TEnumInfo(std::string type, std::vector<std::string> names) : TypeName(std::move(type)), Names(std::move(names)) {}
 };
 const TEnumInfo& BooleanEnumInfo();  // False, True
 

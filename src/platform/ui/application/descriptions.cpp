@@ -5,26 +5,17 @@
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/uitypes.h"
 #include "platform/ui/exchange/streaming.h"
 
 namespace {
 
-const TEnumInfo kFontStyles{"TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, 0};
-const TEnumInfo kFontPitch{"TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}, 0};
-const TEnumInfo kPenStyles{"TPenStyle",
-                           {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame",
-                            "psUserStyle", "psAlternate"},
-                           0};
-const TEnumInfo kPenModes{
-    "TPenMode",
-    {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot", "pmMergeNotPen",
-     "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor", "pmNotXor"},
-    0};
-const TEnumInfo kBrushStyles{
-    "TBrushStyle",
-    {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"},
-    0};
+const TEnumInfo& kFontStyles = EnumNamesOf<TFontStyle>();
+const TEnumInfo& kFontPitch = EnumNamesOf<TFontPitch>();
+const TEnumInfo& kPenStyles = EnumNamesOf<TPenStyle>();
+const TEnumInfo& kPenModes = EnumNamesOf<TPenMode>();
+const TEnumInfo& kBrushStyles = EnumNamesOf<TBrushStyle>();
 
 const TIdentMap kCharsets{[](int64_t v, std::string& s) {
                             switch (v) {
@@ -190,42 +181,12 @@ const TIdentMap& CursorIdents() {
   return m;
 }
 
-const TEnumInfo& AlignEnumInfo() {
-  static const TEnumInfo e{"TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, 0};
-  return e;
-}
-const TEnumInfo& AnchorsEnumInfo() {
-  static const TEnumInfo e{"TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}, 0};
-  return e;
-}
-const TEnumInfo& BevelCutEnumInfo() {
-  static const TEnumInfo e{"TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}, 0};
-  return e;
-}
-const TEnumInfo& AlignmentEnumInfo() {
-  static const TEnumInfo e{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}, 0};
-  return e;
-}
-const TEnumInfo& BorderStyleEnumInfo() {
-  static const TEnumInfo e{
-      "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, 0};
-  return e;
-}
-const TEnumInfo& BiDiModeEnumInfo() {
-  static const TEnumInfo e{
-      "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}, 0};
-  return e;
-}
-const TEnumInfo& DragModeEnumInfo() {
-  static const TEnumInfo e{"TDragMode", {"dmManual", "dmAutomatic"}, 0};
-  return e;
-}
-const TEnumInfo& MouseButtonEnumInfo() {
-  static const TEnumInfo e{"TMouseButton", {"mbLeft", "mbRight", "mbMiddle"}, 0};
-  return e;
-}
-const TEnumInfo& ShiftStateEnumInfo() {
-  static const TEnumInfo e{
-      "TShiftStateItem", {"ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRight", "ssMiddle", "ssDouble"}, 0};
-  return e;
-}
+const TEnumInfo& AlignEnumInfo() { return EnumNamesOf<TAlign>(); }
+const TEnumInfo& AnchorsEnumInfo() { return EnumNamesOf<TAnchorKind>(); }
+const TEnumInfo& BevelCutEnumInfo() { return EnumNamesOf<TBevelCut>(); }
+const TEnumInfo& AlignmentEnumInfo() { return EnumNamesOf<TAlignment>(); }
+const TEnumInfo& BorderStyleEnumInfo() { return EnumNamesOf<TFormBorderStyle>(); }
+const TEnumInfo& BiDiModeEnumInfo() { return EnumNamesOf<TBiDiMode>(); }
+const TEnumInfo& DragModeEnumInfo() { return EnumNamesOf<TDragMode>(); }
+const TEnumInfo& MouseButtonEnumInfo() { return EnumNamesOf<TMouseButton>(); }
+const TEnumInfo& ShiftStateEnumInfo() { return EnumNamesOf<TShiftStateItem>(); }

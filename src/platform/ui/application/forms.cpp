@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/hintwindows.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/syssettings.h"
@@ -129,14 +130,11 @@ void TCustomForm::DeclareProperties(TClassInfo& c) {
   c.Enum<TCustomForm>("BorderStyle", BorderStyleEnumInfo(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
                       bsSizeable);
   c.Boolean<TCustomForm>("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false);
-  static const TEnumInfo positions{"TPosition",
-                                   {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
-                                    "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
-                                   0};
+  const TEnumInfo& positions = EnumNamesOf<TPosition>();
   c.Enum<TCustomForm>("Position", positions, &TCustomForm::Position, &TCustomForm::SetPosition, poDesigned);
-  static const TEnumInfo styles{"TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}, 0};
+  const TEnumInfo& styles = EnumNamesOf<TFormStyle>();
   c.Enum<TCustomForm>("FormStyle", styles, &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, fsNormal);
-  static const TEnumInfo states{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, 0};
+  const TEnumInfo& states = EnumNamesOf<TWindowState>();
   c.Enum<TCustomForm>("WindowState", states, &TCustomForm::WindowState, &TCustomForm::SetWindowState, wsNormal);
   c.Object<TCustomForm, TWinControl>("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
 }

@@ -22,10 +22,10 @@
 #include "platform/ui/controls/controls.h"
 
 // Normal or staying above the other windows (the MDI styles are accepted, shown as normal).
-enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TFormStyle : int { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 // Where a form is placed when first shown: as designed, where the window system puts it,
 // centred on the screen, the desktop, the main form or the owner form.
-enum TPosition {
+enum TPosition : int {
   poDesigned,
   poDefault,
   poDefaultPosOnly,
@@ -36,7 +36,7 @@ enum TPosition {
   poOwnerFormCenter
 };
 // Normal, minimized or maximized window.
-enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TWindowState : int { wsNormal, wsMinimized, wsMaximized };
 // What closing a form does: nothing, hide it, free it, minimize it.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 // A form's state (TCustomForm::FormState): being created, visible, showing, modal ...

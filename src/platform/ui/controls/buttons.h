@@ -8,7 +8,7 @@
 
 // Where a speed button's glyph sits beside its caption, and how the button shows
 // (bsExclusive: down as the group's one).
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+enum TButtonLayout : int { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
 // A speed button (see the top of this file); GroupIndex 0 is no group. The

@@ -32,7 +32,7 @@ class TPopupMenu;
 struct TWinControlImpl;
 
 // Reading order and layout of a control's contents.
-enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum TBiDiMode : int { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // What a control class can do (csAcceptsControls: takes children; csOpaque: fills its
 // whole rectangle; csClickEvents, csDoubleClicks: clicks become events ...).

@@ -20,6 +20,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
@@ -352,8 +353,8 @@ void TDateTimePickerAccess::BeforePaint(TDateTimePicker* p) {
 ZV_CLASS_IMPL(TDateTimePicker, TWinControl)
 
 void TDateTimePicker::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo kinds{"TDateTimeKind", {"dtkDate", "dtkTime"}, 0};
-  static const TEnumInfo modes{"TDTDateMode", {"dmComboBox", "dmUpDown"}, 0};
+  const TEnumInfo& kinds = EnumNamesOf<TDateTimeKind>();
+  const TEnumInfo& modes = EnumNamesOf<TDTDateMode>();
   c.Enum<TDateTimePicker>("Kind", kinds, &TDateTimePicker::Kind, &TDateTimePicker::SetKind, dtkDate);
   c.Enum<TDateTimePicker>("DateMode", modes, &TDateTimePicker::DateMode, &TDateTimePicker::SetDateMode, dmComboBox);
   c.Float<TDateTimePicker>("Date", ftDateTime, &TDateTimePicker::Date, &TDateTimePicker::SetDate);

@@ -62,8 +62,8 @@
 
 // Whether the picker edits a date or a time, and whether a date drops down a
 // calendar or steps with up-down arrows.
-enum TDateTimeKind { dtkDate, dtkTime };
-enum TDTDateMode { dmComboBox, dmUpDown };
+enum TDateTimeKind : int { dtkDate, dtkTime };
+enum TDTDateMode : int { dmComboBox, dmUpDown };
 
 struct TDateTimePickerPopup;
 

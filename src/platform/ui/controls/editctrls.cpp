@@ -16,6 +16,7 @@
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -485,7 +486,7 @@ void TCustomMemo::DeclareProperties(TClassInfo& c) {
   c.Boolean<TCustomMemo>("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true);
   c.Boolean<TCustomMemo>("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs, false);
   c.Boolean<TCustomMemo>("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap, true);
-  static const TEnumInfo scrollBars{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, 0};
+  const TEnumInfo& scrollBars = EnumNamesOf<TScrollStyle>();
   c.Enum<TCustomMemo>("ScrollBars", scrollBars, &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars, ssNone);
 }
 

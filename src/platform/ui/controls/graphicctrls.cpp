@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/application/enumnames.h"
 
 // ---------------------------------------------------------------------------
 // TPaintBox
@@ -35,8 +36,7 @@ void TPaintBox::Paint() {
 ZV_CLASS_IMPL(TShape, TGraphicControl)
 
 void TShape::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo shapes{
-      "TShapeType", {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"}, 0};
+  const TEnumInfo& shapes = EnumNamesOf<TShapeType>();
   c.Enum<TShape>("Shape", shapes, &TShape::Shape, &TShape::SetShape, stRectangle);
 }
 
@@ -221,9 +221,8 @@ void TImage::SetAutoSize(bool v) {
 ZV_CLASS_IMPL(TBevel, TGraphicControl)
 
 void TBevel::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo shapes{
-      "TBevelShape", {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine", "bsRightLine", "bsSpacer"}, 0};
-  static const TEnumInfo styles{"TBevelStyle", {"bsLowered", "bsRaised"}, 0};
+  const TEnumInfo& shapes = EnumNamesOf<TBevelShape>();
+  const TEnumInfo& styles = EnumNamesOf<TBevelStyle>();
   c.Enum<TBevel>("Shape", shapes, &TBevel::Shape, &TBevel::SetShape, bsBox);
   c.Enum<TBevel>("Style", styles, &TBevel::Style, &TBevel::SetStyle, bsLowered);
 }

@@ -20,7 +20,7 @@ protected:
 };
 
 // The figure a shape control draws.
-enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+enum TShapeType : int { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 
 // A rectangle, square, rounded rectangle or square, ellipse or circle drawn
 // with Pen and Brush inside the control (the pen's width kept inside); the
@@ -92,8 +92,8 @@ private:
 };
 
 // What a bevel draws, and whether it looks lowered or raised.
-enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
-enum TBevelStyle { bsLowered, bsRaised };
+enum TBevelShape : int { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle : int { bsLowered, bsRaised };
 
 // A lowered or raised box, frame or edge line, in the button shadow and
 // highlight colours.

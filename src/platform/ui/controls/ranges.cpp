@@ -10,6 +10,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/typednumber.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/qt/qt_ui.h"
 
@@ -37,8 +38,8 @@ struct TUpDown::THook {
 ZV_CLASS_IMPL(TUpDown, TCustomControl)
 
 void TUpDown::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo align{"TUDAlignButton", {"udLeft", "udRight"}, 0};
-  static const TEnumInfo orientation{"TUDOrientation", {"udHorizontal", "udVertical"}, 0};
+  const TEnumInfo& align = EnumNamesOf<TUDAlignButton>();
+  const TEnumInfo& orientation = EnumNamesOf<TUDOrientation>();
   c.Integer<TUpDown>("Min", &TUpDown::Min, &TUpDown::SetMin, 0);
   c.Integer<TUpDown>("Max", &TUpDown::Max, &TUpDown::SetMax, 100);
   c.Integer<TUpDown>("Increment", &TUpDown::Increment, &TUpDown::SetIncrement, 1);
@@ -299,9 +300,9 @@ void TUpDown::Paint() {
 ZV_CLASS_IMPL(TTrackBar, TWinControl)
 
 void TTrackBar::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo orientation{"TTrackBarOrientation", {"trHorizontal", "trVertical"}, 0};
-  static const TEnumInfo tickStyle{"TTickStyle", {"tsNone", "tsAuto", "tsManual"}, 0};
-  static const TEnumInfo tickMark{"TTickMark", {"tmBottomRight", "tmTopLeft", "tmBoth"}, 0};
+  const TEnumInfo& orientation = EnumNamesOf<TTrackBarOrientation>();
+  const TEnumInfo& tickStyle = EnumNamesOf<TTickStyle>();
+  const TEnumInfo& tickMark = EnumNamesOf<TTickMark>();
   c.Integer<TTrackBar>("Min", &TTrackBar::Min, &TTrackBar::SetMin, 0);
   c.Integer<TTrackBar>("Max", &TTrackBar::Max, &TTrackBar::SetMax, 10);
   c.Integer<TTrackBar>("Position", &TTrackBar::Position, &TTrackBar::SetPosition, 0);
@@ -485,7 +486,7 @@ void TTrackBar::KeyDown(uint16_t& Key, TShiftState Shift) {
 ZV_CLASS_IMPL(TScrollBar, TWinControl)
 
 void TScrollBar::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo kind{"TScrollBarKind", {"sbHorizontal", "sbVertical"}, 0};
+  const TEnumInfo& kind = EnumNamesOf<TScrollBarKind>();
   c.Enum<TScrollBar>("Kind", kind, &TScrollBar::Kind, &TScrollBar::SetKind, sbHorizontal);
   c.Integer<TScrollBar>("Max", &TScrollBar::Max, &TScrollBar::SetMax, 100);
   c.Integer<TScrollBar>("Min", &TScrollBar::Min, &TScrollBar::SetMin, 0);

@@ -16,8 +16,8 @@ class TTimer;
 
 // Which side of its associate an up-down sits on, which way its arrows point,
 // and which arrow was clicked (btNext: up or right).
-enum TUDAlignButton { udLeft, udRight };
-enum TUDOrientation { udHorizontal, udVertical };
+enum TUDAlignButton : int { udLeft, udRight };
+enum TUDOrientation : int { udHorizontal, udVertical };
 enum TUDBtnType { btNext, btPrev };
 using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
@@ -112,9 +112,9 @@ private:
 
 // Orientation of a track bar, how its ticks are placed (none, one per
 // Frequency, only those set), and on which side they are drawn.
-enum TTrackBarOrientation { trHorizontal, trVertical };
-enum TTickStyle { tsNone, tsAuto, tsManual };
-enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+enum TTrackBarOrientation : int { trHorizontal, trVertical };
+enum TTickStyle : int { tsNone, tsAuto, tsManual };
+enum TTickMark : int { tmBottomRight, tmTopLeft, tmBoth };
 
 // A slider. The keys step it as the window system's track bar does: Left
 // and Up by -LineSize, Right and Down by +LineSize, Page Up and Page Down by
@@ -174,7 +174,7 @@ private:
 
 // Orientation of a scroll bar, and what a user's scroll did (scTrack: the thumb
 // dragged; scEndScroll: the scroll is over).
-enum TScrollBarKind { sbHorizontal, sbVertical };
+enum TScrollBarKind : int { sbHorizontal, sbVertical };
 enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
 

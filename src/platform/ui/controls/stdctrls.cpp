@@ -14,6 +14,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/qt/qt_edit.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -469,8 +470,7 @@ void TComboBoxStrings::Clear() {
 ZV_CLASS_IMPL(TComboBox, TWinControl)
 
 void TComboBox::DeclareProperties(TClassInfo& c) {
-  static const TEnumInfo styles{
-      "TComboBoxStyle", {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"}, 0};
+  const TEnumInfo& styles = EnumNamesOf<TComboBoxStyle>();
   c.Enum<TComboBox>("Style", styles, &TComboBox::Style, &TComboBox::SetStyle, csDropDown);
   c.Integer<TComboBox>("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount, 8);
   c.Integer<TComboBox>("ItemHeight", &TComboBox::ItemHeight, &TComboBox::SetItemHeight);

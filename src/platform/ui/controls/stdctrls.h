@@ -69,7 +69,7 @@ private:
 };
 
 // Letters typed into an edit as they are, in upper case, or in lower case.
-enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TEditCharCase : int { ecNormal, ecUpperCase, ecLowerCase };
 
 // A one-line text box.
 class TEdit : public TWinControl {
@@ -164,7 +164,7 @@ private:
 
 // An editable combo box with a drop-down list, with its list always shown, a list
 // only (no typing), or owner-drawn items of one or of each item's height.
-enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+enum TComboBoxStyle : int { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // How an owner-drawn item is to be drawn: odComboBoxEdit marks the item in
 // the closed box (not in the dropped-down list).

@@ -13,19 +13,19 @@
 
 // A mouse button, and the modifiers and buttons held with an input event (ssDouble:
 // the click is a double click).
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+enum TMouseButton : int { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem : int { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TEnumSet<TShiftStateItem>;
 // How a control docks in its parent, and the parent edges it keeps its distance to.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
-enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+enum TAlign : int { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAnchorKind : int { akLeft, akTop, akRight, akBottom };
 using TAnchors = TEnumSet<TAnchorKind>;
 // A bevel's look, a text's horizontal alignment, and its vertical place.
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TBevelCut : int { bvNone, bvLowered, bvRaised, bvSpace };
+enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 // Border styles of forms; controls use bsNone and bsSingle.
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormBorderStyle : int { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
 using TModalResult = int;
 using TCaption = std::string;
@@ -40,7 +40,7 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 // Dragging controls within the program.
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
-enum TDragMode { dmManual, dmAutomatic };
+enum TDragMode : int { dmManual, dmAutomatic };
 using TDragOverEvent =
     std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;

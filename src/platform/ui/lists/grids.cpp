@@ -21,6 +21,7 @@
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -1410,11 +1411,7 @@ ZV_CLASS_IMPL(TDrawGrid, TCustomGrid)
 
 void TDrawGrid::DeclareProperties(TClassInfo& c) {
   using G = TDrawGrid;
-  static const TEnumInfo options{"TGridOption",
-                                 {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
-                                  "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving",
-                                  "goEditing", "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"},
-                                 0};
+  const TEnumInfo& options = EnumNamesOf<TGridOption>();
   c.Integer<G>("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth, 64);
   c.Set<G>(
       "Options", options, [](G* g) { return g->Options().Bits(); },

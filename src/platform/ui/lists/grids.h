@@ -97,7 +97,7 @@
 
 // Grid options: lines drawn, selection and sizing, moving and editing by the user
 // (goEditing: cells take typed text; goRowSelect: whole rows select).
-enum TGridOption {
+enum TGridOption : int {
   goFixedVertLine,
   goFixedHorzLine,
   goVertLine,
@@ -121,7 +121,7 @@ using TGridDrawState = TEnumSet<TGridDrawStateItem>;
 // What a mouse drag is doing.
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
 // Which scroll bars a grid may show.
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TScrollStyle : int { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A cell by column (X) and row (Y).
 struct TGridCoord {

@@ -6,6 +6,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/positions.h"
+#include "platform/ui/application/enumnames.h"
 #include "platform/ui/qt/qt_viewarea.h"
 
 namespace {
@@ -149,7 +150,7 @@ ZV_CLASS_IMPL(TCustomListBox, TCustomControl)
 
 void TCustomListBox::DeclareProperties(TClassInfo& c) {
   using L = TCustomListBox;
-  static const TEnumInfo styles{"TListBoxStyle", {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}, 0};
+  const TEnumInfo& styles = EnumNamesOf<TListBoxStyle>();
   c.Enum<L>("Style", styles, &L::Style, &L::SetStyle, lbStandard);
   c.Integer<L>(
       "ItemHeight", [](L* o) { return o->FItemHeight; }, &L::SetItemHeight, 16);

@@ -34,7 +34,7 @@
 #include "platform/ui/controls/stdctrls.h"
 
 // Plain items, or drawn by OnDrawItem at one height or heights from OnMeasureItem.
-enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+enum TListBoxStyle : int { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 // TOwnerDrawState, TDrawItemEvent and TMeasureItemEvent: stdctrls.h.
 
 class TCustomListBox;
