@@ -161,14 +161,14 @@ TEST(ModelRecords, PhaseAssignReplacesTheAtoms) {
   TPhase dst;
   dst.AddAtom(TAtom());
   dst.AddAtom(TAtom());
-  dst.Assign(src);
+  dst.Assign(src, TTestRemoval::Consent());
   EXPECT_EQ(dst.Title, "Source");
   EXPECT_EQ(dst.Z, 4);
   EXPECT_EQ(dst.CalcMethod, 1);
   ASSERT_EQ(dst.AtomCount(), 1);
   EXPECT_EQ(dst.Atom(TAtomNo(1))->Label, "Fe1 ");
   EXPECT_NE(dst.Atom(TAtomNo(1)), src.Atom(TAtomNo(1)));  // a copy, not shared
-  dst.Assign(dst);
+  dst.Assign(dst, TTestRemoval::Consent());
   EXPECT_EQ(dst.AtomCount(), 1);
 }
 
