@@ -1428,9 +1428,11 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
   }
   if (!Loaded) {
     // Samples of a phase whose group was not finished have no phase.
-    std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) {
-      return s->Phase.Value() > PhaseCount() || s->Histogram.Value() > HistogramCount();
-    });
+    Samples.EraseIf(
+        [&](const std::unique_ptr<TSample>& s) {
+          return s->Phase.Value() > PhaseCount() || s->Histogram.Value() > HistogramCount();
+        },
+        TRemovalConsent::ModelReplacedWhole());
   }
   Parameters.ResolveCodes(MaxCode);
   return Loaded;

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/keptlist.h"
 #include "model/removal.h"
 
 template <class TNumber>
@@ -197,12 +198,25 @@ public:
   decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
   decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }
   // Takes item n out; the items after it move up a number.
-  void Erase(TNumber n, const TRemovalConsent&) {
-    TList::erase(TList::begin() + static_cast<std::ptrdiff_t>(Position(n)));
+  void Erase(TNumber n, const TRemovalConsent& Asked) {
+    if constexpr (IsKeptList<TList>) TList::Erase(Position(n), Asked);
+    else TList::erase(TList::begin() + static_cast<std::ptrdiff_t>(Position(n)));
   }
   // Takes every item, or the last one, out.
-  void Clear(const TRemovalConsent&) { TList::clear(); }
-  void PopBack(const TRemovalConsent&) { TList::pop_back(); }
+  void Clear(const TRemovalConsent& Asked) {
+    if constexpr (IsKeptList<TList>) TList::Clear(Asked);
+    else TList::clear();
+  }
+  void PopBack(const TRemovalConsent& Asked) {
+    if constexpr (IsKeptList<TList>) TList::PopBack(Asked);
+    else TList::pop_back();
+  }
+  // What the list holds replaced by copies of another list's items (a kept
+  // list has no assignment: this is its one whole write).
+  void Replace(const TNumberedList& other, const TRemovalConsent& Asked) {
+    if constexpr (IsKeptList<TList>) TList::Replace(static_cast<const TList&>(other), Asked);
+    else TList::operator=(static_cast<const TList&>(other));
+  }
 
 private:
   std::size_t Position(TNumber n) const {

@@ -23,14 +23,37 @@ private:
   // through the delete command, asked, and the page's list replaces the
   // model's whole (the phases' atoms, a histogram's points and regions, a
   // scattering table, the scattering entries a new kind of radiation cannot
-  // use, after its own Yes).
+  // use, after its own Yes; the constraints window's constraints and refined
+  // values on its OK).
   static TRemovalConsent PageWrittenBack() { return {}; }
   // A phase's atoms replaced by what a file or the phase database gave, the
   // file or entry chosen in its dialog.
   static TRemovalConsent ReplacedByChoice() { return {}; }
+  // The phases window's Cancel: the phases, samples and parameters the
+  // model held when the window opened come back whole, and what was added
+  // since goes with the user's Cancel.
+  static TRemovalConsent ChangesCancelled() { return {}; }
   friend class TPhaseForm;
   friend class THistogramForm;
   friend class TFormScatter;
+  friend class TConstraintForm;
+
+  // The model replaced whole (Reset: File > New and Open after the
+  // unsaved-work question, a file read or imported into the model, which
+  // draws a new serial): no thing of the old model is removed from one the
+  // user goes on with.
+  static TRemovalConsent ModelReplacedWhole() { return {}; }
+  friend class TRietveld;
+  // The parameter list's own rules: a value no longer refined takes the
+  // constraints that tie it with it, and codes a file gave past its limit
+  // are not taken (unticking a refinement box removes no model data).
+  static TRemovalConsent ListOwnRule() { return {}; }
+  friend class TParameterList;
+  // A structure file's reader (an atom list, a CIF or EXPO file) fills the
+  // phase it is given, its atoms replaced by the file's: the phases window
+  // gives it the phase after the file was chosen in its dialog.
+  static TRemovalConsent FileReadIntoPhase() { return {}; }
+  friend struct TStructureFileRead;
 
   // The tests, setting a model up or trying a removal itself
   // (tests/support/testremoval.h).

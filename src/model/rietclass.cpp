@@ -34,14 +34,14 @@ float TPairList::GetY(int i) const {
   return At(Items, i).Y;
 }
 
-void TPairList::Delete(int i, const TRemovalConsent&) {
+void TPairList::Delete(int i, const TRemovalConsent& Asked) {
   CheckPairIndex(*this, i);
-  Items.erase(Items.begin() + i);
+  Items.Erase(static_cast<std::size_t>(i), Asked);
 }
 
-void TPairList::DeleteEqual(float x, float y, const TRemovalConsent&) {
+void TPairList::DeleteEqual(float x, float y, const TRemovalConsent& Asked) {
   auto it = std::find_if(Items.begin(), Items.end(), [&](const TPair& p) { return p.X == x && p.Y == y; });
-  if (it != Items.end()) Items.erase(it);
+  if (it != Items.end()) Items.Erase(static_cast<std::size_t>(it - Items.begin()), Asked);
 }
 
 int ComparePairX(const TPair& a, const TPair& b) {
@@ -52,7 +52,7 @@ int ComparePairX(const TPair& a, const TPair& b) {
 
 void TPairList::SortByX() {
   // Stable, so that sorting twice (as writing twice does) changes nothing.
-  std::stable_sort(Items.begin(), Items.end(), [](const TPair& a, const TPair& b) { return ComparePairX(a, b) < 0; });
+  Items.StableSort([](const TPair& a, const TPair& b) { return ComparePairX(a, b) < 0; });
 }
 
 void TAtom::Assign(const TAtom& other) { *this = other; }
@@ -185,7 +185,7 @@ TAtom* TPhase::Atom(TAtomNo n) const {
   return Atoms[n].get();
 }
 
-void TPhase::Assign(const TPhase& other) {
+void TPhase::Assign(const TPhase& other, const TRemovalConsent& Asked) {
   if (&other == this) return;
   Title = other.Title;
   SpaceGroup = other.SpaceGroup;
@@ -201,10 +201,7 @@ void TPhase::Assign(const TPhase& other) {
   CalcMethod = other.CalcMethod;
   // Replace, not append: assigning a phase onto one with atoms must not
   // leave duplicates.
-  std::vector<std::unique_ptr<TAtom>> copies;
-  copies.reserve(other.Atoms.size());
-  for (const auto& a : other.Atoms) copies.push_back(std::make_unique<TAtom>(*a));
-  Atoms = std::move(copies);
+  Atoms.Replace(other.Atoms, Asked);
 }
 
 float* TPhase::Value(TPhaseParam t) {
@@ -314,9 +311,15 @@ double MakeCode(int number, double multiplier) {
   return RealSign(m) * (std::fabs(m) + 10.0 * number);
 }
 
-void TParameterList::Clear(const TRemovalConsent&) {
-  Refined.clear();
-  Constraints.clear();
+void TParameterList::Clear(const TRemovalConsent& Asked) {
+  Refined.Clear(Asked);
+  Constraints.Clear(Asked);
+}
+
+void TParameterList::Replace(const TParameterList& other, const TRemovalConsent& Asked) {
+  if (&other == this) return;
+  Refined.Replace(other.Refined, Asked);
+  Constraints.Replace(other.Constraints, Asked);
 }
 
 int TParameterList::IndexOfParameter(const TParameter& p) const {
@@ -366,7 +369,8 @@ bool TParameterList::IsInConstraint(TParamAddress address) const {
 }
 
 void TParameterList::RemoveRefined(TParamAddress address) {
-  std::erase_if(Refined, [&](const std::unique_ptr<TParameter>& q) { return q->HasAddress(address); });
+  Refined.EraseIf([&](const std::unique_ptr<TParameter>& q) { return q->HasAddress(address); },
+                  TRemovalConsent::ListOwnRule());
 }
 
 void TParameterList::DeleteConstraint(int i, const TRemovalConsent&) { EraseConstraint(i); }
@@ -376,7 +380,7 @@ void TParameterList::EraseConstraint(int i) {
   const TConstraint& c = *At(Constraints, i);
   for (const TParameter* m : {&c.First, &c.Second})
     if (IndexOfParameter(*m) < 0) AppendParameter(m->Address, 1);
-  Constraints.erase(Constraints.begin() + i);
+  Constraints.Erase(static_cast<std::size_t>(i), TRemovalConsent::ListOwnRule());
 }
 
 void TParameterList::SetRefined(TParamAddress address, bool on) {
@@ -396,7 +400,7 @@ void TParameterList::SetRefined(TParamAddress address, bool on) {
       TParameter& first = At(Constraints, i)->First;
       if (first.HasAddress(address)) first.SetAddress(promoted.Address, 1);
     }
-    Constraints.erase(Constraints.begin() + k);
+    Constraints.Erase(static_cast<std::size_t>(k), TRemovalConsent::ListOwnRule());
   }
   RemoveRefined(address);
 }
@@ -508,7 +512,8 @@ void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumber
 }
 
 void TParameterList::ResolveCodes(int limit) {
-  std::erase_if(Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Number > limit; });
+  Refined.EraseIf([&](const std::unique_ptr<TParameter>& q) { return q->Number > limit; },
+                  TRemovalConsent::ListOwnRule());
   // Positions sharing each non-zero number, in list order; the first of each
   // group stays refined and the others are constrained to it.
   std::map<int, std::vector<TParameter*>> groups;
@@ -537,7 +542,7 @@ void TParameterList::ResolveCodes(int limit) {
       group[j]->Number = 0;
     }
   }
-  std::erase_if(Refined, [](const std::unique_ptr<TParameter>& q) { return q->Number == 0; });
+  Refined.EraseIf([](const std::unique_ptr<TParameter>& q) { return q->Number == 0; }, TRemovalConsent::ListOwnRule());
 }
 
 std::string HistogramParameterName(int type) {
@@ -699,10 +704,11 @@ void TRietveld::Reset() {
   FSerial = NextSerial();
   // A model replaced whole is no removal of the user's: File > New and Open
   // ask about its unsaved work first, and the new Serial tells holders.
-  Histograms = decltype(Histograms)();
-  Phases = decltype(Phases)();
-  Samples.clear();
-  Parameters = TParameterList();
+  const TRemovalConsent& replaced = TRemovalConsent::ModelReplacedWhole();
+  Histograms.Clear(replaced);
+  Phases.Clear(replaced);
+  Samples.Clear(replaced);
+  Parameters.Clear(replaced);
   Title = "A New refinement";
   Cycles = 30;
   EPS = 0.1f;
@@ -770,16 +776,16 @@ TSample* TRietveld::NewSample(THistogramNo h, TPhaseNo p) {
   return AddSample(std::move(s));
 }
 
-void TRietveld::DeleteSample(THistogramNo h, TPhaseNo p, const TRemovalConsent&) {
+void TRietveld::DeleteSample(THistogramNo h, TPhaseNo p, const TRemovalConsent& Asked) {
   int i = IndexOfSample(h, p);
-  if (i >= 0) Samples.erase(Samples.begin() + i);
+  if (i >= 0) Samples.Erase(static_cast<std::size_t>(i), Asked);
 }
 
 void TRietveld::DeleteHistogram(THistogramNo n, const TRemovalConsent& Asked) {
   if (n.Value() < 1 || n.Index() >= HistogramCount()) return;
   // The numbers after n move down by one.
   auto lowered = [&](THistogramNo h) { return h > n ? h.Previous() : h; };
-  std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) { return s->Histogram == n; });
+  Samples.EraseIf([&](const std::unique_ptr<TSample>& s) { return s->Histogram == n; }, Asked);
   for (auto& s : Samples) s->Histogram = lowered(s->Histogram);
   auto& cons = Parameters.Constraints;
   for (int i = Parameters.ConstraintCount() - 1; i >= 0; --i) {
@@ -791,7 +797,7 @@ void TRietveld::DeleteHistogram(THistogramNo n, const TRemovalConsent& Asked) {
   };
   for (auto& c : cons)
     for (TParameter* m : {&c->First, &c->Second}) lower(*m);
-  std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Address.Histogram() == n; });
+  Parameters.Refined.EraseIf([&](const std::unique_ptr<TParameter>& q) { return q->Address.Histogram() == n; }, Asked);
   for (auto& q : Parameters.Refined) lower(*q);
   Histograms.Erase(n, Asked);
 }
@@ -805,12 +811,12 @@ void TRietveld::DeletePhase(TPhaseNo n, const TRemovalConsent& Asked) {
   auto lower = [&](TParameter& q) {
     if (const std::optional<TPhaseNo> p = q.Address.Phase()) q.Address = q.Address.WithPhase(lowered(*p));
   };
-  std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) { return s->Phase == n; });
+  Samples.EraseIf([&](const std::unique_ptr<TSample>& s) { return s->Phase == n; }, Asked);
   for (auto& s : Samples) s->Phase = lowered(s->Phase);
-  std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return ofPhase(*q); });
+  Parameters.Refined.EraseIf([&](const std::unique_ptr<TParameter>& q) { return ofPhase(*q); }, Asked);
   for (auto& q : Parameters.Refined) lower(*q);
-  std::erase_if(Parameters.Constraints,
-                [&](const std::unique_ptr<TConstraint>& c) { return ofPhase(c->First) || ofPhase(c->Second); });
+  Parameters.Constraints.EraseIf(
+      [&](const std::unique_ptr<TConstraint>& c) { return ofPhase(c->First) || ofPhase(c->Second); }, Asked);
   for (auto& c : Parameters.Constraints) {
     lower(c->First);
     lower(c->Second);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/geometry.h"
+#include "model/keptlist.h"
 #include "model/modelnumbers.h"
 #include "model/profiles.h"
 #include "model/removal.h"
@@ -29,37 +30,6 @@ ZV_DECLARE_EXCEPTION(EInputFileWrite, Exception)
 
 // ---------------------------------------------------------------------------
 // Model records
-
-// The list type of the model's owned objects: a copy of the list holds
-// copies of its objects, so that a copy of a model shares nothing with it.
-template <class T>
-class TOwnedList : public std::vector<std::unique_ptr<T>> {
-  using TBase = std::vector<std::unique_ptr<T>>;
-
-public:
-  TOwnedList() = default;
-  TOwnedList(const TOwnedList& other) : TBase() { CopyItems(other); }
-  TOwnedList(TOwnedList&&) noexcept = default;
-  TOwnedList& operator=(const TOwnedList& other) {
-    if (this != &other) {
-      TOwnedList copy(other);
-      this->swap(copy);
-    }
-    return *this;
-  }
-  TOwnedList& operator=(TOwnedList&&) noexcept = default;
-  TOwnedList& operator=(TBase&& items) {
-    TBase::operator=(std::move(items));
-    return *this;
-  }
-  ~TOwnedList() = default;
-
-private:
-  void CopyItems(const TOwnedList& other) {
-    this->reserve(other.size());
-    for (const auto& item : other) this->push_back(item ? std::make_unique<T>(*item) : nullptr);
-  }
-};
 
 // A point of a background curve (x, intensity), an excluded region (low x,
 // high x) or a scattering table (sin(theta)/lambda in 1/Angstrom, f).
@@ -84,12 +54,12 @@ public:
   void Delete(int i, const TRemovalConsent& Asked);
   // Removes the first pair equal to (x, y) exactly; nothing when none.
   void DeleteEqual(float x, float y, const TRemovalConsent& Asked);
-  void Clear(const TRemovalConsent&) { Items.clear(); }
+  void Clear(const TRemovalConsent& Asked) { Items.Clear(Asked); }
   // Ascending x; the order of equal x is not defined.
   void SortByX();
 
   // The pairs in the order added (SortByX orders them).
-  std::vector<TPair> Items;
+  TKeptList<TPair> Items;
 };
 
 // Sort order of SortByX: -1, 0 or 1 as a.X is below, equal to or above b.X.
@@ -495,7 +465,7 @@ public:
   void ClearAtoms(const TRemovalConsent& Asked) { Atoms.Clear(Asked); }
   // Copies title, space group, cell, scale, isotropic value, Z, CalcMethod
   // and replaces the atom list with copies of the other phase's atoms.
-  void Assign(const TPhase& other);
+  void Assign(const TPhase& other, const TRemovalConsent& Asked);
   // The real of phase parameter type t (IsPhaseParamType); nullptr otherwise.
   // The parameter code reaches the cell angles' floats here and nowhere else.
   float* Value(TPhaseParam t);
@@ -690,6 +660,9 @@ class TParameterList {
 public:
   // Removes every refined value and constraint.
   void Clear(const TRemovalConsent& Asked);
+  // The refined values and constraints replaced by copies of another list's:
+  // the list has no assignment.
+  void Replace(const TParameterList& other, const TRemovalConsent& Asked);
   // Position of the refined parameter with p's address (the last if several), -1 when absent.
   int IndexOfParameter(const TParameter& p) const;
   // Position of the first refined parameter with the address, -1 when absent.

@@ -16,6 +16,11 @@
 #include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
+// The readers' warrant to replace the atoms of the phase they are given.
+struct TStructureFileRead {
+  static TRemovalConsent Consent() { return TRemovalConsent::FileReadIntoPhase(); }
+};
+
 namespace {
 
 bool StructurefilesIsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -48,7 +53,7 @@ bool LoadStructureFile(const std::string& fileName, const char* invalid, std::st
 void ReplaceAtoms(TPhase& phase, std::vector<TAtom> atoms) {
   for (TAtom& a : atoms) a.N = FullOccupancy(phase.SpaceGroup, a.Position);
   // The file the user chose replaces the list whole, as File > Open replaces the model.
-  phase.Atoms = decltype(phase.Atoms)();
+  phase.ClearAtoms(TStructureFileRead::Consent());
   for (const TAtom& a : atoms) phase.AddAtom(a);
 }
 

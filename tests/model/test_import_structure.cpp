@@ -39,7 +39,7 @@ protected:
   }
   std::string PhaseText() const {
     TRietveld m;
-    m.AddPhase(std::make_unique<TPhase>())->Assign(Phase);
+    m.AddPhase(std::make_unique<TPhase>())->Assign(Phase, TTestRemoval::Consent());
     return DumpModel(m);
   }
 

@@ -161,15 +161,55 @@ TEST(ModelRecords, PhaseAssignReplacesTheAtoms) {
   TPhase dst;
   dst.AddAtom(TAtom());
   dst.AddAtom(TAtom());
-  dst.Assign(src);
+  dst.Assign(src, TTestRemoval::Consent());
   EXPECT_EQ(dst.Title, "Source");
   EXPECT_EQ(dst.Z, 4);
   EXPECT_EQ(dst.CalcMethod, 1);
   ASSERT_EQ(dst.AtomCount(), 1);
   EXPECT_EQ(dst.Atom(TAtomNo(1))->Label, "Fe1 ");
   EXPECT_NE(dst.Atom(TAtomNo(1)), src.Atom(TAtomNo(1)));  // a copy, not shared
-  dst.Assign(dst);
+  dst.Assign(dst, TTestRemoval::Consent());
   EXPECT_EQ(dst.AtomCount(), 1);
+}
+
+// A list of the model given as an rvalue (std::move, a holder moved) is
+// copied, never emptied; Replace puts copies in, onto itself too, and the
+// list replaced shares nothing with the one it was given.
+TEST(ModelRecords, KeptListsLoseNothingToAMoveAndReplaceCopies) {
+  TRietveld m;
+  m.NewHistogram();
+  m.NewPhase();
+  m.NewPhase();
+  m.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppA), true);
+  m.Parameters.SetRefined(PhaseParam(TPhaseNo(2), ppA), true);
+  m.Parameters.AddConstraint(TParameter(PhaseParam(TPhaseNo(1), ppA), 1), TParameter(PhaseParam(TPhaseNo(2), ppA), 1));
+  const std::optional<std::string> image = m.FileImage();
+  ASSERT_TRUE(image);
+  const TOwnedList<TSample> samples(std::move(m.Samples));
+  const TParameterList parameters(std::move(m.Parameters));
+  const auto phases(std::move(m.Phases));
+  EXPECT_EQ(samples.size(), 2u);
+  EXPECT_EQ(parameters.ConstraintCount(), 1);
+  EXPECT_EQ(m.Samples.size(), 2u);
+  EXPECT_EQ(m.PhaseCount(), 2);
+  EXPECT_EQ(m.FileImage(), image) << "a move took the model's items";
+
+  TParameterList page;
+  page.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);
+  m.Parameters.Replace(page, TTestRemoval::Consent());
+  page.Clear(TTestRemoval::Consent());
+  EXPECT_EQ(m.RefinedCount(), 1);
+  EXPECT_EQ(m.ConstraintCount(), 0);
+  m.Parameters.Replace(m.Parameters, TTestRemoval::Consent());
+  EXPECT_EQ(m.RefinedCount(), 1);
+  m.Samples.Replace(m.Samples, TTestRemoval::Consent());
+  EXPECT_EQ(m.Samples.size(), 2u);
+
+  m.Phases.Replace(phases, TTestRemoval::Consent());
+  ASSERT_EQ(m.PhaseCount(), 2);
+  EXPECT_NE(m.Phase(TPhaseNo(1)), phases[TPhaseNo(1)].get());
+  m.Phase(TPhaseNo(1))->Title = "Changed";
+  EXPECT_EQ(phases[TPhaseNo(1)]->Title, "A new phase");
 }
 
 // ---------------------------------------------------------------------------

@@ -719,5 +719,63 @@ void MixPointsClearedUnasked(THistogram& h) { h.Background.Points.Clear(); }    
 void MixConsentMadeByHand() { [[maybe_unused]] const TRemovalConsent made; }                      // TRemovalConsent private
 void MixConsentTakenFromItsDoor() { TRemovalConsent::UserSaidYes(); }                              // TRemovalConsent UserSaidYes
 void MixConsentKeptForLater(const TRemovalConsent& Asked) { static const TRemovalConsent kept = Asked; }  // TRemovalConsent deleted
+// The model's lists themselves (TKeptList): an item leaves only by a
+// removal that takes the warrant, the list is replaced whole only by its
+// Replace, which takes it too, and the pointer of an owned item is handed
+// out constant; nor does the object that holds a list assign.
+void MixSampleErasedFromItsList(TRietveld& m) { m.Samples.erase(m.Samples.begin()); }          // TKeptList erase
+void MixSamplesClearedByTheList(TRietveld& m) { m.Samples.clear(); }                           // TKeptList clear
+void MixLastSampleDropped(TRietveld& m) { m.Samples.pop_back(); }                              // TKeptList pop_back
+void MixSamplesResizedDown(TRietveld& m) { m.Samples.resize(1); }                              // TKeptList resize
+void MixSamplesAssigned(TRietveld& m, const TRietveld& opened) { m.Samples = opened.Samples; }  // TKeptList deleted
+void MixSamplesSwapped(TRietveld& m, TRietveld& other) { std::swap(m.Samples, other.Samples); }  // swap TKeptList
+void MixSamplesSwappedByTheList(TRietveld& m, TRietveld& other) { m.Samples.swap(other.Samples); }  // TKeptList swap
+void MixSamplesMovedOut(TRietveld& m) { std::vector<std::unique_ptr<TSample>> taken = std::move(m.Samples); }  // TKeptList vector
+void MixSamplesErasedIfUnasked(TRietveld& m) { m.Samples.EraseIf([](const auto&) { return true; }); }  // EraseIf TRemovalConsent
+void MixSamplesReplacedUnasked(TRietveld& m, const TRietveld& opened) { m.Samples.Replace(opened.Samples); }  // Replace TRemovalConsent
+void MixSampleResetInItsList(TRietveld& m) { m.Samples[0].reset(); }                           // unique_ptr reset
+void MixSampleReleasedInItsList(TRietveld& m) { m.Samples.front().release(); }                 // unique_ptr release
+void MixSampleReplacedInItsList(TRietveld& m) { m.Samples.back() = std::make_unique<TSample>(); }  // unique_ptr operator
+void MixSampleResetInAWalk(TRietveld& m) { for (auto& s : m.Samples) s.reset(); }              // unique_ptr reset
+void MixRefinedErased(TParameterList& l) { l.Refined.erase(l.Refined.begin()); }              // TKeptList erase
+void MixRefinedCleared(TParameterList& l) { l.Refined.clear(); }                               // TKeptList clear
+void MixRefinedErasedIf(TParameterList& l) { std::erase_if(l.Refined, [](const auto&) { return true; }); }  // erase_if TKeptList
+void MixLastRefinedDropped(TParameterList& l) { l.Refined.pop_back(); }                        // TKeptList pop_back
+void MixRefinedResizedDown(TParameterList& l) { l.Refined.resize(0); }                         // TKeptList resize
+void MixRefinedReset(TParameterList& l) { l.Refined[0] = nullptr; }                            // unique_ptr operator
+void MixConstraintErased(TParameterList& l) { l.Constraints.erase(l.Constraints.begin()); }    // TKeptList erase
+void MixConstraintsCleared(TParameterList& l) { l.Constraints.clear(); }                       // TKeptList clear
+void MixLastConstraintDropped(TParameterList& l) { l.Constraints.pop_back(); }                 // TKeptList pop_back
+void MixConstraintsResizedDown(TParameterList& l) { l.Constraints.resize(0); }                 // TKeptList resize
+void MixConstraintsAssigned(TParameterList& l, const TParameterList& page) { l.Constraints = page.Constraints; }  // TKeptList deleted
+void MixConstraintsSwapped(TParameterList& l, TParameterList& page) { std::swap(l.Constraints, page.Constraints); }  // swap TKeptList
+void MixConstraintReset(TParameterList& l) { l.Constraints.front().reset(); }                  // unique_ptr reset
+void MixConstraintsPageWrittenUnasked(TRietveld& m, const TParameterList& page) { m.Parameters = page; }  // TParameterList deleted
+void MixConstraintsPageReplacedUnasked(TRietveld& m, const TParameterList& page) { m.Parameters.Replace(page); }  // Replace TRemovalConsent
+void MixParametersSwapped(TRietveld& m, TParameterList& page) { std::swap(m.Parameters, page); }  // swap TParameterList
+void MixPointErasedFromItsList(THistogram& h) { h.Background.Points.Items.erase(h.Background.Points.Items.begin()); }  // TKeptList erase
+void MixPointsClearedByTheList(THistogram& h) { h.Background.Points.Items.clear(); }           // TKeptList clear
+void MixLastPointDropped(THistogram& h) { h.Background.Points.Items.pop_back(); }              // TKeptList pop_back
+void MixPointsResizedDown(THistogram& h) { h.Background.Points.Items.resize(0); }              // TKeptList resize
+void MixPointsAssigned(THistogram& h) { h.Background.Points.Items = {}; }                      // TKeptList operator
+void MixRegionsAssigned(THistogram& h, const THistogram& other) { h.Excluded.Regions = other.Excluded.Regions; }  // TPairList deleted
+void MixRegionsSwapped(THistogram& h, THistogram& other) { std::swap(h.Excluded.Regions.Items, other.Excluded.Regions.Items); }  // swap TKeptList
+void MixScatterTableAssigned(TScatterFactor& e, const TScatterFactor& other) { e.Table = other.Table; }  // TPairList deleted
+void MixPhasesAssigned(TRietveld& m, const TRietveld& opened) { m.Phases = opened.Phases; }    // TNumberedList deleted
+void MixPhasesCancelledUnasked(TRietveld& m, const TRietveld& opened) { m.Phases.Replace(opened.Phases); }  // Replace TRemovalConsent
+void MixHistogramsSwapped(TRietveld& m, TRietveld& other) { std::swap(m.Histograms, other.Histograms); }  // swap TNumberedList
+void MixAtomsAssigned(TPhase& phase, const TPhase& other) { phase.Atoms = other.Atoms; }      // TNumberedList deleted
+void MixAtomResetInItsList(TPhase& phase) { phase.Atoms[TAtomNo(1)].reset(); }                 // unique_ptr reset
+void MixScatterEntriesAssigned(THistogram& h, const THistogram& other) { h.ScatterFactors.Items = other.ScatterFactors.Items; }  // TNumberedList deleted
+void MixPhaseAssigned(TRietveld& m, const TPhase& other) { *m.Phase(TPhaseNo(1)) = other; }   // TPhase deleted
+void MixPhaseAssignedUnasked(TRietveld& m, const TPhase& other) { m.Phase(TPhaseNo(1))->Assign(other); }  // Assign TRemovalConsent
+void MixHistogramAssigned(TRietveld& m, const THistogram& other) { *m.Histogram(THistogramNo(1)) = other; }  // THistogram deleted
+void MixBackgroundAssigned(THistogram& h) { h.Background = zv_model::TBackGround(); }         // TBackGround deleted
+void MixExcludedAssigned(THistogram& h) { h.Excluded = TExcluded(); }                          // TExcluded deleted
+void MixScatterListAssigned(THistogram& h) { h.ScatterFactors = TScatterList(); }             // TScatterList deleted
+void MixConsentOfTheCancel() { TRemovalConsent::ChangesCancelled(); }                          // TRemovalConsent ChangesCancelled
+void MixConsentOfTheModelsReset() { TRemovalConsent::ModelReplacedWhole(); }                   // TRemovalConsent ModelReplacedWhole
+void MixConsentOfTheListsRule() { TRemovalConsent::ListOwnRule(); }                            // TRemovalConsent ListOwnRule
+void MixConsentOfTheFileReaders() { TRemovalConsent::FileReadIntoPhase(); }                    // TRemovalConsent FileReadIntoPhase
 // clang-format on
 #endif

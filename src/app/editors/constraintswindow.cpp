@@ -461,7 +461,8 @@ bool TConstraintForm::StoreConstraints(bool Store) {
     for (const TParameter& p : *items) list.SetRefined(p.Address, true);
   // The same ties rebuilt are no change: the model keeps its numbers, which
   // the file's refinement codes show.
-  if (!SameTies(list, Model->Parameters)) Model->Parameters = list;
+  // What the page dropped it dropped through its delete command, asked.
+  if (!SameTies(list, Model->Parameters)) Model->Parameters.Replace(list, TRemovalConsent::PageWrittenBack());
   // The window shows what the model now holds.
   if (Visible()) UpdateForm();
   return true;

@@ -741,9 +741,10 @@ bool TPhaseForm::TakeBackModelEdits() {
   // The window changes the phases, their samples, the parameter list and the
   // Le Bail recycling only; the histograms, which the pattern plot holds,
   // stay the objects they are.
-  Model->Phases = FOpened->Phases;
-  Model->Samples = FOpened->Samples;
-  Model->Parameters = FOpened->Parameters;
+  const TRemovalConsent& cancelled = TRemovalConsent::ChangesCancelled();
+  Model->Phases.Replace(FOpened->Phases, cancelled);
+  Model->Samples.Replace(FOpened->Samples, cancelled);
+  Model->Parameters.Replace(FOpened->Parameters, cancelled);
   Model->RecycleLeBail = FOpened->RecycleLeBail;
   ForgetModelEdits();
   FLoading = true;

@@ -296,7 +296,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(Model->LastPhase())->Assign(*other->Phase(TPhaseNo::Of(n)));
+  Model->Phase(Model->LastPhase())->Assign(*other->Phase(TPhaseNo::Of(n)), TRemovalConsent::ReplacedByChoice());
   UpdateForm();
 }
 
@@ -313,6 +313,6 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(Model->LastPhase())->Assign(read);
+  Model->Phase(Model->LastPhase())->Assign(read, TRemovalConsent::ReplacedByChoice());
   UpdateForm();
 }
