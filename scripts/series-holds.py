@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
-"""Finds a window that keeps a chart's series or tool where it is not told of its end.
+"""Finds a window or object that keeps a chart element where it is not told of its end.
 
-The chart editor frees the series and tools of any chart a window shows
-(its Delete, a change of type). A window of the program (src/app) that keeps
-one therefore keeps it in a TSeriesLink (chart/core/series_link.h), which
-empties or follows the replacement when the series goes, or in a member of a
-class that overrides Notification, where the window lets go of it itself.
+The chart editor frees the series, tools, functions and custom axes of any
+chart a window shows (its Delete, a change of type or of function). Code
+outside the chart library (the program, app/, and the other libraries) that
+keeps one therefore keeps it in a TSeriesLink (chart/core/series_link.h),
+which empties or follows the replacement when the series goes, or in a member
+of a class that overrides Notification, where it lets go of it itself.
 
-Reports every pointer to a series or tool (a type named T...Series or
-T...Tool, a container of them too) kept in a class member (a class local to a
-function too) outside such a class, at namespace scope or in a static
-variable of a function; SCOPED lists the classes that keep one for a single
-call, with the reason. The parser reads the variables (checklib.variables_of).
-Prints each finding with its file and line and exits 1 when there is one; 2
-when the scan read no source at all.
+The elements are the chart library's classes derived from ROOTS (found by the
+parser, at any depth: every series, tool, function, axis, title, legend and
+wall). Reports every pointer to one (a container of them too) kept in a class
+member (a class local to a function too) outside such a class, at namespace
+scope or in a static variable of a function; SCOPED lists the classes that
+keep one for a single call, with the reason. The parser reads the variables
+(checklib.variables_of). Prints each finding with its file and line and exits
+1 when there is one; 2 when the scan read no source at all.
 
   series-holds.py [TOP]        checks the tree
   series-holds.py --self-test  checks that the patterns find what they should
@@ -22,12 +24,11 @@ import re
 
 import checklib
 
-WINDOWS = ["src/app"]
-
-# A series or a tool (a class named T...Series or T...Tool), and a pointer
-# to one in a variable's type: "TChartSeries *", "std :: vector < TLineSeries * >".
-KEPT = re.compile(r"\bT\w*(?:Series|Tool)\b")
-POINTER = re.compile(r"\b(T\w*(?:Series|Tool)) (?:const )?\*")
+# The chart library, whose element classes these are, and the code outside it.
+CHART = "src/chart"
+HOLDERS = ["src", "app"]
+# The chart's elements: these and every class of the chart library derived from one.
+ROOTS = ["TCustomChartElement", "TGrafFunction", "TChartAxis", "TGrafCustomShape"]
 # The member a class overrides to be told of a component's end.
 NOTIFIED = "Notification"
 # (file, class) that may keep one unlinked, and why nothing frees it meanwhile.
@@ -37,11 +38,20 @@ SCOPED = [
 ]
 
 
-def findings(sources):
-    """The variables of the sources that keep a pointer to a series or a
-    tool where nothing tells them it is freed: a member of a class (a local
-    one too) that does not override Notification, a variable at namespace
-    scope or a static one in a function."""
+def elements(chart):
+    """The names of the chart's element classes in the {path: text} of the chart library."""
+    return sorted(checklib.derived(checklib.classes(chart), ROOTS))
+
+
+def findings(sources, names):
+    """The variables of the sources that keep a pointer to one of the
+    elements named where nothing tells them it is freed: a member of a class
+    (a local one too) that does not override Notification, a variable at
+    namespace scope or a static one in a function."""
+    # An element, and a pointer to one in a variable's type: "TChartSeries *",
+    # "std :: vector < TLineSeries * >".
+    KEPT = re.compile(r"\b(?:" + "|".join(names) + r")\b")
+    POINTER = re.compile(r"\b(" + "|".join(names) + r") (?:const )?\*")
     found, scoped = [], set()
     read = checklib.variables_of({rel: text for rel, text in sources.items() if KEPT.search(text)}, KEPT)
     for rel, variables in sorted(read.items()):
@@ -72,11 +82,14 @@ def findings(sources):
 
 
 def check(top):
-    sources = checklib.read_tree(top, WINDOWS)
-    if not sources:
-        print("series-holds: no source read under " + top)
+    tree = checklib.read_tree(top, HOLDERS)
+    chart = {rel: text for rel, text in tree.items() if rel.startswith(CHART + "/")}
+    sources = {rel: text for rel, text in tree.items() if not rel.startswith(CHART + "/")}
+    names = elements(chart)
+    if not sources or not names:
+        print("series-holds: no source or no chart element read under " + top)
         return 2
-    found = findings(sources)
+    found = findings(sources, names)
     for line in found:
         print(line)
     return 1 if found else 0
@@ -108,11 +121,32 @@ def self_test():
         "local.cpp": ("void TFormF::Show() {\n  struct TRow {\n    TChartSeries* Series;\n  };\n"
                       "  static TPointSeries* Last = nullptr;\n  TChartSeries* s = Last;\n}\n", 2),
     }
+    # Elsewhere than the program's windows, and elements other than series and tools.
+    others = {
+        "src/toolbar/axis.h": ("class THeldAxis {\n  TChartAxis* Axis;\n  TChartTitle* Title;\n};\n", 2),
+        "app/function.cpp": ("static TAverageFunction* Last = nullptr;\n", 1),
+        "src/chart/core/inside.h": ("class TChartOwn {\n  TChartSeries* Series;\n};\n", 0),
+    }
+    chart = ("class TCustomChartElement : public TComponent {};\n"
+             "class TCustomChartSeries : public TCustomChartElement {};\n"
+             "class TChartSeries : public TCustomChartSeries {};\n"
+             "class TCustomSeries : public TChartSeries {};\nclass TLineSeries : public TCustomSeries {};\n"
+             "class TPointSeries : public TCustomSeries {};\n"
+             "class TGrafCustomTool : public TCustomChartElement {};\n"
+             "class TCursorTool : public TGrafCustomTool {};\n"
+             "class TGrafFunction : public TComponent {};\nclass TAverageFunction : public TGrafFunction {};\n"
+             "class TChartAxis : public TCollectionItem {};\nclass TGrafCustomShape : public TPersistent {};\n"
+             "class TChartTitle : public TGrafCustomShape {};\n")
+    planted = {"src/app/" + name: text for name, (text, _) in cases.items()}
+    planted.update({name: text for name, (text, _) in others.items()})
+    planted["src/chart/core/elements.h"] = chart
+    cases = {"src/app/" + name: case for name, case in cases.items()}
+    cases.update(others)
     failed = 0
-    with checklib.planted({"src/app/" + name: text for name, (text, _) in cases.items()}) as top:
+    with checklib.planted(planted) as top:
         result, said = checklib.quietly(check, top)
         for name, (_, expected) in cases.items():
-            n = sum(1 for x in said.split("\n") if x.startswith("src/app/" + name + ":"))
+            n = sum(1 for x in said.split("\n") if x.startswith(name + ":"))
             if n != expected:
                 print(f"self-test: {name}: {n} findings, expected {expected}")
                 failed += 1

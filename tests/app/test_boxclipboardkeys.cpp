@@ -2,7 +2,8 @@
 // every window the program makes at its start and in every kind of box
 // (edit, combo box, memo, spin edit), whichever key the user lets go of
 // first: the main window's Copy, Paste and Cut, which have the same keys
-// and reach every window, never take them from a box. On a display under a
+// and reach every window, never take them from a box. An Alt chord types
+// nothing into a box or a grid's cell. On a display under a
 // window manager the keys go through the X server (test_app_heldkeys), as a
 // person's fingers give them; elsewhere through the program's key path.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/lists/grids.h"
 #include "programtest.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -115,25 +117,61 @@ protected:
     guitest::ProcessEvents();
   }
 
+  // Every window of the start-up list, shown beside the main window with the
+  // model read.
+  std::vector<TCustomForm*> ShowEveryWindow() {
+    Start();
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    EXPECT_TRUE(Model && Model->Loaded);
+    TStartUpWindows::MakeAll();
+    std::vector<TCustomForm*> shown;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* window = Screen->Forms(i);
+      if (window != Form.get() && !window->Visible()) window->Show();
+      if (!window->Visible()) continue;
+      if (windowmanager::Running()) windowmanager::WaitUntilSettled(window);
+      shown.push_back(window);
+    }
+    return shown;
+  }
+
+  void HideEveryWindow() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (Screen->Forms(i) != Form.get()) Screen->Forms(i)->Hide();
+    LastActiveControl = nullptr;
+    ModelChangedForTests = false;
+  }
+
+  // Alt down, the digit down, the digit let go, then Alt.
+  void AltChord(TWinControl* target, char digit) {
+    if (windowmanager::Running()) {
+      const uint32_t alt = 0xffe9, key = static_cast<uint32_t>(digit);
+      ASSERT_TRUE(windowmanager::Activate(target->GetParentForm())) << windowmanager::Describe(target->GetParentForm());
+      target->SetFocus();
+      ASSERT_TRUE(windowmanager::FakeChord({alt, key}, {key, alt}));
+      return;
+    }
+    target->GetParentForm()->Perform(CM_ACTIVATE, 0, 0);
+    target->SetFocus();
+    const auto vk = static_cast<uint16_t>(digit);
+    const std::string typed(1, digit);
+    guitest::KeyEvent(target, true, VK_MENU, "", {ssAlt});
+    guitest::KeyEvent(target, true, vk, typed, {ssAlt});
+    guitest::KeyEvent(target, false, vk, typed, {ssAlt});
+    guitest::KeyEvent(target, false, VK_MENU, "", {});
+    guitest::ProcessEvents();
+  }
+
   TTempDir Dir;
 };
 
 TEST_F(BoxClipboardKeys, ActOnceOnTheBoxTheyAreTypedInInEveryWindow) {
   if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
-  Start();
   TDialogResponder quiet;
-  Form->ProcessFile(Dir.File("xray-cw.inp"));
-  ASSERT_TRUE(Model && Model->Loaded);
-  // Every window of the start-up list, shown beside the main window.
-  TStartUpWindows::MakeAll();
   std::vector<TBox> boxes;
-  for (int i = 0; i < Screen->FormCount(); ++i) {
-    TCustomForm* window = Screen->Forms(i);
-    if (window != Form.get() && !window->Visible()) window->Show();
-    if (!window->Visible()) continue;
-    if (windowmanager::Running()) windowmanager::WaitUntilSettled(window);
+  for (TCustomForm* window : ShowEveryWindow())
     for (const TBox& b : BoxesOf(window)) boxes.push_back(b);
-  }
+  ASSERT_TRUE(Model && Model->Loaded);
   // Between them they hold every kind of box.
   std::vector<std::string> kinds;
   for (const TBox& b : boxes) kinds.push_back(b.Kind);
@@ -169,10 +207,65 @@ TEST_F(BoxClipboardKeys, ActOnceOnTheBoxTheyAreTypedInInEveryWindow) {
           default: EXPECT_EQ(Clipboard()->AsText(), before); EXPECT_EQ(TextOf(b.Control), "");
         }
       }
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i) != Form.get()) Screen->Forms(i)->Hide();
-  LastActiveControl = nullptr;
-  ModelChangedForTests = false;
+  HideEveryWindow();
+}
+
+// An Alt chord is a command key (a menu's or a button's letter): struck in a
+// box of every kind, or in an editing grid's cell, in every window the
+// program makes at its start, and taken by nothing there, it types nothing:
+// the box keeps its text and the cell its value, with no editor opened over
+// it. A digit, since it is what a number's box takes and no window's menus
+// or buttons are named by one.
+TEST_F(BoxClipboardKeys, AnAltChordTypesNothingInABoxOrACell) {
+  if (guitest::ChordOnly()) GTEST_SKIP() << "the close chord alone is held in this run";
+  TDialogResponder quiet;
+  const std::vector<TCustomForm*> windows = ShowEveryWindow();
+  ASSERT_TRUE(Model && Model->Loaded);
+  std::vector<TBox> boxes;
+  std::vector<TStringGrid*> grids;
+  for (TCustomForm* window : windows) {
+    for (const TBox& b : BoxesOf(window))
+      if (b.Editable) boxes.push_back(b);
+    std::vector<TWinControl*> todo{window};
+    while (!todo.empty()) {
+      TWinControl* parent = todo.back();
+      todo.pop_back();
+      for (int i = 0; i < parent->ControlCount(); ++i)
+        if (auto* c = dynamic_cast<TWinControl*>(parent->Controls(i)); c && c->Showing()) {
+          todo.push_back(c);
+          auto* grid = dynamic_cast<TStringGrid*>(c);
+          if (grid && grid->Options().Contains(goEditing) && !grid->Options().Contains(goAlwaysShowEditor) &&
+              grid->CanFocus() && grid->RowCount() > grid->FixedRows() && grid->ColCount() > grid->FixedCols())
+            grids.push_back(grid);
+        }
+    }
+  }
+  std::vector<std::string> kinds;
+  for (const TBox& b : boxes) kinds.push_back(b.Kind);
+  for (const char* kind : {"edit", "combo box", "memo"})
+    ASSERT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << "no window shows a " << kind;
+  ASSERT_FALSE(grids.empty()) << "no window shows an editing grid";
+  for (const TBox& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    if (auto* spin = dynamic_cast<TSpinEdit*>(b.Control)) spin->SetValue(34);
+    else b.Control->SetText("34");
+    const std::string before = TextOf(b.Control);
+    b.Control->SetFocus();
+    SelectWhole(b.Control);
+    AltChord(b.Control, '7');
+    EXPECT_EQ(TextOf(b.Control), before);
+  }
+  for (TStringGrid* grid : grids) {
+    SCOPED_TRACE(NameOf(grid->GetParentForm()) + "." + NameOf(grid));
+    grid->SetFocus();
+    grid->SetCol(grid->FixedCols());
+    grid->SetRow(grid->FixedRows());
+    const std::string before = grid->Cells(grid->Col(), grid->Row());
+    AltChord(grid, '7');
+    EXPECT_EQ(grid->Cells(grid->Col(), grid->Row()), before);
+    EXPECT_FALSE(grid->EditorShown());
+  }
+  HideEveryWindow();
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include "app/analysis/rdfwindow.h"
 #include "app/state/programstate.h"
 #include "chart/core/golden.h"
+#include "chart/editor/chart_editor.h"
 #include "chart/editor/commander_bar.h"
+#include "chart/editor/editor_components.h"
+#include "chart/editor/pages/series_list_box.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"
@@ -284,6 +287,73 @@ TEST_F(EngineWindowTest, DisplayModesKeepOneOn) {
   Form->Wireframe1->Click();
   EXPECT_TRUE(Form->Wireframe1->Checked());
   EXPECT_EQ(Form->ChartFourier->View3DOptions()->Rotation(), 290);
+}
+
+// Each series the window keeps (the contour, the surface, the points) deleted
+// through the chart editor the window's Edit opens, by the editor's own
+// Delete and its question: the window then plots every view, steps the slice
+// and animates on through series of its own, never the one deleted.
+TEST_F(EngineWindowTest, EachKeptSeriesDeletedInTheChartEditorLeavesTheWindowDrawing) {
+  struct TRow {
+    const char* Name;
+    std::function<TChartSeries*(TFormPlotFourier&)> Held;
+  };
+  const TRow rows[] = {
+      {"contour", [](TFormPlotFourier& f) -> TChartSeries* { return f.Series1.Held(); }},
+      {"surface", [](TFormPlotFourier& f) -> TChartSeries* { return f.Series2.Held(); }},
+      {"points", [](TFormPlotFourier& f) -> TChartSeries* { return f.Series3.Held(); }},
+  };
+  TFakeEngine fake;
+  Load(fake.Name());
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    OpenFourier();
+    Form->btCalculate->Click();
+    ASSERT_TRUE(Form->btPlot->Enabled());
+    TChartSeries* gone = row.Held(*Form);
+    ASSERT_NE(gone, nullptr);
+    TDialogResponder yes;
+    yes.Answer(mrYes);
+    guitest::TModalResponder modal;
+    bool deleted = false;
+    modal.Do([&](TCustomForm* f) {
+      auto* editor = dynamic_cast<TChartEditForm*>(f);
+      EXPECT_NE(editor, nullptr);
+      if (!editor) return mrCancel;
+      editor->MainPage->SetActivePage(editor->TabChart);
+      editor->LBSeries->SelectSeries(gone);
+      EXPECT_EQ(editor->LBSeries->SelectedSeries(), gone);
+      editor->BDeleteSeries->Click();
+      guitest::ProcessEvents();
+      deleted = editor->LBSeries->Items()->IndexOfObject(gone) < 0;
+      return mrOk;
+    });
+    Form->Edit1->Click();
+    ASSERT_TRUE(deleted);
+    EXPECT_NE(row.Held(*Form), gone);
+    // The contour and the surface drawn, then the slices and the animation.
+    Form->btPlot->Click();
+    Form->SolidSurface1->Click();
+    Form->btPlot->Click();
+    Form->cbAuto->SetChecked(true);
+    Form->seSlice->SetValue(Form->seSlice->Value() + 1);
+    int steps = 0;
+    std::function<void()> tick = [&] {
+      if (++steps == 3) Form->btStop->Click();
+      else QueueCall(tick);
+    };
+    QueueCall(tick);
+    Form->btAnimate->Click();
+    EXPECT_GE(steps, 3);
+    guitest::ProcessEvents();
+    for (int i = 0; i < Form->ChartFourier->NumberOfSeries(); ++i) EXPECT_NE(Form->ChartFourier->SeriesAt(i), gone);
+    for (TChartSeries* drawn : std::initializer_list<TChartSeries*>{Form->Series1, Form->Series2}) {
+      EXPECT_EQ(drawn->ParentChart(), Form->ChartFourier);
+      EXPECT_TRUE(drawn->Active());
+      EXPECT_EQ(drawn->Count(), 4096);
+    }
+    Form.reset();
+  }
 }
 
 // A refused map or one without a finite value keeps the map drawn before;

@@ -39,7 +39,8 @@ public:
     if (event->type() == QEvent::KeyPress) {
       auto* ke = static_cast<QKeyEvent*>(event);
       const QList<uint> cps = ke->text().toUcs4();
-      if (cps.size() != 1 || cps[0] < 0x80) return false;
+      // An Alt chord is left to the bridge, which types nothing for it.
+      if (cps.size() != 1 || cps[0] < 0x80 || IsAltChord(ke)) return false;
       const uint16_t vk = QtKeyToVK(ke->key());
       const TShiftState shift = QtModifiersToShift(ke->modifiers(), Qt::NoButton);
       const LPARAM keyData = static_cast<LPARAM>((static_cast<uint64_t>(shift.Bits()) << 32) | 1);

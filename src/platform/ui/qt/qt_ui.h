@@ -17,6 +17,7 @@
 #include "platform/gfx/qt_private.h"
 #include "platform/ui/controls/controls.h"
 
+class QKeyEvent;
 struct xcb_connection_t;
 
 // Routes the window system's events of one widget into the control's messages.
@@ -131,6 +132,11 @@ void TakeServersPlace(void* Message);
 xcb_connection_t* XServerConnection();
 // An atom of the X server by its name (asked once a connection).
 uint32_t XServerAtom(xcb_connection_t* Connection, const char* Name);
+// Whether a key press is an Alt chord (Alt held without Ctrl, which some
+// window systems report for AltGr): a command key, for a menu's or a
+// button's letter, that types nothing into a box, a list or a grid, as on
+// the platform, where it comes as a system character no control takes.
+bool IsAltChord(const QKeyEvent* Key);
 // The gate of the window system's events (closerequests.cpp): false for a
 // close request of the window manager that is not taken (on X a
 // WM_DELETE_WINDOW message, judged as the server sends it), true for every

@@ -176,6 +176,10 @@ bool PassWindowSystemEvent(const QByteArray& Type, void* Message) {
 
 }  // namespace
 
+bool IsAltChord(const QKeyEvent* Key) {
+  return (Key->modifiers() & Qt::AltModifier) && !(Key->modifiers() & Qt::ControlModifier);
+}
+
 void PairKeysWithTheirWindows() {
   EnsureQtApplication();
   SetInputGates(&PassKey, &PassWindowSystemEvent);
@@ -409,6 +413,11 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         if (handled) return true;
       }
       const std::string text = FromQString(ke->text());
+      // An Alt chord no menu or button took types nothing: its character
+      // reaches neither the control nor its widget.
+      if (!swallowed && IsAltChord(ke) && !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 &&
+          text != "\x7f")
+        return true;
       if (!swallowed && text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
         swallowed = sendQueued(WM_CHAR, static_cast<unsigned char>(text[0]), keyData);
         if (!*alive) return true;
