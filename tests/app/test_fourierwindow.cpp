@@ -330,7 +330,15 @@ TEST_F(EngineWindowTest, EachKeptSeriesDeletedInTheChartEditorLeavesTheWindowDra
     });
     Form->Edit1->Click();
     ASSERT_TRUE(deleted);
-    EXPECT_NE(row.Held(*Form), gone);
+    // A freed series' address may be a new series' at once, so what the
+    // window holds is judged by being in its chart, never by its address.
+    auto inChart = [&](TChartSeries* s) {
+      for (int i = 0; i < Form->ChartFourier->NumberOfSeries(); ++i)
+        if (Form->ChartFourier->SeriesAt(i) == s) return true;
+      return false;
+    };
+    TChartSeries* held = row.Held(*Form);
+    EXPECT_TRUE(held == nullptr || inChart(held));
     // The contour and the surface drawn, then the slices and the animation.
     Form->btPlot->Click();
     Form->SolidSurface1->Click();
@@ -346,7 +354,8 @@ TEST_F(EngineWindowTest, EachKeptSeriesDeletedInTheChartEditorLeavesTheWindowDra
     Form->btAnimate->Click();
     EXPECT_GE(steps, 3);
     guitest::ProcessEvents();
-    for (int i = 0; i < Form->ChartFourier->NumberOfSeries(); ++i) EXPECT_NE(Form->ChartFourier->SeriesAt(i), gone);
+    held = row.Held(*Form);
+    EXPECT_TRUE(held == nullptr || inChart(held));
     for (TChartSeries* drawn : std::initializer_list<TChartSeries*>{Form->Series1, Form->Series2}) {
       EXPECT_EQ(drawn->ParentChart(), Form->ChartFourier);
       EXPECT_TRUE(drawn->Active());
