@@ -570,8 +570,8 @@ void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(co
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.
 void MixNodeGlyphFromOutside(TPlusStringGrid& g) { g.NodeGraphic(1)->CellBoolean = true; }              // NodeGraphic protected
-void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }                             // TakeRowMarks private
-void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // GroupRemoveCol private
+void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }                             // TGridNodes private
+void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // TGridNodes private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
