@@ -507,7 +507,7 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FAutoSize = s->FAutoSize;
   FMouseActions->Assign(s->FMouseActions.get());
   FNavigation->Assign(s->FNavigation.get());
-  FGrouping->Assign(s->FGrouping.get());
+  SetGrouping(s->Grouping());
   SetSearchFooter(s->FSearchFooter.get());
   FPrintSettings->Assign(s->FPrintSettings.get());
   Filter()->Assign(s->Filter());

@@ -25,6 +25,7 @@
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
+#include "grid/plusgrid_nodes.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
@@ -91,10 +92,11 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
-// (plusgrid_filter.h); its events are
+// (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
+                        public TGridNodes,
                         public TGridFiles,
                         public TGridSearch,
                         public TGridDragDrop,
@@ -430,7 +432,7 @@ public:
   }
   virtual void ColumnHeadersChanged() {}
   int GetNodeIndent(int ARow) override;
-  bool HasNodes() override { return FNodeCount > 0; }
+  bool HasNodes() override { return NodeCount() > 0; }
   void LastRowChanged() override {}
 
   // Visual styles are drawn (the Windows XP flag).
@@ -581,63 +583,16 @@ public:
   virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
   virtual void SwapSortRows(int ARow1, int ARow2);
 
-  // ---- row nodes (plusgrid_nodes.cpp); rows are display rows unless named real
-  // A node at a real row over ASpan rows, the node row included (0 or less:
-  // the node row alone).
-  void AddNode(int ARealRow, int ASpan);
-  void RemoveNode(int ARealRow);
-  void RemoveAllNodes();
-  bool IsNode(int ARow);
-  bool IsSummary(int ARow);
-  // True for a contracted node.
-  bool GetNodeState(int ARow);
-  // 1 for an outermost node, deeper ones more; -1 for a row that is no node.
-  int GetNodeLevel(int ARow);
-  // -1 for a row that is no node.
-  int GetNodeSpan(int ARow);
-  void ChangeNodeSpan(int ARow, int Delta);
-  // The nearest node above ARow of a lower level whose span covers it; else
-  // ARow when it is a node itself, -1 when it is none.
-  int GetParentNode(int ARow);
-  void ExpandNode(int ARealRow);
-  void ContractNode(int ARealRow);
-  void ExpandAll();
-  void ContractAll();
-  bool IsOnNodeButton(int ARow, int X);
-  // The tree line beside a row: 0 a node, 1 the last row of its level, 2 a row
-  // with more of its level below.
-  int GetTreeLineKind(int ARow);
-  void InsertRowAt(int ARealRow);
-  void DeleteRowAt(int ARealRow);
-  // A row After rows below real row ARealRow in its node; the nodes above it
-  // grow by one and open.
-  void InsertChildRow(int ARealRow, int After);
-  void DeleteChildRow(int ARealRow);
-  int NodeCount() const { return FNodeCount; }
+  // ---- row nodes and grouping are the part TGridNodes
+
+  // ---- cells of hidden rows, controls in cells (plusgrid_hidden.cpp)
   // The cells of a hidden real row, owned by the grid; nullptr when it shows.
   TStringList* GetHiddenRowCells(int ARealRow);
   // The control placed in the cell (borrowed, the cell does not own it);
   // nullptr without one.
   TControl* GetCellControl(TCellAt At);
 
-  // ---- grouping (plusgrid_group.cpp)
-  TGrouping* Grouping() const { return FGrouping.get(); }
-  void SetGrouping(TGrouping* v) {
-    if (v) FGrouping->Assign(v);
-  }
-  // Groups the normal rows by their value in ACol: a node row with the value
-  // before each run of equal values (sorted first with AutoSortForGrouping),
-  // a summary row after each with Grouping.Summary; ACol itself is taken out
-  // until UnGroup.
-  virtual void Group(int ACol);
-  virtual void UnGroup();
-  // Inside the present groups, a node row before each run of equal values in
-  // ACol, its text in column ACol + 1; UnSubGroup takes them out again.
-  virtual void SubGroup(int ACol);
-  virtual void UnSubGroup(int ACol);
-  // The grouped column; -1 when no grouping is active.
-  int GroupColumn() const { return FGroupColumn; }
-  void SetSummaryRow(int ARow);
+  // ---- row and cell colours (plusgrid_group.cpp)
   // clNone frees the records of the row's cells.
   void SetRowColor(int ARow, TColor AColor);
   void SetRowColorTo(int ARow, TColor AColor);
@@ -1531,24 +1486,8 @@ private:
   // Kind 0 sum, 1 min, 2 max.
   double ColumnFigure(int ACol, int FromRow, int ToRow, int Kind);
 
-  // ---- nodes and grouping state (plusgrid_nodes.cpp, plusgrid_group.cpp)
-  // Column insertion and removal of grouping, keeping the node marks in column 0.
-  void GroupInsertCol(int ACol);
-  void GroupRemoveCol(int ACol);
-  TCellGraphic* NodeGraphic(int ARow);
-  // A row's node mark taken out of column 0 while its columns move.
-  struct TRowMarkSlot {
-    // Its glyph and node level.
-    std::unique_ptr<TCellGraphic> Graphic;
-    int Level = 0;
-  };
-  std::vector<TRowMarkSlot> TakeRowMarks();
-  void PutRowMarks(std::vector<TRowMarkSlot>& Marks);
+  // ---- row and cell colours (plusgrid_group.cpp)
   void SetRowColorKind(int ARow, TColor AColor, int Kind);
-  int FNodeCount = 0;
-  std::unique_ptr<TGrouping> FGrouping = std::make_unique<TGrouping>();
-  int FGroupColumn = -1, FGroupColWidth = 0;
-  std::string FGroupHeaderText, FGroupFooterText;
 
   // ---- sorting state (plusgrid_sort.cpp)
   void QuickSortRows(int ACol, int From, int To);

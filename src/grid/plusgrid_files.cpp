@@ -590,7 +590,7 @@ double TPlusStringGrid::ColumnFigure(int ACol, int FromRow, int ToRow, int Kind)
         v = GetCellFloatAll({TGridCol::OfGrid(ACol), TRealRow::OfGrid(r)});
       } else {
         if (r < 0 || r >= RowCount()) continue;
-        if (FGroupColumn >= 0 && (IsNode(r) || IsSummary(r))) continue;
+        if (GroupColumn() >= 0 && (IsNode(r) || IsSummary(r))) continue;
         if (HasCellProperties(ACol, r) && !IsBaseCell(ACol, r)) continue;
         v = GetCellFloat(CellOfGrid(ACol, r));
       }

@@ -1,7 +1,7 @@
-// Grouping on a column: a header node above every run of equal values,
-// optional summary rows below the runs, the column taken out of view and
-// put back by ungrouping; sub-grouping inside the groups; the row and cell
-// colour setters the groups are painted with.
+// Grouping on a column, in the part TGridNodes: a header node above every run
+// of equal values, optional summary rows below the runs, the column taken out
+// of view and put back by ungrouping; sub-grouping inside the groups. Also the
+// grid's row and cell colour setters the groups are painted with.
 #include <algorithm>
 
 #include "grid/plusgrid.h"
@@ -105,9 +105,10 @@ bool TPlusStringGrid::IsCellReadOnly(TCellAt At) {
   return GetCellProperties(ACol, ARow)->ReadOnly();
 }
 
-void TPlusStringGrid::SetSummaryRow(int ARow) {
-  if (ARow < 0 || ARow >= RowCount()) return;
-  CreateCellGraphic(CellOfGrid(0, ARow))->CellType = ctSummary;
+void TGridNodes::SetSummaryRow(int ARow) {
+  TPlusStringGrid& grid = Grid();
+  if (ARow < 0 || ARow >= grid.RowCount()) return;
+  grid.CreateCellGraphic(CellOfGrid(0, ARow))->CellType = ctSummary;
 }
 
 // ---------------------------------------------------------------------------
@@ -116,11 +117,12 @@ void TPlusStringGrid::SetSummaryRow(int ARow) {
 // The node and summary marks and the nesting level live in column 0; when
 // column 0 itself moves they are kept there.
 
-std::vector<TPlusStringGrid::TRowMarkSlot> TPlusStringGrid::TakeRowMarks() {
-  std::vector<TRowMarkSlot> marks(static_cast<size_t>(RowCount()));
-  for (int r = 0; r < RowCount(); ++r) {
-    if (!HasCellProperties(0, r)) continue;
-    TCellProperties* p = GetCellProperties(0, r);
+std::vector<TGridNodes::TRowMarkSlot> TGridNodes::TakeRowMarks() {
+  TPlusStringGrid& grid = Grid();
+  std::vector<TRowMarkSlot> marks(static_cast<size_t>(grid.RowCount()));
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    if (!grid.HasCellProperties(0, r)) continue;
+    TCellProperties* p = grid.GetCellProperties(0, r);
     marks[static_cast<size_t>(r)].Level = p->NodeLevel();
     p->SetNodeLevel(0);
     TCellGraphic* g = p->CellGraphic();
@@ -135,67 +137,71 @@ std::vector<TPlusStringGrid::TRowMarkSlot> TPlusStringGrid::TakeRowMarks() {
   return marks;
 }
 
-void TPlusStringGrid::PutRowMarks(std::vector<TRowMarkSlot>& Marks) {
-  for (int r = 0; r < RowCount() && r < static_cast<int>(Marks.size()); ++r) {
+void TGridNodes::PutRowMarks(std::vector<TRowMarkSlot>& Marks) {
+  TPlusStringGrid& grid = Grid();
+  for (int r = 0; r < grid.RowCount() && r < static_cast<int>(Marks.size()); ++r) {
     if (!Marks[static_cast<size_t>(r)].Graphic && Marks[static_cast<size_t>(r)].Level == 0) continue;
-    TCellProperties* p = GetCellProperties(0, r);
+    TCellProperties* p = grid.GetCellProperties(0, r);
     p->SetNodeLevel(Marks[static_cast<size_t>(r)].Level);
     if (Marks[static_cast<size_t>(r)].Graphic) p->SetCellGraphic(Marks[static_cast<size_t>(r)].Graphic.release());
   }
 }
 
-void TPlusStringGrid::GroupRemoveCol(int ACol) {
-  if (ACol < 0 || ACol >= ColCount()) return;
+void TGridNodes::GroupRemoveCol(int ACol) {
+  TPlusStringGrid& grid = Grid();
+  if (ACol < 0 || ACol >= grid.ColCount()) return;
   std::vector<TRowMarkSlot> marks;
   if (ACol == 0) marks = TakeRowMarks();
-  RemoveCols(ACol, 1);
+  grid.RemoveCols(ACol, 1);
   if (ACol == 0) PutRowMarks(marks);
 }
 
-void TPlusStringGrid::GroupInsertCol(int ACol) {
-  if (ACol < 0 || ACol > ColCount()) return;
+void TGridNodes::GroupInsertCol(int ACol) {
+  TPlusStringGrid& grid = Grid();
+  if (ACol < 0 || ACol > grid.ColCount()) return;
   std::vector<TRowMarkSlot> marks;
   if (ACol == 0) marks = TakeRowMarks();
-  InsertCols(ACol, 1);
+  grid.InsertCols(ACol, 1);
   if (ACol == 0) PutRowMarks(marks);
 }
 
 // ---------------------------------------------------------------------------
 // Grouping
 
-void TPlusStringGrid::Group(int ACol) {
-  if (ACol < FixedCols() || ACol >= ColCount() || (ACol == 1 ? 2 : 1) >= ColCount()) return;
+void TGridNodes::Group(int ACol) {
+  TPlusStringGrid& grid = Grid();
+  if (ACol < grid.FixedCols() || ACol >= grid.ColCount() || (ACol == 1 ? 2 : 1) >= grid.ColCount()) return;
   if (FGroupColumn >= 0) UnGroup();
-  if (RowCount() - FFixedFooters <= FixedRows()) return;
+  if (grid.RowCount() - grid.FixedFooters() <= grid.FixedRows()) return;
   FGroupColumn = ACol;
-  FGroupColWidth = ColWidths(ACol);
-  FGroupHeaderText = FixedRows() > 0 ? GetCellRaw(ACol, 0) : std::string();
-  FGroupFooterText = FFixedFooters > 0 ? GetCellRaw(ACol, RowCount() - 1) : std::string();
-  if (FSortSettings->AutoSortForGrouping()) {
-    FSortSettings->SetColumn(ACol);
-    QSort();
+  FGroupColWidth = grid.ColWidths(ACol);
+  FGroupHeaderText = grid.FixedRows() > 0 ? grid.GetCellRaw(ACol, 0) : std::string();
+  FGroupFooterText = grid.FixedFooters() > 0 ? grid.GetCellRaw(ACol, grid.RowCount() - 1) : std::string();
+  if (grid.SortSettings()->AutoSortForGrouping()) {
+    grid.SortSettings()->SetColumn(ACol);
+    grid.QSort();
   }
   TGrouping* g = FGrouping.get();
   const int textCol = ACol == 1 ? 2 : 1;
-  auto colourRow = [this](int r, TColor Brush, TColor BrushTo, TColor Font) {
-    if (Brush != clNone) SetRowColor(r, Brush);
-    if (BrushTo != clNone) SetRowColorTo(r, BrushTo);
-    if (Font != clNone) SetRowFontColor(r, Font);
+  auto colourRow = [&grid](int r, TColor Brush, TColor BrushTo, TColor Font) {
+    if (Brush != clNone) grid.SetRowColor(r, Brush);
+    if (BrushTo != clNone) grid.SetRowColorTo(r, BrushTo);
+    if (Font != clNone) grid.SetRowFontColor(r, Font);
   };
-  BeginUpdate();
-  auto last = [this] { return RowCount() - 1 - FFixedFooters; };
-  int b = FixedRows();
+  grid.BeginUpdate();
+  auto last = [&grid] { return grid.RowCount() - 1 - grid.FixedFooters(); };
+  int b = grid.FixedRows();
   while (b <= last()) {
     // Stored texts, so that ungrouping gives back every byte.
-    const std::string v = GetCellRaw(ACol, b);
-    InsertRows(b, 1, true);
-    SetCellText(textCol, b, v);
+    const std::string v = grid.GetCellRaw(ACol, b);
+    grid.InsertRows(b, 1, true);
+    grid.SetCellText(textCol, b, v);
     if (!g->MergeHeader()) colourRow(b, g->HeaderColor(), g->HeaderColorTo(), g->HeaderTextColor());
     const int h = b++;
-    while (b <= last() && GetCellRaw(ACol, b) == v) ++b;
-    AddNode(RealRowIndex(h), b - h);
+    while (b <= last() && grid.GetCellRaw(ACol, b) == v) ++b;
+    AddNode(grid.RealRowIndex(h), b - h);
     if (g->Summary()) {
-      InsertRows(b, 1, true);
+      grid.InsertRows(b, 1, true);
       SetSummaryRow(b);
       if (!g->MergeSummary()) colourRow(b, g->SummaryColor(), g->SummaryColorTo(), g->SummaryTextColor());
       ++b;
@@ -205,150 +211,153 @@ void TPlusStringGrid::Group(int ACol) {
   if (g->MergeHeader() || g->MergeSummary()) {
     // Only header nodes and rows that carry the summary mark are merged,
     // never data rows nor the footers.
-    for (int c = FixedRows(); c <= last(); ++c) {
+    for (int c = grid.FixedRows(); c <= last(); ++c) {
       const bool header = g->MergeHeader() && IsNode(c);
       const bool summary = g->MergeSummary() && IsSummary(c);
       if (!header && !summary) continue;
       // A single column left has nothing to merge, but takes the colours.
-      if (ColCount() > 2) MergeCells(1, c, ColCount() - 1, 1);
+      if (grid.ColCount() > 2) grid.MergeCells(1, c, grid.ColCount() - 1, 1);
       TColor brush = header ? g->HeaderColor() : g->SummaryColor();
       TColor to = header ? g->HeaderColorTo() : g->SummaryColorTo();
       TColor font = header ? g->HeaderTextColor() : g->SummaryTextColor();
-      if (brush != clNone) SetCellColor(CellOfGrid(1, c), brush);
-      if (to != clNone) SetCellColorTo(CellOfGrid(1, c), to);
-      if (font != clNone) SetCellFontColor(CellOfGrid(1, c), font);
+      if (brush != clNone) grid.SetCellColor(CellOfGrid(1, c), brush);
+      if (to != clNone) grid.SetCellColorTo(CellOfGrid(1, c), to);
+      if (font != clNone) grid.SetCellFontColor(CellOfGrid(1, c), font);
     }
   }
-  if (FixedRows() < RowCount()) SetRow(FixedRows());
-  EndUpdate();
-  Invalidate();
+  if (grid.FixedRows() < grid.RowCount()) grid.SetRow(grid.FixedRows());
+  grid.EndUpdate();
+  grid.Invalidate();
 }
 
-void TPlusStringGrid::UnGroup() {
+void TGridNodes::UnGroup() {
+  TPlusStringGrid& grid = Grid();
   const int G = FGroupColumn;
   if (G < 0) return;
   TGrouping* g = FGrouping.get();
-  BeginUpdate();
+  grid.BeginUpdate();
   ExpandAll();
   const int textCol = G == 1 ? 2 : 1;
   GroupInsertCol(G);
-  SetColWidths(G, FGroupColWidth);
-  if (FixedRows() > 0) SetCellRaw(G, 0, FGroupHeaderText);
-  if (FFixedFooters > 0) SetCellRaw(G, RowCount() - 1, FGroupFooterText);
-  auto resetRow = [this](int r) {
-    SetRowColor(r, clNone);
-    SetRowColorTo(r, clNone);
-    SetRowFontColor(r, clNone);
+  grid.SetColWidths(G, FGroupColWidth);
+  if (grid.FixedRows() > 0) grid.SetCellRaw(G, 0, FGroupHeaderText);
+  if (grid.FixedFooters() > 0) grid.SetCellRaw(G, grid.RowCount() - 1, FGroupFooterText);
+  auto resetRow = [&grid](int r) {
+    grid.SetRowColor(r, clNone);
+    grid.SetRowColorTo(r, clNone);
+    grid.SetRowFontColor(r, clNone);
   };
-  auto takeRow = [&, this](int r, bool merged) {
+  auto takeRow = [&](int r, bool merged) {
     if (merged)
-      for (int c = 0; c < ColCount(); ++c)
-        if (HasCellProperties(c, r) && IsBaseCell(c, r) && IsMergedCell(c, r)) SplitCells(c, r);
-    FreeCellObject(0, r);
+      for (int c = 0; c < grid.ColCount(); ++c)
+        if (grid.HasCellProperties(c, r) && grid.IsBaseCell(c, r) && grid.IsMergedCell(c, r)) grid.SplitCells(c, r);
+    grid.FreeCellObject(0, r);
     if (!merged) resetRow(r);
-    for (int c = 0; c < ColCount(); ++c) FreeCellObject(c, r);
-    RemoveRows(r, 1);
+    for (int c = 0; c < grid.ColCount(); ++c) grid.FreeCellObject(c, r);
+    grid.RemoveRows(r, 1);
   };
   std::string V;
-  int b = FixedRows();
-  while (b <= RowCount() - 1 - FFixedFooters) {
+  int b = grid.FixedRows();
+  while (b <= grid.RowCount() - 1 - grid.FixedFooters()) {
     if (!IsNode(b)) {
       // Rows without the summary mark are data rows.
-      if (!IsSummary(b)) SetCellRaw(G, b, V);
+      if (!IsSummary(b)) grid.SetCellRaw(G, b, V);
       ++b;
       continue;
     }
     const int s = GetNodeSpan(b);
     if (s > 0 && IsSummary(b + s)) takeRow(b + s, g->MergeSummary());
-    V = GetCellRaw(textCol, b);
-    RemoveNode(RealRowIndex(b));
+    V = grid.GetCellRaw(textCol, b);
+    RemoveNode(grid.RealRowIndex(b));
     takeRow(b, g->MergeHeader());
   }
   FGroupColumn = -1;
-  EndUpdate();
-  Invalidate();
+  grid.EndUpdate();
+  grid.Invalidate();
 }
 
-void TPlusStringGrid::SubGroup(int ACol) {
-  if (ACol < FixedCols() || ACol + 1 >= ColCount()) return;
+void TGridNodes::SubGroup(int ACol) {
+  TPlusStringGrid& grid = Grid();
+  if (ACol < grid.FixedCols() || ACol + 1 >= grid.ColCount()) return;
   TGrouping* g = FGrouping.get();
   const int textCol = ACol + 1;
-  BeginUpdate();
+  grid.BeginUpdate();
   int h = -1;
   auto close = [&, this](int end) {
     if (h >= 0 && !IsNode(h) && !IsSummary(h)) {
-      AddNode(RealRowIndex(h), end - h);
+      AddNode(grid.RealRowIndex(h), end - h);
       NodeGraphic(h)->CellVariant = ACol;
     }
     h = -1;
   };
   auto colour = [&, this](int r, TColor Brush, TColor BrushTo, TColor Font, bool Merge) {
     if (Merge) {
-      if (textCol < ColCount() - 1) MergeCells(textCol, r, ColCount() - textCol, 1);
-      if (Brush != clNone) SetCellColor(CellOfGrid(textCol, r), Brush);
-      if (BrushTo != clNone) SetCellColorTo(CellOfGrid(textCol, r), BrushTo);
-      if (Font != clNone) SetCellFontColor(CellOfGrid(textCol, r), Font);
+      if (textCol < grid.ColCount() - 1) grid.MergeCells(textCol, r, grid.ColCount() - textCol, 1);
+      if (Brush != clNone) grid.SetCellColor(CellOfGrid(textCol, r), Brush);
+      if (BrushTo != clNone) grid.SetCellColorTo(CellOfGrid(textCol, r), BrushTo);
+      if (Font != clNone) grid.SetCellFontColor(CellOfGrid(textCol, r), Font);
     } else {
-      if (Brush != clNone) SetRowColor(r, Brush);
-      if (BrushTo != clNone) SetRowColorTo(r, BrushTo);
-      if (Font != clNone) SetRowFontColor(r, Font);
+      if (Brush != clNone) grid.SetRowColor(r, Brush);
+      if (BrushTo != clNone) grid.SetRowColorTo(r, BrushTo);
+      if (Font != clNone) grid.SetRowFontColor(r, Font);
     }
   };
   bool haveValue = false;
   std::string prev;
-  int b = FixedRows() + 1;
-  while (b <= RowCount() - 1 - FFixedFooters) {
+  int b = grid.FixedRows() + 1;
+  while (b <= grid.RowCount() - 1 - grid.FixedFooters()) {
     if (IsNode(b) || IsSummary(b)) {
       close(b);
       haveValue = false;
       ++b;
       continue;
     }
-    const std::string v = GetCellText(ACol, b);
+    const std::string v = grid.GetCellText(ACol, b);
     if (!haveValue || v != prev) {
       close(b);
-      InsertChildRow(RealRowIndex(b), 0);
-      SetCellText(textCol, b, v);
+      InsertChildRow(grid.RealRowIndex(b), 0);
+      grid.SetCellText(textCol, b, v);
       colour(b, g->HeaderColor(), g->HeaderColorTo(), g->HeaderTextColor(), g->MergeHeader());
       h = b++;
       prev = v;
       haveValue = true;
     }
-    SetCellText(ACol, b, "");
+    grid.SetCellText(ACol, b, "");
     ++b;
   }
   close(b);
   if (g->Summary()) {
-    InsertRows(b, 1, true);
+    grid.InsertRows(b, 1, true);
     SetSummaryRow(b);
     colour(b, g->SummaryColor(), g->SummaryColorTo(), g->SummaryTextColor(), g->MergeSummary());
   }
-  if (FixedRows() < RowCount()) SetRow(FixedRows());
-  EndUpdate();
-  Invalidate();
+  if (grid.FixedRows() < grid.RowCount()) grid.SetRow(grid.FixedRows());
+  grid.EndUpdate();
+  grid.Invalidate();
 }
 
-void TPlusStringGrid::UnSubGroup(int ACol) {
-  if (ACol < 0 || ACol + 1 >= ColCount()) return;
-  BeginUpdate();
+void TGridNodes::UnSubGroup(int ACol) {
+  TPlusStringGrid& grid = Grid();
+  if (ACol < 0 || ACol + 1 >= grid.ColCount()) return;
+  grid.BeginUpdate();
   ExpandAll();
   std::string V;
-  int r = FixedRows();
-  while (r <= RowCount() - 1 - FFixedFooters) {
+  int r = grid.FixedRows();
+  while (r <= grid.RowCount() - 1 - grid.FixedFooters()) {
     TCellGraphic* n = NodeGraphic(r);
     if (n && n->CellVariant == ACol) {
-      V = GetCellRaw(ACol + 1, r);
-      RemoveNode(RealRowIndex(r));
+      V = grid.GetCellRaw(ACol + 1, r);
+      RemoveNode(grid.RealRowIndex(r));
       if (!FGrouping->MergeHeader()) {
-        SetRowColor(r, clNone);
-        SetRowColorTo(r, clNone);
+        grid.SetRowColor(r, clNone);
+        grid.SetRowColorTo(r, clNone);
       }
-      DeleteChildRow(RealRowIndex(r));
+      DeleteChildRow(grid.RealRowIndex(r));
       continue;
     }
-    if (!n && !IsSummary(r)) SetCellText(ACol, r, V);
+    if (!n && !IsSummary(r)) grid.SetCellText(ACol, r, V);
     ++r;
   }
-  EndUpdate();
-  Invalidate();
+  grid.EndUpdate();
+  grid.Invalidate();
 }

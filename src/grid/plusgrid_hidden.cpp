@@ -261,6 +261,20 @@ void TPlusStringGrid::UnHideRows(int FromRow, int ToRow) {
   RepositionCellControls();
 }
 
+TStringList* TPlusStringGrid::GetHiddenRowCells(int ARealRow) {
+  for (int i = 0; i < NumHiddenRows(); ++i)
+    if (HiddenItem(i)->Idx() == ARealRow) return HiddenItem(i)->Items();
+  return nullptr;
+}
+
+TControl* TPlusStringGrid::GetCellControl(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount() || !HasCellProperties(ACol, ARow))
+    return nullptr;
+  return GetCellProperties(ACol, ARow)->Control();
+}
+
 // ---------------------------------------------------------------------------
 // The filter
 

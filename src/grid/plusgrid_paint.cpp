@@ -387,7 +387,7 @@ void TPlusStringGrid::GetCellBorder(TCellAt At, TPen* APen, TCellBorders& Border
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // Grouping's lines under header rows and over summary rows, in every
   // column but the first (the nodes'); the event may still change them.
-  const TGrouping* g = FGrouping.get();
+  const TGrouping* g = Grouping();
   if (ACol != 0 && g->HeaderUnderline() && IsNode(ARow)) {
     Borders = TCellBorders{cbBottom};
     APen->SetColor(g->HeaderLineColor());

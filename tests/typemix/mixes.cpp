@@ -567,6 +567,11 @@ void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }  
 void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
 void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
 void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
+// The nodes part keeps its marks to itself: the grid's painting and mouse
+// code read a node's glyph, no one outside moves column 0's marks.
+void MixNodeGlyphFromOutside(TPlusStringGrid& g) { g.NodeGraphic(1)->CellBoolean = true; }              // NodeGraphic protected
+void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }                             // TGridNodes private
+void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // TGridNodes private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
