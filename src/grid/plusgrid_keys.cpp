@@ -270,10 +270,12 @@ bool TPlusStringGrid::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
 // of the others (an owner with a Copy of its own takes it in OnClipboardCopy).
 bool TPlusStringGrid::KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
   const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
-  auto clip = [&](const TClipboardEvent& ev, void (TPlusStringGrid::*op)()) {
+  // Each step a call of its own: a pointer to a member of the clipboard part
+  // called through the grid is not a call on a grid.
+  auto clip = [&](const TClipboardEvent& ev, auto op) {
     bool allow = true;
     if (ev) ev(this, allow);
-    if (allow) (this->*op)();
+    if (allow) op();
     Key = 0;
     ReportKeySelection(Recorded);
     return true;
@@ -284,13 +286,13 @@ bool TPlusStringGrid::KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const T
       Key = 0;
       return true;
     }
-    return clip(OnClipboardCopy, &TPlusStringGrid::CopySelectionToClipboard);
+    return clip(OnClipboardCopy, [this] { CopySelectionToClipboard(); });
   }
   if (!FNavigation->AllowClipboardShortCuts()) return false;
-  if (ctrl && Key == 'X') return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
-  if (ctrl && Key == 'V') return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
-  if (shift && Key == VK_INSERT) return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
-  if (shift && Key == VK_DELETE) return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
+  if (ctrl && Key == 'X') return clip(OnClipboardCut, [this] { CutSelectionToClipboard(); });
+  if (ctrl && Key == 'V') return clip(OnClipboardPaste, [this] { PasteSelectionFromClipboard(); });
+  if (shift && Key == VK_INSERT) return clip(OnClipboardPaste, [this] { PasteSelectionFromClipboard(); });
+  if (shift && Key == VK_DELETE) return clip(OnClipboardCut, [this] { CutSelectionToClipboard(); });
   return false;
 }
 
