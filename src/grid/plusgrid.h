@@ -26,6 +26,7 @@
 #include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
+#include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
@@ -92,7 +93,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
-// (plusgrid_filter.h), TGridKeys (plusgrid_keys.h); its events are
+// (plusgrid_filter.h), TGridKeys (plusgrid_keys.h), TGridPanning
+// (plusgrid_panning.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
@@ -104,7 +106,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridClipboard,
                         public TGridScrolling,
                         public TGridFilter,
-                        public TGridKeys {
+                        public TGridKeys,
+                        public TGridPanning {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -925,20 +928,6 @@ public:
   void ZoomStep(int Delta);
   // Called after a wheel step when WheelIncrement is not 0, with the rows moved.
   virtual void WheelScrolled(int Delta) { (void)Delta; }
-  bool Panning() const { return FPanning; }
-  TPoint PanOrigin() const { return FPanOrigin; }
-  // Ends panning (a button, a key or losing the capture).
-  void StopPanning();
-  // The timer identifier of panning.
-  static constexpr unsigned kPanTimerId = 999;
-  // The panning cursors: kPanCursor at rest, + 1 .. 8 down, left, right, up,
-  // up-right, up-left, down-right, down-left.
-  static constexpr TCursor kPanCursor = 8000;
-  // Draws the panning origin's glyph at the origin (a disc with arrow heads
-  // the ways the view may move).
-  void DrawPanOrigin();
-  // One step of panning as the timer makes it, with the mouse at M (client).
-  void PanStep(TPoint M);
   void MouseMove(TShiftState Shift, int X, int Y) override;
 
 private:
@@ -984,8 +973,6 @@ private:
   void StretchAfterCountChange();
   int StretchTarget(int ACol) const;
   void HandleWheel(TMessage& M);
-  void StartPanning(TPoint P);
-  void InvalidatePanOrigin();
   // The anchor of an HTML cell's markup under a client point; empty when none.
   std::string MouseAnchorAt(TCellAt At, int X, int Y);
   bool FStretching = false, FStretched = false;
@@ -1004,9 +991,6 @@ private:
   std::string FLastAnchor;
   TGridRect FOutlinedSelection{-1, -1, -1, -1};
   int FWheelLines = 3;
-  bool FPanning = false;
-  TPoint FPanOrigin{0, 0};
-  TCursor FPanSavedCursor = crDefault;
 
 protected:
   // Reads the kept widths when the window is made (ColumnSize.Save).

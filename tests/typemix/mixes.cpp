@@ -570,6 +570,7 @@ void MixKeysStepFromOutside(TPlusStringGrid& g, uint16_t& k) { g.BaseKeyDown({},
 void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolling::TKey(), 1, 1, true); }  // TGridScrolling TGridKeys
 void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
 void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
+void MixPanStartedFromOutside(TPlusStringGrid& g) { g.StartPanning({1, 2}); }                          // StartPanning protected
 void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
