@@ -25,7 +25,9 @@
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
+#include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
+#include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
@@ -92,7 +94,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
-// (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h); its events are
+// (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
+// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h); its events are
 // TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
@@ -104,7 +107,9 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridHints,
                         public TGridClipboard,
                         public TGridScrolling,
-                        public TGridFilter {
+                        public TGridFilter,
+                        public TGridKeys,
+                        public TGridPanning {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -878,20 +883,6 @@ public:
   void ZoomStep(int Delta);
   // Called after a wheel step when WheelIncrement is not 0, with the rows moved.
   virtual void WheelScrolled(int Delta) { (void)Delta; }
-  bool Panning() const { return FPanning; }
-  TPoint PanOrigin() const { return FPanOrigin; }
-  // Ends panning (a button, a key or losing the capture).
-  void StopPanning();
-  // The timer identifier of panning.
-  static constexpr unsigned kPanTimerId = 999;
-  // The panning cursors: kPanCursor at rest, + 1 .. 8 down, left, right, up,
-  // up-right, up-left, down-right, down-left.
-  static constexpr TCursor kPanCursor = 8000;
-  // Draws the panning origin's glyph at the origin (a disc with arrow heads
-  // the ways the view may move).
-  void DrawPanOrigin();
-  // One step of panning as the timer makes it, with the mouse at M (client).
-  void PanStep(TPoint M);
   void MouseMove(TShiftState Shift, int X, int Y) override;
 
 private:
@@ -937,8 +928,6 @@ private:
   void StretchAfterCountChange();
   int StretchTarget(int ACol) const;
   void HandleWheel(TMessage& M);
-  void StartPanning(TPoint P);
-  void InvalidatePanOrigin();
   // The anchor of an HTML cell's markup under a client point; empty when none.
   std::string MouseAnchorAt(TCellAt At, int X, int Y);
   bool FStretching = false, FStretched = false;
@@ -957,9 +946,6 @@ private:
   std::string FLastAnchor;
   TGridRect FOutlinedSelection{-1, -1, -1, -1};
   int FWheelLines = 3;
-  bool FPanning = false;
-  TPoint FPanOrigin{0, 0};
-  TCursor FPanSavedCursor = crDefault;
 
 protected:
   // Reads the kept widths when the window is made (ColumnSize.Save).
@@ -1041,6 +1027,20 @@ public:
     ShowMoveButton(Caption, ClientRect);
   }
   void HideMoveButton(TGridDragDrop::TKey) { HideMoveButton(); }
+
+public:
+  // ---- the keys are the part TGridKeys; its steps inside the grid:
+  // The layer's key handling (its navigation and OnKeyDown).
+  void BaseKeyDown(TGridKeys::TKey, uint16_t& Key, TShiftState Shift) { TBaseGrid::KeyDown(Key, Shift); }
+  // The layer's move through the cell change (validated, may be refused).
+  bool FocusCellByKey(TGridKeys::TKey, int ACol, int ARow, bool MoveAnchor) {
+    return FocusCell(ACol, ARow, MoveAnchor);
+  }
+  void MoveCurrentCell(TGridKeys::TKey, TCellAt At) { MoveCurrentCell(At); }
+  // Typing into a cell of a RangeSelectAndEdit grid: the current cell, in
+  // view, is clicked as the mouse would.
+  void ClickCurrentCellToType(TGridKeys::TKey);
+  void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) { DisjunctCellSelectStep(At, Shift); }
 
 public:
   // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
@@ -1212,7 +1212,6 @@ public:
   void DefaultEditorChanged(const std::string& Text);
   virtual bool CanAddRow(bool CanAdd = true);
   virtual bool CanInsertRow(int ARow, bool CanInsert = true);
-  void TabToCell(bool Backward);
   // Opens the fixed-cell editor over a cell when the can-edit hook allows it.
   void ShowFixedCellEditor(TCellAt At);
   // Chooses the radio option under a point given from the cell's top-left corner.
@@ -1221,14 +1220,6 @@ public:
   void PaintPressedFixedButton(TCanvas* ACanvas);
   bool FixedButtonDown() const { return FFixedButtonDown; }
   TGridTransEdit* FixedCellEditor() const { return FFixedEditor; }
-  void AdvanceFromCell(TCellAt At, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
-  // The first normal row whose text in the sorted column, upper-cased, starts
-  // with Text (already upper case); -1 when none.
-  int FindSortedPrefix(const std::string& Text);
-  // The first column keys move to: past the fixed ones, and past column 0 when
-  // it holds the nodes.
-  int FirstNavigableCol();
-  int VisibleFixedRightCols();
   TPlusStringGridCheck* CellChecker() const { return FCellChecker; }
   // Borrowed; the grid forgets the checker when it is freed.
   void SetCellChecker(TPlusStringGridCheck* v);
@@ -1256,7 +1247,6 @@ public:
   void SetCaretToMouse(bool v) { FCaretToMouse = v; }
   char PendingChar() const { return FPendingChar; }
   void SetPendingChar(char v) { FPendingChar = v; }
-  const std::string& GotoText() const { return FGotoText; }
   bool LeavingByKey() const { return FLeavingByKey; }
   bool StoringEditor() const { return FStoringEditor; }
   // Sets a guard's flag for the moment (the default editor writes the cell
@@ -1287,26 +1277,6 @@ protected:
   void CMEnter(TMessage& M) override;
   void CMExit(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
-
-private:
-  // The steps of KeyDown; those returning bool are true when the key is done with.
-  void ReportKeySelection(const TGridRect& Recorded);
-  bool KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealCol);
-  bool KeyGoesHomeOrEnd(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
-  void KeyFoldsMergedNode(uint16_t Key, int ARealCol);
-  bool KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
-  void KeyAppendsRow(uint16_t Key);
-  void LayerKeyDown(uint16_t& Key, TShiftState Shift);
-  bool KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
-  // While a cell's text editor shows, the copy keys are its Copy (its
-  // selection, as a box's); false when no text editor shows.
-  bool CopyEditedText();
-  void KeyInsertsRow(uint16_t Key, TShiftState Shift);
-  void KeySelectsAll();
-  void KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift);
-  void KeyDeletesRow(uint16_t Key, TShiftState Shift);
-
-protected:
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   // The presses and releases of cells, check boxes and buttons, before
@@ -1345,12 +1315,7 @@ protected:
   void MoveCurrentCell(TCellAt At);
 
 private:
-  void TabWalk(bool Backward, int Laps);
-  void AdvanceStep(TCellAt At, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
   void SimulateClickAt(TCellAt At);
-  // A key or click on a cell's check box, radio group or button.
-  void ClickCellControl(TCellAt At, bool Toggle);
-  void RefuseKey(uint16_t& Key, TShiftState Shift);
   // Makes the own-control editors (not in the designer).
   void CreateEditorControls();
   // Makes the two rich edits.
@@ -1390,7 +1355,7 @@ private:
   bool FValidatePending = false, FValidating = false, FEditorJustShown = false, FSpecialEditorOpen = false,
        FStoringEditor = false, FLeavingByKey = false, FSuppressEditChange = false, FDefaultEditorUsed = false,
        FCaretToMouse = false, FLastValidationPassed = true, FValidateAlways = false, FEditingRestored = false,
-       FMovingSelf = false, FHandlingMouse = false, FAdvancing = false;
+       FMovingSelf = false, FHandlingMouse = false;
   char FPendingChar = 0;
   std::string FEscapeText, FEditStartText, FLastEditValue;
   // Whose FEscapeText was (TStringGrid::CellMark).
@@ -1399,9 +1364,7 @@ private:
   int FEditCol = -1, FEditRow = -1;
   TWinControl* FActiveEditorControl = nullptr;
   TPlusStringGridCheck* FCellChecker = nullptr;
-  std::string FGotoText;
-  int FGotoTicks = 0, FTimerTicks = 0;
-  TPoint FAdvanceOrigin{-1, -1};
+  int FTimerTicks = 0;
   // The button cell pressed with the mouse; -1 none.
   TPoint FPressedButton{-1, -1};
   TPoint FMouseDownCell{-1, -1};

@@ -91,13 +91,8 @@ void TPlusStringGrid::WMTimer(TMessage& M) {
   ++FTimerTicks;
   // A drop's sideways scroll steps on every other tick.
   OleDragScrollTick();
-  if (FNavigation->AutoGotoIncremental()) {
-    // The goto text lives for three ticks after the last character.
-    if (++FGotoTicks >= 4) {
-      FGotoText.clear();
-      FGotoTicks = 0;
-    }
-  }
+  // The goto text lives for three ticks after the last character.
+  if (FNavigation->AutoGotoIncremental()) GotoTimerTick();
   if (FHovering && !Designing()) {
     TPoint screen{};
     GetCursorPos(screen);

@@ -343,7 +343,7 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
 // The press's start: nothing pending, the view and the line a sizing from here would size noted.
 void TPlusStringGrid::BeginCellPress(TCellAt At, int X, int Y) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  FGotoText.clear();
+  ForgetGotoText();
   FOleDragPending = false;
   FPressedButton = {-1, -1};
   FPressTop = TopRow();

@@ -183,9 +183,9 @@ void TPlusStringGrid::EndFixedLineSizing(bool Apply) {
 }
 
 void TPlusStringGrid::PaintSizingOverlay(TCanvas* ACanvas) {
-  if (FPanning) {
+  if (Panning()) {
     // The panning origin: a ring with the directions that pan.
-    const TPoint o = FPanOrigin;
+    const TPoint o = PanOrigin();
     ACanvas->Brush()->SetColor(clWhite);
     ACanvas->Pen()->SetColor(clBlack);
     ACanvas->Pen()->SetStyle(psSolid);
@@ -730,7 +730,7 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_LBUTTONDBLCLK: {
-      if (FPanning) {
+      if (Panning()) {
         StopPanning();
         return;
       }
@@ -755,13 +755,13 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
       if (EnhMoving()) EndEnhMove(false, 0, 0);
       break;
     case WM_MOUSEWHEEL:
-      if (!FPanning) {
+      if (!Panning()) {
         HandleWheel(Message);
         return;
       }
       break;
     case WM_MBUTTONDOWN:
-      if (FPanning) {
+      if (Panning()) {
         StopPanning();
         return;
       }
@@ -773,14 +773,14 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_KEYDOWN:
-      if (FPanning) {
+      if (Panning()) {
         StopPanning();
         return;
       }
       break;
     case WM_TIMER:
       if (Message.WParam == kPanTimerId) {
-        if (FPanning) {
+        if (Panning()) {
           TPoint p{};
           GetCursorPos(p);
           PanStep(ScreenToClient(p));
@@ -863,71 +863,78 @@ bool TPlusStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   return handled;
 }
 
-void TPlusStringGrid::StartPanning(TPoint P) {
+TPlusStringGrid& TGridPanning::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridPanning::StartPanning(TPoint P) {
+  TPlusStringGrid& g = Grid();
   RegisterGridCursors();
-  FPanSavedCursor = TControl::Cursor();
-  TControl::SetCursor(kPanCursor);
+  FPanSavedCursor = g.TControl::Cursor();
+  g.TControl::SetCursor(kPanCursor);
   FPanning = true;
-  SetTimer(Handle(), kPanTimerId, 10);
+  SetTimer(g.Handle(), kPanTimerId, 10);
   FPanOrigin = P;
-  SetMouseCapture(true);
-  SetShowHint(false);
+  g.SetMouseCapture(true);
+  g.SetShowHint(false);
   DrawPanOrigin();
 }
 
-void TPlusStringGrid::StopPanning() {
+void TGridPanning::StopPanning() {
+  TPlusStringGrid& g = Grid();
   if (!FPanning) return;
-  SetMouseCapture(false);
-  if (HandleAllocated()) KillTimer(Handle(), kPanTimerId);
-  TControl::SetCursor(FPanSavedCursor);
-  SetShowHint(true);
+  g.SetMouseCapture(false);
+  if (g.HandleAllocated()) KillTimer(g.Handle(), kPanTimerId);
+  g.TControl::SetCursor(FPanSavedCursor);
+  g.SetShowHint(true);
   FPanning = false;
   InvalidatePanOrigin();
 }
 
-void TPlusStringGrid::InvalidatePanOrigin() {
+void TGridPanning::InvalidatePanOrigin() {
+  TPlusStringGrid& g = Grid();
   // The layer repaints whole views: the 32 x 32 pixels at the origin with them.
-  Invalidate();
+  g.Invalidate();
 }
 
-void TPlusStringGrid::DrawPanOrigin() {
+void TGridPanning::DrawPanOrigin() {
+  TPlusStringGrid& g = Grid();
   if (!FPanning) return;
   TBitmap glyph;
-  MakePanGlyph(glyph, FIntelliPan);
+  MakePanGlyph(glyph, g.IntelliPan());
   // The corner's colour is the glyph's background: white on the grid.
   const TColor background = glyph.Canvas()->Pixels(0, 0);
   for (int y = 0; y < glyph.Height(); ++y)
     for (int x = 0; x < glyph.Width(); ++x)
       if (glyph.Canvas()->Pixels(x, y) == background) glyph.Canvas()->SetPixels(x, y, clWhite);
-  Canvas()->Draw(FPanOrigin.X, FPanOrigin.Y, &glyph);
+  g.Canvas()->Draw(FPanOrigin.X, FPanOrigin.Y, &glyph);
 }
 
-void TPlusStringGrid::PanStep(TPoint M) {
+void TGridPanning::PanStep(TPoint M) {
+  TPlusStringGrid& g = Grid();
   if (!FPanning) return;
   int dx = 0, dy = 0;
-  if (FIntelliPan != ipVertical)
+  if (g.IntelliPan() != ipVertical)
     dx = M.X < FPanOrigin.X - kPanDeadZone ? -1 : M.X > FPanOrigin.X + kPanDeadZone ? 1 : 0;
-  if (FIntelliPan != ipHorizontal)
+  if (g.IntelliPan() != ipHorizontal)
     dy = M.Y < FPanOrigin.Y - kPanDeadZone ? -1 : M.Y > FPanOrigin.Y + kPanDeadZone ? 1 : 0;
   static constexpr int kCursors[3][3] = {{6, 4, 5},   // up-left, up, up-right
                                          {2, 0, 3},   // left, rest, right
                                          {8, 1, 7}};  // down-left, down, down-right
-  const TGridRect before = Selection();
-  const int lastRow = RowCount() - FFixedFooters - 1;
-  const int lastCol = ColCount() - FFixedRightCols - 1;
-  if (lastRow < FixedRows() || lastCol < FixedCols()) return;
-  int col = std::clamp(Col(), FixedCols(), lastCol);
-  int row = std::clamp(Row(), FixedRows(), lastRow);
-  if ((dx < 0 && col > FixedCols()) || (dx > 0 && col < lastCol)) col += dx;
-  if ((dy < 0 && row > FixedRows()) || (dy > 0 && row < lastRow)) row += dy;
+  const TGridRect before = g.Selection();
+  const int lastRow = g.RowCount() - g.FixedFooters() - 1;
+  const int lastCol = g.ColCount() - g.FixedRightCols() - 1;
+  if (lastRow < g.FixedRows() || lastCol < g.FixedCols()) return;
+  int col = std::clamp(g.Col(), g.FixedCols(), lastCol);
+  int row = std::clamp(g.Row(), g.FixedRows(), lastRow);
+  if ((dx < 0 && col > g.FixedCols()) || (dx > 0 && col < lastCol)) col += dx;
+  if ((dy < 0 && row > g.FixedRows()) || (dy > 0 && row < lastRow)) row += dy;
   // A step out of view scrolls: the glyph is drawn again over the new view.
-  const bool scrolls =
-      col < LeftCol() || col >= LeftCol() + VisibleColCount() || row < TopRow() || row >= TopRow() + VisibleRowCount();
+  const bool scrolls = col < g.LeftCol() || col >= g.LeftCol() + g.VisibleColCount() || row < g.TopRow() ||
+                       row >= g.TopRow() + g.VisibleRowCount();
   if (scrolls) InvalidatePanOrigin();
-  if (col != Col()) SetCol(col);
-  if (row != Row()) SetCurrentRow(row);
-  TControl::SetCursor(kPanCursor + kCursors[dy + 1][dx + 1]);
+  if (col != g.Col()) g.SetCol(col);
+  if (row != g.Row()) g.SetCurrentRow(row);
+  g.TControl::SetCursor(kPanCursor + kCursors[dy + 1][dx + 1]);
   DrawPanOrigin();
-  const TGridRect after = Selection();
-  if (!(after == before)) SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
+  const TGridRect after = g.Selection();
+  if (!(after == before)) g.SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
 }

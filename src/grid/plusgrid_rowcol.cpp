@@ -337,7 +337,7 @@ void TPlusStringGrid::ClearAll() {
   if (HasNodes() && !ComponentState().Contains(csDestroying)) RemoveAllNodes();
   ClearRect({0, 0}, CellOfGrid(GetAllColCount() - 1, RowCount() - 1));
   // Nothing is left to go to.
-  FGotoText.clear();
+  ForgetGotoText();
 }
 
 void TPlusStringGrid::AddRow() {

@@ -169,7 +169,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   const TGridRect oldSel = Selection();
   if (ARow != oldRow && OnRowChanging) OnRowChanging(this, oldRow, ARow, allow);
   if (ACol != oldCol && OnColChanging) OnColChanging(this, oldCol, ACol, allow);
-  if ((ARow != oldRow || ACol != oldCol) && !FAdvancing && OnCellChanging)
+  if ((ARow != oldRow || ACol != oldCol) && !Advancing() && OnCellChanging)
     OnCellChanging(this, oldRow, oldCol, ARow, ACol, allow);
   if (!allow || (ACol == 0 && HasNodes() && !Options().Contains(goRowSelect))) return false;
 

@@ -566,6 +566,11 @@ void MixBareBalloonCell(TPlusStringGrid& g) { g.ShowCellBalloon(g.Col(), g.Row()
 void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }                            // TCellAt int
 void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
 void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
+void MixKeysStepFromOutside(TPlusStringGrid& g, uint16_t& k) { g.BaseKeyDown({}, k, {}); }                // TKey private
+void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolling::TKey(), 1, 1, true); }  // TGridScrolling TGridKeys
+void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
+void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
+void MixPanStartedFromOutside(TPlusStringGrid& g) { g.StartPanning({1, 2}); }                          // StartPanning protected
 void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.
