@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -378,9 +379,10 @@ TEST_F(RealFiles, CifFilesGiveAPhase) {
   for (const auto& c : cases) {
     for (const TVariant& v : Variants(c.File)) {
       SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
-      TPhase phase;
       Dialogs.Clear();
-      ASSERT_TRUE(ReadCifFile(v.File, phase)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      const std::optional<TPhase> read = ReadCifFile(v.File);
+      ASSERT_TRUE(read) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      const TPhase& phase = *read;
       EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
       EXPECT_EQ(phase.SpaceGroup, c.SpaceGroup);
       EXPECT_EQ(phase.Title, c.Name);
