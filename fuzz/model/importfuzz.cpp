@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -25,7 +26,7 @@ struct TTarget {
   const char* Fixture;
   const char* Extension;
   std::function<bool(TRietveld&, const std::string&)> Import;
-  std::function<bool(const std::string&, TPhase&)> Read;
+  std::function<std::optional<TPhase>(const std::string&)> Read;
 };
 
 std::string Damage(const std::string& text, std::mt19937& random) {
@@ -63,10 +64,14 @@ int main(int argc, char** argv) {
   });
 
   const TTarget targets[] = {
-      {"quartz.dwb", ".dwb", ImportDWBS, nullptr},     {"fixed.pcr", ".pcr", ImportFullprof, nullptr},
-      {"free.pcr", ".pcr", ImportFullprof, nullptr},   {"two.exp", ".exp", ImportGSAS, nullptr},
-      {"cell.ins", ".ins", ImportShelx, nullptr},      {"atoms.txt", ".txt", nullptr, ReadAtomFile},
-      {"structure.cif", ".cif", nullptr, ReadCifFile}, {"expo.xyz", ".xyz", nullptr, ReadExpoXyzFile},
+      {"quartz.dwb", ".dwb", ImportDWBS, nullptr},
+      {"fixed.pcr", ".pcr", ImportFullprof, nullptr},
+      {"free.pcr", ".pcr", ImportFullprof, nullptr},
+      {"two.exp", ".exp", ImportGSAS, nullptr},
+      {"cell.ins", ".ins", ImportShelx, nullptr},
+      {"atoms.txt", ".txt", nullptr, [](const std::string& f) { return ReadAtomFile(f, "P 1"); }},
+      {"structure.cif", ".cif", nullptr, ReadCifFile},
+      {"expo.xyz", ".xyz", nullptr, [](const std::string& f) { return ReadExpoXyzFile(f, "P 1"); }},
   };
   std::vector<std::string> fixtures;
   for (const TTarget& t : targets) fixtures.push_back(ReadFileText(folder + t.Fixture));
@@ -88,10 +93,8 @@ int main(int argc, char** argv) {
         ok = t.Import(model, file);
         consistent = ok == model.Loaded;
       } else {
-        TPhase phase;
-        phase.Title = "Kept";
-        ok = t.Read(file, phase);
-        consistent = ok || (phase.Title == "Kept" && phase.AtomCount() == 0);
+        // A phase only when the whole file was read: the type keeps that.
+        ok = t.Read(file).has_value();
       }
       if (!consistent || (!ok && messages == 0)) {
         ++faults;

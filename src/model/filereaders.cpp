@@ -1,6 +1,8 @@
 // The list of the library's file readers.
 #include "model/filereaders.h"
 
+#include <optional>
+
 #include "model/dwbsimport.h"
 #include "model/filekinds.h"
 #include "model/fullprofimport.h"
@@ -29,12 +31,14 @@ std::function<bool(const std::string&)> DataReader(TFileKind kind) {
   };
 }
 
-// A structure reader into a phase of its own.
-std::function<bool(const std::string&)> PhaseReader(bool (*read)(const std::string&, TPhase&)) {
-  return [read](const std::string& f) {
-    TPhase phase;
-    return read(f, phase);
-  };
+// A structure reader, which makes the phase it reads.
+std::function<bool(const std::string&)> PhaseReader(std::optional<TPhase> (*read)(const std::string&)) {
+  return [read](const std::string& f) { return read(f).has_value(); };
+}
+// One that reads atoms for a phase of the space group P 1.
+std::function<bool(const std::string&)> PhaseReader(std::optional<TPhase> (*read)(const std::string&,
+                                                                                  const std::string&)) {
+  return [read](const std::string& f) { return read(f, TPhase().SpaceGroup).has_value(); };
 }
 
 }  // namespace

@@ -49,11 +49,6 @@ private:
   // are not taken (unticking a refinement box removes no model data).
   static TRemovalConsent ListOwnRule() { return {}; }
   friend class TParameterList;
-  // A structure file's reader (an atom list, a CIF or EXPO file) fills the
-  // phase it is given, its atoms replaced by the file's: the phases window
-  // gives it the phase after the file was chosen in its dialog.
-  static TRemovalConsent FileReadIntoPhase() { return {}; }
-  friend struct TStructureFileRead;
 
   // The tests, setting a model up or trying a removal itself
   // (tests/support/testremoval.h).

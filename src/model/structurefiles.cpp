@@ -16,11 +16,6 @@
 #include "platform/rtl/positions.h"
 #include "platform/rtl/strutils.h"
 
-// The readers' warrant to replace the atoms of the phase they are given.
-struct TStructureFileRead {
-  static TRemovalConsent Consent() { return TRemovalConsent::FileReadIntoPhase(); }
-};
-
 namespace {
 
 bool StructurefilesIsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -49,12 +44,16 @@ bool LoadStructureFile(const std::string& fileName, const char* invalid, std::st
   return true;
 }
 
-// New atoms fully occupy their sites: N = m / M in the phase's space group.
-void ReplaceAtoms(TPhase& phase, std::vector<TAtom> atoms) {
-  for (TAtom& a : atoms) a.N = FullOccupancy(phase.SpaceGroup, a.Position);
-  // The file the user chose replaces the list whole, as File > Open replaces the model.
-  phase.ClearAtoms(TStructureFileRead::Consent());
-  for (const TAtom& a : atoms) phase.AddAtom(a);
+// A new phase of the space group holding the atoms, each fully occupying its
+// site: N = m / M.
+TPhase PhaseOfAtoms(const std::string& spaceGroup, const std::vector<TAtom>& atoms) {
+  TPhase phase;
+  phase.SpaceGroup = spaceGroup;
+  for (TAtom a : atoms) {
+    a.N = FullOccupancy(spaceGroup, a.Position);
+    phase.AddAtom(a);
+  }
+  return phase;
 }
 
 // ---------------------------------------------------------------------------
@@ -411,10 +410,10 @@ void TCifReader::Loop() {
 
 }  // namespace
 
-bool ReadAtomFile(const std::string& fileName, TPhase& phase) {
+std::optional<TPhase> ReadAtomFile(const std::string& fileName, const std::string& spaceGroup) {
   static const char* const invalid = "Invalid atom file";
   std::string text;
-  if (!LoadStructureFile(fileName, invalid, text)) return false;
+  if (!LoadStructureFile(fileName, invalid, text)) return std::nullopt;
   std::vector<TAtom> atoms;
   TImportLines lines(text);
   try {
@@ -432,33 +431,32 @@ bool ReadAtomFile(const std::string& fileName, TPhase& phase) {
     }
   } catch (const Exception& e) {
     ReportFile(fileName, std::string(invalid) + ": " + e.Message() + ".");
-    return false;
+    return std::nullopt;
   }
   if (atoms.empty()) {
     ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no atom lines.");
-    return false;
+    return std::nullopt;
   }
-  ReplaceAtoms(phase, atoms);
-  return true;
+  return PhaseOfAtoms(spaceGroup, atoms);
 }
 
-bool ReadCifFile(const std::string& fileName, TPhase& phase) {
+std::optional<TPhase> ReadCifFile(const std::string& fileName) {
   static const char* const invalid = "Invalid CIF file";
   std::string text;
-  if (!LoadStructureFile(fileName, invalid, text)) return false;
+  if (!LoadStructureFile(fileName, invalid, text)) return std::nullopt;
   TCifReader cif(text);
   try {
     cif.Run();
   } catch (const Exception& e) {
     ReportFile(fileName, std::string(invalid) + ": " + e.Message() + ".");
-    return false;
+    return std::nullopt;
   }
   const std::optional<std::string>& spaceGroup = cif.SpaceGroupOld ? cif.SpaceGroupOld : cif.SpaceGroupNew;
   const bool any = cif.Z || spaceGroup || cif.Title || cif.PhaseName || !cif.Atoms.empty() ||
                    std::any_of(std::begin(cif.Cell), std::end(cif.Cell), [](const auto& v) { return v.has_value(); });
   if (!any) {
     ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no cell, space group or atom sites.");
-    return false;
+    return std::nullopt;
   }
   // A cell and a space group without atom sites are a phase to start a fit
   // of the cell from; a file that lacks some of them, or may have been cut
@@ -480,8 +478,9 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
       list += (i == 0 ? "" : i + 1 == lacks.size() ? " and " : ", ") + lacks[i];
     ReportFile(fileName,
                std::string(invalid) + ": " + fileName + " holds no atom sites; it ends without " + list + ".");
-    return false;
+    return std::nullopt;
   }
+  TPhase phase;
   // The structural formula, else the phase's name.
   if (cif.Title) phase.Title = *cif.Title;
   else if (cif.PhaseName) phase.Title = *cif.PhaseName;
@@ -507,13 +506,13 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   if (cellOnly)
     ReportFile(fileName, fileName + " holds no atom sites: the phase takes its cell" + (cif.Z ? ", Z" : "") +
                              " and space group, and no atoms were read.");
-  return true;
+  return phase;
 }
 
-bool ReadExpoXyzFile(const std::string& fileName, TPhase& phase) {
+std::optional<TPhase> ReadExpoXyzFile(const std::string& fileName, const std::string& spaceGroup) {
   static const char* const invalid = "Invalid EXPO xyz file";
   std::string text;
-  if (!LoadStructureFile(fileName, invalid, text)) return false;
+  if (!LoadStructureFile(fileName, invalid, text)) return std::nullopt;
   std::vector<TAtom> atoms;
   bool header = false;
   TImportLines lines(text);
@@ -537,16 +536,15 @@ bool ReadExpoXyzFile(const std::string& fileName, TPhase& phase) {
     }
   } catch (const Exception& e) {
     ReportFile(fileName, std::string(invalid) + ": " + e.Message() + ".");
-    return false;
+    return std::nullopt;
   }
   if (!header) {
     ReportFile(fileName, std::string(invalid) + ": " + fileName + " has no header line holding \"type\".");
-    return false;
+    return std::nullopt;
   }
   if (atoms.empty()) {
     ReportFile(fileName, std::string(invalid) + ": no atom lines follow the header line of " + fileName + ".");
-    return false;
+    return std::nullopt;
   }
-  ReplaceAtoms(phase, atoms);
-  return true;
+  return PhaseOfAtoms(spaceGroup, atoms);
 }

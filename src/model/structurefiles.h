@@ -1,10 +1,11 @@
-// Readers that load a crystal structure, or part of one, into an existing
-// phase: a plain atom list, a crystallographic information file (CIF) and the
-// atom list of an EXPO "xyz" file. They change only the phase they are given,
-// and only when the whole file could be read: a file that cannot be read
-// leaves the phase as it was and says why ("Invalid atom file: ...",
-// "Invalid CIF file: ...", "Invalid EXPO xyz file: ..."). An empty file name
-// (a dialog that was cancelled) does nothing and says nothing.
+// Readers of a crystal structure, or part of one: a plain atom list, a
+// crystallographic information file (CIF) and the atom list of an EXPO "xyz"
+// file. Each reads into a phase it makes and hands that back, or nothing when
+// the whole file could not be read (and says why: "Invalid atom file: ...",
+// "Invalid CIF file: ...", "Invalid EXPO xyz file: ..."): no phase of a model
+// is changed by a read, and what was read goes into the model only where the
+// user chose the file (the phases window). An empty file name (a dialog that
+// was cancelled) gives nothing and says nothing.
 //
 // Fields are separated by runs of blanks and tabs; labels and types become
 // 4-character upper-case symbols (ToAtomSymbol4); new atoms have the TAtom
@@ -13,23 +14,24 @@
 // times the CIF's "_atom_site_occupancy" where the loop has that column.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "model/rietclass.h"
 
-// Lines "label type x y z" up to the end of the file or the first empty line
-// replace the phase's atoms. Returns true when the atoms were replaced.
-bool ReadAtomFile(const std::string& fileName, TPhase& phase);
+// Lines "label type x y z" up to the end of the file or the first empty line:
+// a phase of the space group given (the one of the phase the atoms are for),
+// holding those atoms.
+[[nodiscard]] std::optional<TPhase> ReadAtomFile(const std::string& fileName, const std::string& spaceGroup);
 
-// From the first data block: the cell, Z, the space group (the older Hermann-
-// Mauguin tag, else the current one; upper case, without quotes, at most 20
-// characters) and the structural formula as the title are set, and the atoms
-// of every atom-site loop are appended to the phase. Standard uncertainties
-// in parentheses are dropped; "?" and "." (unknown) leave a value as it was.
-// Returns true when the phase was changed.
-bool ReadCifFile(const std::string& fileName, TPhase& phase);
+// From the first data block: a new phase with the file's cell, Z, space group
+// (the older Hermann-Mauguin tag, else the current one; upper case, without
+// quotes, at most 20 characters), the structural formula as the title and
+// the atoms of every atom-site loop. Standard uncertainties in parentheses
+// are dropped; "?" and "." (unknown) leave a new phase's value.
+[[nodiscard]] std::optional<TPhase> ReadCifFile(const std::string& fileName);
 
-// The atom lines after the header line (the first line holding "type") replace
-// the phase's atoms: "label x y z", the label serving as type as well. Returns
-// true when the atoms were replaced.
-bool ReadExpoXyzFile(const std::string& fileName, TPhase& phase);
+// The atom lines after the header line (the first line holding "type"):
+// "label x y z", the label serving as type as well; a phase of the space
+// group given, holding those atoms.
+[[nodiscard]] std::optional<TPhase> ReadExpoXyzFile(const std::string& fileName, const std::string& spaceGroup);

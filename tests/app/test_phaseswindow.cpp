@@ -946,6 +946,57 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
   AtomDatabase.clear();
 }
 
+// Read atoms from text file and Read EXPO xyz file read into a phase of the
+// reader's own: a file read whole replaces the shown phase's atoms, each
+// fully occupying its site in the phase's space group (P m -3 m: a general
+// position 48 / 48, the origin 1 / 48), and leaves the rest of the phase; a
+// file that cannot be read says why and leaves the model as it was.
+TEST_F(PhasesWindow, AtomsReadFromAFileReplaceThePhasesAtomsOnlyWhenItReadsWhole) {
+  guitest::TCommonDialogResponder files;
+  const struct {
+    const char* What;
+    std::string File;
+    void (TPhaseForm::*Command)(TObject*);
+    const char* Said;  // the start of the refusal; none when read
+  } cases[] = {
+      {"atom list", Dir.Write("a.txt", "Q1 O 0.11 0.22 0.33\nQ2 O 0 0 0\n"), &TPhaseForm::ReadfromFile1Click, nullptr},
+      {"EXPO", Dir.Write("a.xyz", "label x y z type\nQ1 0.11 0.22 0.33\nQ2 0 0 0\n"),
+       &TPhaseForm::ReadEXPOxyzfile1Click, nullptr},
+      {"atom list short of a value", Dir.Write("b.txt", "Q1 O 0.11 0.22 0.33\nQ2 O 0 0\n"),
+       &TPhaseForm::ReadfromFile1Click, "Invalid atom file"},
+      {"EXPO with a word for a number", Dir.Write("b.xyz", "label x y z type\nQ1 0.11 0.22 0.33\nQ2 0 zero 0\n"),
+       &TPhaseForm::ReadEXPOxyzfile1Click, "Invalid EXPO xyz file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Form->TabControl1->SetTabIndex(0);
+    Show();
+    const TPhase& phase = *Model->Phase(TPhaseNo(1));
+    ASSERT_EQ(phase.SpaceGroup, "P m -3 m");
+    const std::string title = phase.Title, before = Written();
+    const float a = phase.A;
+    TDialogResponder answers;
+    Choose(files, c.File);
+    (Form.get()->*c.Command)(nullptr);
+    if (c.Said) {
+      ASSERT_EQ(answers.Count(), 1u);
+      EXPECT_NE(answers.Last().Text.find(c.Said), std::string::npos) << answers.Last().Text;
+      EXPECT_EQ(Written(), before);
+      continue;
+    }
+    EXPECT_EQ(answers.Count(), 0u);
+    ASSERT_EQ(phase.AtomCount(), 2);
+    EXPECT_EQ(phase.Atom(TAtomNo(1))->Label, "Q1  ");
+    EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(1))->Position[2], 0.33f);
+    EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(1))->N, 1.0f);
+    EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(2))->N, 1.0f / 48);
+    EXPECT_EQ(phase.Title, title);
+    EXPECT_EQ(phase.A, a);
+    EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "Q2");
+  }
+}
+
 // Every command of the window that changes the model at once (a phase
 // made, deleted or read, atoms read, a constraint dragged, a page stored on
 // leaving it): Cancel gives the model back as it was when the window opened.

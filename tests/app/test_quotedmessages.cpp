@@ -189,8 +189,7 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
       {"CIF file: a cell length",
        [&] {
          const std::string file = Dir.Write("long.cif", "data_long\n_cell_length_a (" + word + ")\n");
-         TPhase phase;
-         return Said([&] { ReadCifFile(file, phase); });
+         return Said([&] { (void)ReadCifFile(file); });
        },
        "\"(" + std::string(39, 'x') + "...\""},
       {"grid text file: its size line",

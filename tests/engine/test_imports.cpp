@@ -17,6 +17,7 @@
 #include "model/fullprofimport.h"
 #include "model/gsasimport.h"
 #include "model/structurefiles.h"
+#include "support/testremoval.h"
 
 namespace {
 
@@ -102,8 +103,10 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
 
   TRietveld cif;
   AddXrayHistogram(cif);
-  cif.NewPhase();
-  ASSERT_TRUE(ReadCifFile(dir.Write("rutile.cif", RutileCif), *cif.Phase(TPhaseNo(1))));
+  // As the phases window reads a phase from a CIF: a new phase, given what was read.
+  const std::optional<TPhase> read = ReadCifFile(dir.Write("rutile.cif", RutileCif));
+  ASSERT_TRUE(read);
+  cif.NewPhase()->Assign(*read, TTestRemoval::Consent());
 
   TRietveld exp;
   ASSERT_TRUE(ImportGSAS(exp, dir.Write("rutile.exp", RutileExp())));

@@ -2,12 +2,13 @@
 // platform, and broken input: empty files, binary garbage, files cut
 // anywhere, absurd counts, a 10 MB line and random damage. Whatever the
 // input, a reader either succeeds or says why, and a failed read never leaves
-// the model flagged as loaded nor a phase half changed. Run under the
+// the model flagged as loaded nor a phase half read. Run under the
 // sanitizer build to catch what a crash would not show.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "model/dwbsimport.h"
@@ -27,7 +28,8 @@ struct TReader {
   const char* Extension;
   bool ModelImport;  // else a structure reader of a phase
   std::function<bool(TRietveld&, const std::string&)> Import;
-  std::function<bool(const std::string&, TPhase&)> Read;
+  // The structure readers make their phase (the atom readers' for P 1).
+  std::function<std::optional<TPhase>(const std::string&)> Read;
   // The first phase's cell angles as the fixture gives them, and the same
   // fields holding 81.5, 97.25 and 113.75 degrees; none for a reader of atoms only.
   const char* Angles = nullptr;
@@ -43,12 +45,12 @@ const TReader AllReaders[] = {
     {"GSAS", "two.exp", ".exp", true, ImportGSAS, nullptr, "CRS1  ANGLES   90.0000   90.0000   90.0000",
      "CRS1  ANGLES   81.5000   97.2500  113.7500"},
     {"Shelx", "cell.ins", ".ins", true, ImportShelx, nullptr, "90.000  90.000  90.000", "81.500  97.250 113.750"},
-    {"atom list", "atoms.txt", ".txt", false, nullptr, ReadAtomFile},
+    {"atom list", "atoms.txt", ".txt", false, nullptr, [](const std::string& f) { return ReadAtomFile(f, "P 1"); }},
     {"CIF", "structure.cif", ".cif", false, nullptr, ReadCifFile,
      "_cell_angle_alpha                 90\n_cell_angle_beta                  90.\n"
      "_cell_angle_gamma                 90.000",
      "_cell_angle_alpha 81.5\n_cell_angle_beta 97.25(3)\n_cell_angle_gamma 113.75"},
-    {"EXPO", "expo.xyz", ".xyz", false, nullptr, ReadExpoXyzFile},
+    {"EXPO", "expo.xyz", ".xyz", false, nullptr, [](const std::string& f) { return ReadExpoXyzFile(f, "P 1"); }},
 };
 
 class Readers : public ::testing::TestWithParam<int> {
@@ -68,14 +70,7 @@ protected:
       ok = R().Import(model, file);
       EXPECT_EQ(ok, model.Loaded);
     } else {
-      TPhase phase;
-      phase.Title = "Kept";
-      phase.AddAtom(TAtom());
-      ok = R().Read(file, phase);
-      if (!ok) {
-        EXPECT_EQ(phase.Title, "Kept");
-        EXPECT_EQ(phase.AtomCount(), 1);
-      }
+      ok = R().Read(file).has_value();
     }
     if (!ok) {
       EXPECT_GE(Dialogs.Count(), 1u) << "a failure without a message";
@@ -105,8 +100,9 @@ TEST_P(Readers, WindowsLineEndsReadAlike) {
       dump = DumpModel(model);
     } else {
       TRietveld holder;
-      TPhase& phase = *holder.AddPhase(std::make_unique<TPhase>());
-      EXPECT_TRUE(R().Read(file, phase));
+      const std::optional<TPhase> read = R().Read(file);
+      EXPECT_TRUE(read);
+      if (read) holder.AddPhase(std::make_unique<TPhase>(*read));
       dump = DumpModel(holder);
     }
     for (const std::string& said : Dialogs.Texts()) dump += "\nsaid: " + said;
@@ -188,8 +184,9 @@ TEST_P(Readers, EachCellAngleGoesToItsOwnPlace) {
   if (R().ModelImport) {
     ASSERT_TRUE(R().Import(model, file)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
   } else {
-    model.NewPhase();
-    ASSERT_TRUE(R().Read(file, *model.Phase(TPhaseNo(1)))) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+    const std::optional<TPhase> read = R().Read(file);
+    ASSERT_TRUE(read) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+    model.AddPhase(std::make_unique<TPhase>(*read));
   }
   auto expectAngles = [](const TPhase& phase) {
     EXPECT_EQ(phase.Alpha.Degrees(), 81.5f);

@@ -1,49 +1,37 @@
-// Tests of loading atom lists, EXPO and CIF files into a phase, and bad files leaving it as it was.
+// Tests of reading atom lists, EXPO and CIF files into a phase of the reader's own, and bad files giving none.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "model/filereports.h"
 #include "model/structurefiles.h"
 #include "support/testlocale.h"
-#include "support/testremoval.h"
 #include "test_import_support.h"
 
 using namespace importtest;
 
 namespace {
 
+// What a reader gives a new phase it does not read.
+const TPhase kNew;
+
 class StructureFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    // A phase with something in it, so that what a reader keeps shows.
-    Phase.Title = "Before";
-    Phase.SpaceGroup = "P 1";
-    TAtom a;
-    a.Label = "OLD ";
-    a.AtomType = "C   ";
-    Phase.AddAtom(a);
-  }
   std::string Write(const std::string& name, const std::string& text) { return Dir.Write(name, text); }
   // Label, type and position of every atom, one per line.
-  std::string Atoms() const {
+  static std::string Atoms(const TPhase& phase) {
     std::string s;
-    for (const auto& a : Phase.Atoms)
+    for (const auto& a : phase.Atoms)
       s += "'" + a->Label + "' '" + a->AtomType + "' " +
            testlocale::CFormat("%f %f %f", static_cast<double>(a->Position[0]), static_cast<double>(a->Position[1]),
                                static_cast<double>(a->Position[2])) +
            "\n";
     return s;
   }
-  std::string PhaseText() const {
-    TRietveld m;
-    m.AddPhase(std::make_unique<TPhase>())->Assign(Phase, TTestRemoval::Consent());
-    return DumpModel(m);
-  }
 
-  TPhase Phase;
   TDialogResponder Dialogs;
   TTempDir Dir;
 };
@@ -51,20 +39,24 @@ protected:
 // ---- Atom lists --------------------------------------------------------------
 
 TEST_F(StructureFiles, AtomListUpToTheFirstEmptyLine) {
-  ASSERT_TRUE(ReadAtomFile(FixturePath("atoms.txt"), Phase));
+  const std::optional<TPhase> read = ReadAtomFile(FixturePath("atoms.txt"), "P 1");
+  ASSERT_TRUE(read);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  EXPECT_EQ(Atoms(),
+  EXPECT_EQ(Atoms(*read),
             "'SI1 ' 'SI  ' 0.125000 0.125000 0.125000\n"
             "'O1  ' 'O   ' 0.250000 0.000000 0.500000\n");
-  EXPECT_FLOAT_EQ(Phase.Atom(TAtomNo(1))->B, 0.6f);
-  EXPECT_FLOAT_EQ(Phase.Atom(TAtomNo(1))->N, 1.0f);
-  EXPECT_EQ(Phase.Title, "Before");
+  EXPECT_FLOAT_EQ(read->Atom(TAtomNo(1))->B, 0.6f);
+  EXPECT_FLOAT_EQ(read->Atom(TAtomNo(1))->N, 1.0f);
+  // A new phase of the group given, holding the atoms.
+  EXPECT_EQ(read->SpaceGroup, "P 1");
+  EXPECT_EQ(read->Title, kNew.Title);
 
-  ASSERT_TRUE(ReadAtomFile(Write("crlf.txt", "fe1 Fe 0.1 0.2 0.3\r\nX x 1 2 3\r\n"), Phase));
-  EXPECT_EQ(Atoms(), "'FE1 ' 'FE  ' 0.100000 0.200000 0.300000\n'X   ' 'X   ' 1.000000 2.000000 3.000000\n");
+  const std::optional<TPhase> crlf = ReadAtomFile(Write("crlf.txt", "fe1 Fe 0.1 0.2 0.3\r\nX x 1 2 3\r\n"), "P 1");
+  ASSERT_TRUE(crlf);
+  EXPECT_EQ(Atoms(*crlf), "'FE1 ' 'FE  ' 0.100000 0.200000 0.300000\n'X   ' 'X   ' 1.000000 2.000000 3.000000\n");
 }
 
-TEST_F(StructureFiles, BadAtomListsLeaveThePhase) {
+TEST_F(StructureFiles, BadAtomListsGiveNoPhase) {
   const struct {
     std::string Text;
     std::string Message;
@@ -75,35 +67,33 @@ TEST_F(StructureFiles, BadAtomListsLeaveThePhase) {
       {"Si Si 0 zero 0\n", "Invalid atom file: line 1, value 4: \"zero\" is not a number."},
       {std::string("Si Si 0 0 0\n\0\n", 14), "Invalid atom file: " + Dir.File("bad.txt") + " holds binary data."},
   };
-  const std::string before = PhaseText();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
     Dialogs.Clear();
-    EXPECT_FALSE(ReadAtomFile(Write("bad.txt", c.Text), Phase));
+    EXPECT_FALSE(ReadAtomFile(Write("bad.txt", c.Text), "P 1"));
     EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.txt", c.Message)});
-    EXPECT_EQ(PhaseText(), before);
   }
   // No name: nothing at all; a name that cannot be opened: a message.
   Dialogs.Clear();
-  EXPECT_FALSE(ReadAtomFile("", Phase));
+  EXPECT_FALSE(ReadAtomFile("", "P 1"));
   EXPECT_EQ(Dialogs.Count(), 0u);
-  EXPECT_FALSE(ReadAtomFile(Dir.File("none.txt"), Phase));
+  EXPECT_FALSE(ReadAtomFile(Dir.File("none.txt"), "P 1"));
   EXPECT_EQ(Dialogs.Texts(),
             Texts{"Invalid atom file: " + Dir.File("none.txt") + " cannot be opened: it does not exist."});
-  EXPECT_EQ(PhaseText(), before);
 }
 
 // ---- EXPO xyz ----------------------------------------------------------------
 
 TEST_F(StructureFiles, ExpoAtomsAfterTheHeaderLine) {
-  ASSERT_TRUE(ReadExpoXyzFile(FixturePath("expo.xyz"), Phase));
+  const std::optional<TPhase> read = ReadExpoXyzFile(FixturePath("expo.xyz"), "P 1");
+  ASSERT_TRUE(read);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  EXPECT_EQ(Atoms(),
+  EXPECT_EQ(Atoms(*read),
             "'O1  ' 'O1  ' 0.304800 0.304800 0.000000\n"
             "'TI1 ' 'TI1 ' 0.000000 0.000000 0.000000\n");
 }
 
-TEST_F(StructureFiles, BadExpoFilesLeaveThePhase) {
+TEST_F(StructureFiles, BadExpoFilesGiveNoPhase) {
   const std::string name = Dir.File("bad.xyz");
   const struct {
     std::string Text;
@@ -115,60 +105,64 @@ TEST_F(StructureFiles, BadExpoFilesLeaveThePhase) {
       {"label type\nO1 0.1 0.2 0.3\nEND of the list\n",
        "Invalid EXPO xyz file: line 3, value 2: \"of\" is not a number."},
   };
-  const std::string before = PhaseText();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
     Dialogs.Clear();
-    EXPECT_FALSE(ReadExpoXyzFile(Write("bad.xyz", c.Text), Phase));
+    EXPECT_FALSE(ReadExpoXyzFile(Write("bad.xyz", c.Text), "P 1"));
     EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.xyz", c.Message)});
-    EXPECT_EQ(PhaseText(), before);
   }
 }
 
 // ---- Occupancy of new atoms ----------------------------------------------------
 
-// Every reader gives a new atom the full occupancy of its site in the phase's
-// space group, m / M (rutile, P 42/m n m, M = 16: 2a 2/16, 4f 4/16, the
+// Every reader gives a new atom the full occupancy of its site in the space
+// group of the phase it is for (a CIF's own), m / M (rutile, P 42/m n m, M = 16: 2a 2/16, 4f 4/16, the
 // general position 1); a CIF's occupancy column multiplies it. A group the
 // library does not know leaves 1.
 TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
   const struct {
     const char* What;
-    std::function<bool(TPhase&)> Read;
-    std::string Group;  // of the phase before reading (a CIF sets its own)
+    std::function<std::optional<TPhase>(const std::string& group)> Read;
+    std::string Group;  // of the phase the atoms are for (a CIF has its own)
     std::vector<float> Expected;
   } cases[] = {
       {"atom list",
-       [&](TPhase& p) { return ReadAtomFile(Write("a.txt", "Ti1 Ti 0 0 0\nO1 O 0.3 0.3 0\nX1 C 0.1 0.2 0.3\n"), p); },
+       [&](const std::string& g) {
+         return ReadAtomFile(Write("a.txt", "Ti1 Ti 0 0 0\nO1 O 0.3 0.3 0\nX1 C 0.1 0.2 0.3\n"), g);
+       },
        "P 42/M N M",
        {0.125f, 0.25f, 1.0f}},
       {"EXPO",
-       [&](TPhase& p) {
-         return ReadExpoXyzFile(Write("a.xyz", "label x y z type\nTI1 0 0 0\nO1 0.3 0.3 0\nC1 0.1 0.2 0.3\n"), p);
+       [&](const std::string& g) {
+         return ReadExpoXyzFile(Write("a.xyz", "label x y z type\nTI1 0 0 0\nO1 0.3 0.3 0\nC1 0.1 0.2 0.3\n"), g);
        },
        "P 42/M N M",
        {0.125f, 0.25f, 1.0f}},
-      {"CIF fixture", [&](TPhase& p) { return ReadCifFile(FixturePath("structure.cif"), p); }, "P 1", {0.125f, 0.25f}},
+      {"CIF fixture",
+       [&](const std::string&) { return ReadCifFile(FixturePath("structure.cif")); },
+       "P 1",
+       {0.125f, 0.25f}},
       {"CIF with occupancies",
-       [&](TPhase& p) {
+       [&](const std::string&) {
          return ReadCifFile(Write("o.cif",
                                   "data_o\n_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n"
                                   "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                                  "_atom_site_occupancy\nTi1 0 0 0 0.9(1)\nO1 0.3 0.3 0 0.5\nC1 0.1 0.2 0.3 ?\n"),
-                            p);
+                                  "_atom_site_occupancy\nTi1 0 0 0 0.9(1)\nO1 0.3 0.3 0 0.5\nC1 0.1 0.2 0.3 ?\n"));
        },
        "P 1",
        {0.9f * 0.125f, 0.125f, 1.0f}},
-      {"unknown group", [&](TPhase& p) { return ReadAtomFile(Write("u.txt", "Ti1 Ti 0 0 0\n"), p); }, "Q 99", {1.0f}},
+      {"unknown group",
+       [&](const std::string& g) { return ReadAtomFile(Write("u.txt", "Ti1 Ti 0 0 0\n"), g); },
+       "Q 99",
+       {1.0f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    TPhase phase;
-    phase.SpaceGroup = c.Group;
-    ASSERT_TRUE(c.Read(phase));
-    ASSERT_EQ(phase.AtomCount(), static_cast<int>(c.Expected.size()));
-    for (const TAtomNo a : phase.AtomNumbers())
-      EXPECT_FLOAT_EQ(phase.Atom(a)->N, c.Expected[static_cast<std::size_t>(a.Index())]) << a;
+    const std::optional<TPhase> read = c.Read(c.Group);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->AtomCount(), static_cast<int>(c.Expected.size()));
+    for (const TAtomNo a : read->AtomNumbers())
+      EXPECT_FLOAT_EQ(read->Atom(a)->N, c.Expected[static_cast<std::size_t>(a.Index())]) << a;
   }
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
@@ -176,17 +170,17 @@ TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
 // ---- CIF ---------------------------------------------------------------------
 
 TEST_F(StructureFiles, CifFixture) {
-  ASSERT_TRUE(ReadCifFile(FixturePath("structure.cif"), Phase));
+  const std::optional<TPhase> read = ReadCifFile(FixturePath("structure.cif"));
+  ASSERT_TRUE(read);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  EXPECT_EQ(Phase.Title, "Ti O2");
-  EXPECT_EQ(Phase.SpaceGroup, "P 42/m n m");  // the current tag, without its double quotes
-  EXPECT_FLOAT_EQ(Phase.A, 4.5937f);          // without the uncertainty
-  EXPECT_FLOAT_EQ(Phase.C, 2.9587f);
-  EXPECT_FLOAT_EQ(Phase.Beta.Degrees(), 90.0f);
-  EXPECT_EQ(Phase.Z, 2);
-  // Appended to the atom the phase had; the second data block is not read.
-  EXPECT_EQ(Atoms(),
-            "'OLD ' 'C   ' 0.000000 0.000000 0.000000\n"
+  EXPECT_EQ(read->Title, "Ti O2");
+  EXPECT_EQ(read->SpaceGroup, "P 42/m n m");  // the current tag, without its double quotes
+  EXPECT_FLOAT_EQ(read->A, 4.5937f);          // without the uncertainty
+  EXPECT_FLOAT_EQ(read->C, 2.9587f);
+  EXPECT_FLOAT_EQ(read->Beta.Degrees(), 90.0f);
+  EXPECT_EQ(read->Z, 2);
+  // The second data block is not read.
+  EXPECT_EQ(Atoms(*read),
             "'TI1 ' 'TI  ' 0.000000 0.000000 0.000000\n"
             "'O1  ' 'O   ' 0.304800 0.304800 0.000000\n");
 }
@@ -277,8 +271,9 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    TPhase phase;
-    ASSERT_TRUE(ReadCifFile(Write("p.cif", GsasIICif(c.Header, rows, c.Aniso)), phase));
+    const std::optional<TPhase> read = ReadCifFile(Write("p.cif", GsasIICif(c.Header, rows, c.Aniso)));
+    ASSERT_TRUE(read);
+    const TPhase& phase = *read;
     EXPECT_EQ(Dialogs.Texts(), Texts{});
     EXPECT_EQ(phase.Title, "PbSO4");
     EXPECT_EQ(phase.SpaceGroup, "P n m a");
@@ -298,9 +293,9 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
   // without it, in either order.
   for (const std::string named : {"data_x\n_chemical_formula_structural 'Pb S O4'\n_pd_phase_name 'lead sulphate'\n",
                                   "data_x\n_pd_phase_name 'lead sulphate'\n_chemical_formula_structural 'Pb S O4'\n"}) {
-    TPhase phase;
-    ASSERT_TRUE(ReadCifFile(Write("n.cif", named + kOneAtom), phase));
-    EXPECT_EQ(phase.Title, "Pb S O4");
+    const std::optional<TPhase> read = ReadCifFile(Write("n.cif", named + kOneAtom));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Title, "Pb S O4");
   }
 }
 
@@ -312,14 +307,14 @@ TEST_F(StructureFiles, CifItems) {
     float A;
   } cases[] = {
       {"_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_H-M_alt 'P 1'\n_cell_length_a 5.4310(3)\n", "P 21/c",
-       "Before", 5.431f},
-      {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P n m a", "Before", 7},
-      {"_symmetry_space_group_name_H-M  P 21 21 21  # a comment\n_cell_length_a ?\n", "P 21 21 21", "Before", 3.8f},
-      {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/a m d", "Before", 3.0f},
+       kNew.Title, 5.431f},
+      {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P n m a", kNew.Title, 7},
+      {"_symmetry_space_group_name_H-M  P 21 21 21  # a comment\n_cell_length_a ?\n", "P 21 21 21", kNew.Title, 3.8f},
+      {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/a m d", kNew.Title, 3.0f},
       {"_chemical_formula_structural\n;\n Fe2 O3\n;\n_cell_length_a .\n", "P 1", "Fe2 O3", 3.8f},
       {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A very long symbol of 31 chars'\r\n",
-       "A very long symbol o", "Before", 6.1f},
-      {"_symmetry_space_group_name_H-M   \t 'P 63/m m c'  \n", "P 63/m m c", "Before", 3.8f},
+       "A very long symbol o", kNew.Title, 6.1f},
+      {"_symmetry_space_group_name_H-M   \t 'P 63/m m c'  \n", "P 63/m m c", kNew.Title, 3.8f},
       // The title as written, trimmed, without enclosing single quotes only.
       {"_chemical_formula_structural   Si O2  \n", "P 1", "Si O2", 3.8f},
       {"_chemical_formula_structural 'Si O2'\n", "P 1", "Si O2", 3.8f},
@@ -329,32 +324,30 @@ TEST_F(StructureFiles, CifItems) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
-    TPhase fresh;
-    fresh.Title = "Before";
-    ASSERT_TRUE(ReadCifFile(Write("i.cif", "data_x\n" + c.Text + kOneAtom), fresh));
-    EXPECT_EQ(fresh.SpaceGroup, c.SpaceGroup);
-    EXPECT_EQ(fresh.Title, c.Title);
-    EXPECT_FLOAT_EQ(fresh.A, c.A);
+    const std::optional<TPhase> read = ReadCifFile(Write("i.cif", "data_x\n" + c.Text + kOneAtom));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->SpaceGroup, c.SpaceGroup);
+    EXPECT_EQ(read->Title, c.Title);
+    EXPECT_FLOAT_EQ(read->A, c.A);
   }
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
 
 // Z as databases write it: a whole-valued real is that number; anything else
-// leaves the phase's Z and reads the rest of the file.
+// leaves a new phase's Z and reads the rest of the file.
 TEST_F(StructureFiles, CifFormulaUnitsAsReals) {
   const struct {
     const char* Value;
     int Z;
-  } cases[] = {{"6.000", 6}, {"4", 4}, {"8.", 8}, {"4.5", 3}, {"4.0(1)", 3}, {"many", 3}, {"1e9", 3}};
+  } cases[] = {{"6.000", 6},       {"4", 4},         {"8.", 8},      {"4.5", kNew.Z},
+               {"4.0(1)", kNew.Z}, {"many", kNew.Z}, {"1e9", kNew.Z}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);
-    TPhase fresh;
-    fresh.Z = 3;
-    ASSERT_TRUE(ReadCifFile(
-        Write("z.cif", std::string("data_z\n_cell_formula_units_Z ") + c.Value + "\n_cell_length_a 4.75\n" + kOneAtom),
-        fresh));
-    EXPECT_EQ(fresh.Z, c.Z);
-    EXPECT_FLOAT_EQ(fresh.A, 4.75f);
+    const std::optional<TPhase> read = ReadCifFile(
+        Write("z.cif", std::string("data_z\n_cell_formula_units_Z ") + c.Value + "\n_cell_length_a 4.75\n" + kOneAtom));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Z, c.Z);
+    EXPECT_FLOAT_EQ(read->A, 4.75f);
   }
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
@@ -375,14 +368,14 @@ TEST_F(StructureFiles, CifAtomLoops) {
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nK1 0 0 0\n"
       "loop_\n_geom_bond_atom_site_label_1\nNa1\n"
       "data_b\nZ9 0 0 0\n";
-  Phase.ClearAtoms(TTestRemoval::Consent());
-  ASSERT_TRUE(ReadCifFile(Write("a.cif", text), Phase));
+  const std::optional<TPhase> read = ReadCifFile(Write("a.cif", text));
+  ASSERT_TRUE(read);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  EXPECT_EQ(Atoms(),
+  EXPECT_EQ(Atoms(*read),
             "'NA1 ' 'NA  ' 0.100000 0.200000 0.300000\n"
             "'CL 1' 'CL  ' 0.500000 0.500000 0.500000\n"
             "'K1  ' '    ' 0.000000 0.000000 0.000000\n");
-  EXPECT_FLOAT_EQ(Phase.A, 5.64f);
+  EXPECT_FLOAT_EQ(read->A, 5.64f);
 }
 
 // A CIF as databases write it.
@@ -419,8 +412,8 @@ const char* const kFluorite =
     "F1 0.0152\n"
     "#END\n";
 
-// A CIF cut short is refused, naming what it lacks, and leaves the phase as
-// it was; read whole it gives the phase its cell, space group and atoms. A
+// A CIF cut short is refused, naming what it lacks, and gives no phase; read
+// whole it gives the phase its cell, space group and atoms. A
 // cut exactly at the end of an atom row cannot be told from a file that ends
 // there: the rows before it are read, and nothing else differs. Nor can a
 // cut at a line end after the cell and space group and before the atom-site
@@ -454,22 +447,20 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
       {"inside the last atom's occupancy", at("F1 F") + 21,
        "Invalid CIF file: line 25: the file ends inside this row of the atom-site loop (no line end after it)."},
   };
-  const std::string before = PhaseText();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Where);
     Dialogs.Clear();
-    EXPECT_FALSE(ReadCifFile(Write("cut.cif", whole.substr(0, c.Cut)), Phase));
+    EXPECT_FALSE(ReadCifFile(Write("cut.cif", whole.substr(0, c.Cut))));
     EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("cut.cif", c.Message)});
-    EXPECT_EQ(PhaseText(), before);
   }
 
-  TPhase read;
-  ASSERT_TRUE(ReadCifFile(Write("whole.cif", whole), read));
+  std::optional<TPhase> wholeRead = ReadCifFile(Write("whole.cif", whole));
+  ASSERT_TRUE(wholeRead);
+  TPhase& read = *wholeRead;
   ASSERT_EQ(read.AtomCount(), 2);
   EXPECT_EQ(read.SpaceGroup, "F m -3 m");
   EXPECT_FLOAT_EQ(read.Atom(TAtomNo(2))->Position[0], 0.25f);
-  // Every place of a cut: refused with the phase as it was, or read as the
-  // whole file is; fewer atoms only at the end of the first atom's row, none
+  // Every place of a cut: refused, or read as the whole file is; fewer atoms only at the end of the first atom's row, none
   // (said so) at a line end between the space group and the atom-site loop.
   const size_t firstRowEnd = at("F1 F");
   const std::string noAtoms =
@@ -478,16 +469,14 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
                                     "atoms were read.");
   int cellOnly = 0;
   for (size_t cut = 0; cut < whole.size(); ++cut) {
-    TPhase phase;
-    phase.Title = "Before";
     Dialogs.Clear();
     const std::string text = whole.substr(0, cut);
-    if (!ReadCifFile(Write("cut.cif", text), phase)) {
+    std::optional<TPhase> cutRead = ReadCifFile(Write("cut.cif", text));
+    if (!cutRead) {
       EXPECT_EQ(Dialogs.Count(), 1u) << "cut at " << cut;
-      EXPECT_EQ(phase.Title, "Before") << "cut at " << cut;
-      EXPECT_EQ(phase.AtomCount(), 0) << "cut at " << cut;
       continue;
     }
+    TPhase& phase = *cutRead;
     const bool atoms = cut >= firstRowEnd;
     EXPECT_EQ(Dialogs.Texts(), atoms ? Texts{} : Texts{noAtoms}) << "cut at " << cut;
     cellOnly += !atoms;
@@ -503,7 +492,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
   EXPECT_EQ(cellOnly, 5) << "before the symmetry loop and after each of its four rows";
 }
 
-TEST_F(StructureFiles, BadCifFilesLeaveThePhase) {
+TEST_F(StructureFiles, BadCifFilesGiveNoPhase) {
   const std::string name = Dir.File("bad.cif");
   const struct {
     std::string Text;
@@ -522,13 +511,11 @@ TEST_F(StructureFiles, BadCifFilesLeaveThePhase) {
       {"data_x\n_publ_section_comment\n;\nnever closed\n",
        "Invalid CIF file: line 4: the file ends inside a text field."},
   };
-  const std::string before = PhaseText();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
     Dialogs.Clear();
-    EXPECT_FALSE(ReadCifFile(Write("bad.cif", c.Text), Phase));
+    EXPECT_FALSE(ReadCifFile(Write("bad.cif", c.Text)));
     EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.cif", c.Message)});
-    EXPECT_EQ(PhaseText(), before);
   }
 }
 

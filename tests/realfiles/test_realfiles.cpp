@@ -2,9 +2,11 @@
 // spreadsheet), read as those programs wrote them. They lie in the folder
 // beside the project (../shared/real-files from its root; ZELVORA_REAL_FILES
 // names another), whose EXPECTED.md says what each must read as; they are read
-// where they lie, never copied into the project: only their CR LF copies, and
-// the copies a reader needs under another extension, are made, in the test's
-// temporary folder. Without the folder every test is skipped and says so;
+// where they lie, never copied into the project: only their copies with other
+// line ends, and the copies a reader needs under another extension, are made,
+// in the test's temporary folder. Every file of the folder has its row in one
+// list (RealFileRows), which names the reader the program reads it with; the
+// tests take their files from it. Without the folder every test is skipped and says so;
 // with ZELVORA_REQUIRE_REAL_FILES set (as CI sets it where the folder is)
 // a missing folder fails.
 #include <gtest/gtest.h>
@@ -15,6 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
+#include <locale>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +50,96 @@ namespace {
 using importtest::FillSomething;
 using importtest::WithCrLf;
 
+// The file as a reader of the program reads it, as text: whether it was
+// read, and what it gave (a model's every field, a pattern's every point);
+// what the reader said is added by the caller.
+using TReading = std::string (*)(const std::string& fileName);
+
+std::string ModelReading(bool read, const TRietveld& model) {
+  return std::string(read ? "read\n" : "refused\n") + DumpModel(model);
+}
+
+template <bool (*Import)(TRietveld&, const std::string&)>
+std::string ImportReading(const std::string& fileName) {
+  TRietveld model;
+  const bool read = Import(model, fileName);
+  return ModelReading(read, model);
+}
+
+std::string CifReading(const std::string& fileName) {
+  const std::optional<TPhase> phase = ReadCifFile(fileName);
+  TRietveld model;
+  if (phase) model.AddPhase(std::make_unique<TPhase>(*phase));
+  return ModelReading(phase.has_value(), model);
+}
+
+std::string DataReading(const std::string& fileName) {
+  TData data;
+  data.ReadDataFile(fileName, 1, GetFileKind(fileName));
+  std::ostringstream o;
+  o.imbue(std::locale::classic());
+  o << std::setprecision(9) << "status " << static_cast<int>(data.Status()) << ", " << data.PointCount()
+    << " points from " << data.Start() << " by " << data.Step() << ", title " << data.Title() << '\n';
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(0, data.PointCount())); ++i)
+    o << data.X()[i] << ' ' << data.Y()[i] << ' ' << data.Third()[i] << '\n';
+  return o.str();
+}
+
+// Each real file, the extension it is read under (its own when empty) and
+// its reader.
+struct TRealFileRow {
+  const char* File;
+  const char* Extension;
+  TReading Read;
+};
+
+const TRealFileRow RealFileRows[] = {
+    {"gsas-exp/PBSO4X.EXP", "", ImportReading<ImportGSAS>},
+    {"gsas-exp/PBSO4N.EXP", "", ImportReading<ImportGSAS>},
+    // GSAS raw data under the kind's own extension.
+    {"gsas-raw/PBSO4.CWN", ".gs", DataReading},
+    {"dat/pbsox.dat", "", DataReading},
+    {"xy/with_commas.txt", ".xy", DataReading},
+    {"pcr/pbso4_raw.pcr", "", ImportReading<ImportFullprof>},
+    {"pcr/Y2O3_multipattern.pcr", "", ImportReading<ImportFullprof>},
+    {"shelx/2b.ins", "", ImportReading<ImportShelx>},
+    {"shelx/I-43d.res", "", ImportReading<ImportShelx>},
+    {"shelx/water.res", "", ImportReading<ImportShelx>},
+    {"cif/PbSO4-Wyckoff.cif", "", CifReading},
+    {"cif/CaF2.cif", "", CifReading},
+};
+
+const TRealFileRow* RowOf(const std::string& relative) {
+  for (const TRealFileRow& row : RealFileRows)
+    if (relative == row.File) return &row;
+  return nullptr;
+}
+
+// The name the reader takes the file under.
+std::string ReadName(const TRealFileRow& row) {
+  const std::string base = ExtractFileName(row.File);
+  return *row.Extension ? base.substr(0, base.rfind('.')) + row.Extension : base;
+}
+
+// The text with its line ends written as another program may have: CR LF
+// (files from Windows), the last line without its line end, or both.
+struct TLineEnds {
+  const char* Name;
+  std::string (*Of)(const std::string& text);
+};
+
+std::string WithoutLastLineEnd(const std::string& text) {
+  std::string s = text;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+const TLineEnds OtherLineEnds[] = {
+    {"CR LF", [](const std::string& text) { return WithCrLf(text); }},
+    {"no line end after the last line", WithoutLastLineEnd},
+    {"CR LF, none after the last line", [](const std::string& text) { return WithoutLastLineEnd(WithCrLf(text)); }},
+};
+
 std::string RealFilesFolder() {
   if (const char* named = std::getenv("ZELVORA_REAL_FILES"); named && *named) return named;
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -61,23 +158,39 @@ protected:
   }
 
   // The file as it lies and its copy with CR LF line ends, each under the
-  // extension given (the file's own when empty).
+  // extension of its row.
   struct TVariant {
     std::string Name;  // "LF" or "CR LF"
     std::string File;
   };
-  std::vector<TVariant> Variants(const std::string& relative, const std::string& extension = "") {
+  std::vector<TVariant> Variants(const std::string& relative) {
+    const TRealFileRow* row = RowOf(relative);
+    if (!row) {
+      ADD_FAILURE() << relative << " has no row in RealFileRows";
+      return {};
+    }
     const std::string file = Folder + relative;
     const std::string text = TTempDir::Read(file);
     EXPECT_FALSE(text.empty()) << file;
-    const std::string base = ExtractFileName(relative);
-    const std::string stem = base.substr(0, base.rfind('.'));
     std::vector<TVariant> variants;
-    if (extension.empty()) variants.push_back({"LF", file});
-    else variants.push_back({"LF", Dir.Write("lf-" + stem + extension, text)});
-    variants.push_back({"CR LF", Dir.Write("crlf-" + stem + (extension.empty() ? base.substr(stem.size()) : extension),
-                                           WithCrLf(text))});
+    if (!*row->Extension) variants.push_back({"LF", file});
+    else variants.push_back({"LF", Dir.Write("lf/" + ReadName(*row), text)});
+    variants.push_back({"CR LF", Dir.Write("crlf/" + ReadName(*row), WithCrLf(text))});
     return variants;
+  }
+
+  // What the row's reader gives for the text, and what it said, read from a
+  // folder of its own under the row's name (so that a message naming the
+  // file names it alike).
+  std::string Reading(const TRealFileRow& row, const std::string& folder, const std::string& text) {
+    const std::string file = Dir.Write(folder + "/" + ReadName(row), text);
+    Dialogs.Clear();
+    std::string reading = row.Read(file);
+    for (const std::string& said : Dialogs.Texts()) reading += "said: " + said + "\n";
+    // The folder is the only difference a reading may show.
+    const std::string path = Dir.File(folder + "/");
+    for (std::size_t at; (at = reading.find(path)) != std::string::npos;) reading.replace(at, path.size(), "<folder>/");
+    return reading;
   }
 
   std::string Folder;
@@ -104,6 +217,38 @@ using TCell = std::array<float, 6>;
 void ExpectCell(const TPhase& phase, const TCell& cell) {
   EXPECT_EQ((TCell{phase.A, phase.B, phase.C, phase.Alpha.Degrees(), phase.Beta.Degrees(), phase.Gamma.Degrees()}),
             cell);
+}
+
+// ---------------------------------------------------------------------------
+// Every file, and its line ends
+
+// Every file of the folder (its notes aside) has its row, with the reader
+// the program reads it with.
+TEST_F(RealFiles, EveryFileHasItsRow) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder)) {
+    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+    ++files;
+    const std::string relative = std::filesystem::relative(entry.path(), Folder).generic_string();
+    EXPECT_NE(RowOf(relative), nullptr) << relative << " has no row in RealFileRows";
+  }
+  EXPECT_EQ(files, static_cast<int>(std::size(RealFileRows)));
+}
+
+// Each file read with the line ends of another platform, and without a line
+// end after its last line, gives what it gives as it lies: the same numbers,
+// atoms and messages, a refusal the same refusal.
+TEST_F(RealFiles, OtherLineEndsReadAlike) {
+  for (const TRealFileRow& row : RealFileRows) {
+    const std::string text = TTempDir::Read(Folder + row.File);
+    ASSERT_FALSE(text.empty()) << row.File;
+    const std::string lf = Reading(row, "lf", text);
+    int folder = 0;
+    for (const TLineEnds& ends : OtherLineEnds) {
+      SCOPED_TRACE(std::string(row.File) + ", " + ends.Name);
+      EXPECT_EQ(Reading(row, "ends" + std::to_string(++folder), ends.Of(text)), lf);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -221,17 +366,16 @@ TEST_F(RealFiles, GsasExperimentFilesCutAnywhereAreRefused) {
 TEST_F(RealFiles, DataFilesRead) {
   const struct {
     const char* File;
-    const char* Extension;
     TFileKind Kind;
     int Points;
     float Start, Step, Stop;
   } cases[] = {
       // BANK 1 2919 292 CONST 1000 5: centidegrees.
-      {"gsas-raw/PBSO4.CWN", ".gs", fkGSASRaw, 2919, 10.0f, 0.05f, 155.9f},
-      {"dat/pbsox.dat", "", fkStandardData, 6001, 10.0f, 0.025f, 160.0f},
+      {"gsas-raw/PBSO4.CWN", fkGSASRaw, 2919, 10.0f, 0.05f, 155.9f},
+      {"dat/pbsox.dat", fkStandardData, 6001, 10.0f, 0.025f, 160.0f},
   };
   for (const auto& c : cases) {
-    for (const TVariant& v : Variants(c.File, c.Extension)) {
+    for (const TVariant& v : Variants(c.File)) {
       SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
       ASSERT_EQ(GetFileKind(v.File), c.Kind);
       TData data;
@@ -252,7 +396,7 @@ TEST_F(RealFiles, DataFilesRead) {
 // A spreadsheet's decimal-comma export under the x y reader: its points as
 // written, or a message and no points; never a pattern of wrong numbers.
 TEST_F(RealFiles, CommaDecimalTextAsXyData) {
-  for (const TVariant& v : Variants("xy/with_commas.txt", ".xy")) {
+  for (const TVariant& v : Variants("xy/with_commas.txt")) {
     SCOPED_TRACE(v.Name);
     TData data;
     Dialogs.Clear();
@@ -378,9 +522,10 @@ TEST_F(RealFiles, CifFilesGiveAPhase) {
   for (const auto& c : cases) {
     for (const TVariant& v : Variants(c.File)) {
       SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
-      TPhase phase;
       Dialogs.Clear();
-      ASSERT_TRUE(ReadCifFile(v.File, phase)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      const std::optional<TPhase> read = ReadCifFile(v.File);
+      ASSERT_TRUE(read) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      const TPhase& phase = *read;
       EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
       EXPECT_EQ(phase.SpaceGroup, c.SpaceGroup);
       EXPECT_EQ(phase.Title, c.Name);

@@ -33,6 +33,7 @@
 #include "model/plotdata.h"
 #include "model/profiles.h"
 #include "model/rietclass.h"
+#include "model/structurefiles.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/metakinds.h"
@@ -786,6 +787,12 @@ void MixScatterListAssigned(THistogram& h) { h.ScatterFactors = TScatterList(); 
 void MixConsentOfTheCancel() { TRemovalConsent::ChangesCancelled(); }                          // TRemovalConsent ChangesCancelled
 void MixConsentOfTheModelsReset() { TRemovalConsent::ModelReplacedWhole(); }                   // TRemovalConsent ModelReplacedWhole
 void MixConsentOfTheListsRule() { TRemovalConsent::ListOwnRule(); }                            // TRemovalConsent ListOwnRule
-void MixConsentOfTheFileReaders() { TRemovalConsent::FileReadIntoPhase(); }                    // TRemovalConsent FileReadIntoPhase
+// A structure file's reader makes the phase it reads and takes no phase: a
+// model's phase handed to it, to have its atoms replaced without a question,
+// is refused; what was read goes into a model's phase only with the warrant.
+void MixModelPhaseGivenToTheAtomReader(TRietveld& m) { (void)ReadAtomFile("a.txt", *m.Phase(TPhaseNo(1))); }  // ReadAtomFile TPhase
+void MixModelPhaseGivenToTheExpoReader(TRietveld& m) { (void)ReadExpoXyzFile("a.xyz", *m.Phase(TPhaseNo(1))); }  // ReadExpoXyzFile TPhase
+void MixModelPhaseGivenToTheCifReader(TRietveld& m) { (void)ReadCifFile("a.cif", *m.Phase(TPhaseNo(1))); }  // ReadCifFile TPhase
+void MixReadAtomsPutIntoAPhaseUnasked(TPhase& phase) { phase.Atoms.Replace(ReadAtomFile("a.txt", phase.SpaceGroup)->Atoms); }  // Replace TRemovalConsent
 // clang-format on
 #endif

@@ -38,6 +38,7 @@ class TTBPopupMenu;
 class TTBItem;
 class TTBCustomItem;
 class TAtom;
+class TPhase;
 class TRietveld;
 class TDeleteCommand;
 
@@ -256,6 +257,10 @@ private:
   // carry what the import gave them only, no refinement or constraint of an
   // atom that had their number before.
   void AtomsImported(int Kept);
+  // Read atoms from text file and Read EXPO xyz file: the phase's atoms
+  // replaced by those of the file chosen in the dialog.
+  using TAtomsReader = std::function<std::optional<TPhase>(const std::string& FileName, const std::string& SpaceGroup)>;
+  void ReadAtomsOfFile(const TFileFilter& Filter, const TAtomsReader& Read);
   void SetRowOccupancy(int ARow);
   // The rows whose occupancy follows their site: one at the full occupancy
   // of the site the page shows (the new atom's, set by the menu, or as

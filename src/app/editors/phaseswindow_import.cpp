@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,37 +118,30 @@ void TPhaseForm::AtomsImported(int Kept) {
     Model->Parameters.RenumberAtoms(*p, numbers, TRemovalConsent::ReplacedByChoice());
 }
 
-void TPhaseForm::ReadfromFile1Click(TObject*) {
+void TPhaseForm::ReadAtomsOfFile(const TFileFilter& Filter, const TAtomsReader& Read) {
   TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
-  OpenDialog1->Filter = DialogFilter(dfAnyFile, "Atom Files");
+  OpenDialog1->Filter = Filter;
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   const TModelEdit edit(*this);
+  // The page's space group goes into the model first: the atoms read fully
+  // occupy their sites in it.
   if (FDirty && !SaveChanges()) return;
-  if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
+  // Read into a phase of the reader's own: the atoms of the file the user
+  // chose replace the phase's, and a file that cannot be read changes nothing.
+  if (const std::optional<TPhase> read = Read(OpenDialog1->FileName, phase->SpaceGroup)) {
+    phase->Atoms.Replace(read->Atoms, TRemovalConsent::ReplacedByChoice());
     AtomsImported(0);
   }
   UpdateForm();
 }
 
-void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
-  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
-  if (!phase || RefuseModelEditDuringRun()) return;
-  const TModelWatch watch;
-  OpenDialog1->Filter = DialogFilter(dfExpoXyz);
-  OpenDialog1->FileName.clear();
-  if (!OpenDialog1->Execute()) return;
-  if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
-  const TModelEdit edit(*this);
-  if (FDirty && !SaveChanges()) return;
-  if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
-    AtomsImported(0);
-  }
-  UpdateForm();
-}
+void TPhaseForm::ReadfromFile1Click(TObject*) { ReadAtomsOfFile(DialogFilter(dfAnyFile, "Atom Files"), ReadAtomFile); }
+
+void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) { ReadAtomsOfFile(DialogFilter(dfExpoXyz), ReadExpoXyzFile); }
 
 void TPhaseForm::SavetoExcelfile1Click(TObject*) {
   // The grid writes .xlsx workbooks, named as what they hold.
@@ -306,13 +300,13 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   PrepareImportDialog(DialogFilter(dfCif));
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
-  // Read into a phase of its own first, so a file that cannot be read adds no phase.
-  TPhase read;
-  if (!ReadCifFile(OpenDialog1->FileName, read)) return;
+  // The reader makes the phase it reads: a file that cannot be read adds no phase.
+  const std::optional<TPhase> read = ReadCifFile(OpenDialog1->FileName);
+  if (!read) return;
   const TModelEdit edit(*this);
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(Model->LastPhase())->Assign(read, TRemovalConsent::ReplacedByChoice());
+  Model->Phase(Model->LastPhase())->Assign(*read, TRemovalConsent::ReplacedByChoice());
   UpdateForm();
 }
