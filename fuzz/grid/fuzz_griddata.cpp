@@ -96,7 +96,7 @@ void RunRtf(const std::string& text) {
 
 std::vector<std::string> StreamSeeds() {
   auto g = SmallGrid();
-  g->MergeCells(3, 3, 2, 2);
+  g->MergeCells({3, 3}, 2, 2);
   g->SetCells(3, 3, "merged");
   g->AddCellCheckBox({1, 4}, true, false);
   TCellGraphic* radio = g->CreateCellGraphic({2, 4});

@@ -17,9 +17,7 @@ using TRealRow = TGridIndex<zv_grid_kinds::TRealRow>;
 
 // A cell where it shows: the grid layer's own cell.
 using TCellAt = TGridCell;
-// The cell at the numbers the grid layer gives (its Col and Row, a mouse
-// cell): the one way from them to a cell, as OfGrid is to a line.
-constexpr TCellAt CellOfGrid(int ACol, int ARow) { return {TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)}; }
+// CellOfGrid, beside the layer's cell, makes one of the layer's two numbers.
 
 // A cell by its real row, hidden rows included.
 struct TRealCellAt {

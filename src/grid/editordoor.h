@@ -14,7 +14,7 @@ class TGridEditorDoor {
   friend class TEditLink;
 
   // The grid's own selection of a cell, which validates and ends the edit.
-  static bool SelectCell(TPlusStringGrid& Grid, TCellAt At) { return Grid.SelectCell(At.Col.Index(), At.Row.Index()); }
+  static bool SelectCell(TPlusStringGrid& Grid, TCellAt At) { return Grid.SelectCell(At); }
   // A character given to the grid as if typed at it (a filled mask's Enter).
   static void KeyPress(TPlusStringGrid& Grid, char& Key) { Grid.KeyPress(Key); }
   // A fixed cell's refused edit keeps its cell current without asking it.

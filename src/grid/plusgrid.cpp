@@ -728,7 +728,7 @@ void TPlusStringGrid::Notification(TComponent* AComponent, TOperation Operation)
 
 void TPlusStringGrid::SetRowIndicator(TBitmap* v) {
   if (v && v != FRowIndicator.get()) FRowIndicator->Assign(v);
-  if (TCustomGrid::FixedCols() > 0) RepaintCell(0, Row());
+  if (TCustomGrid::FixedCols() > 0) RepaintCell(CellOfGrid(0, Row()));
 }
 
 // ---------------------------------------------------------------------------
@@ -789,7 +789,8 @@ bool TPlusStringGrid::GetCellFixed(TCellAt At) {
   return fixed;
 }
 
-bool TPlusStringGrid::IsFixedCell(int ACol, int ARow) {
+bool TPlusStringGrid::IsFixedCell(TGridCell At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (ARow >= RowCount() - FFixedFooters) return true;
   if (ACol >= ColCount() - FFixedRightCols) return true;
   TPoint b = GetBaseCell(ACol, ARow);

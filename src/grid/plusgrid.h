@@ -418,7 +418,7 @@ public:
   // The colours and font of a printed cell: fires OnGetCellPrintColor.
   virtual void GetCellPrintColor(TCellAt At, TGridDrawState AState, TBrush* ABrush, TFont* AFont);
   virtual bool GetCellFixed(TCellAt At);
-  bool IsFixedCell(int ACol, int ARow) override;
+  bool IsFixedCell(TGridCell At) override;
   // The can-edit hook: false for a read-only cell, else OnCanEditCell's
   // answer starting from Initial.
   virtual bool DoCanEditCell(TCellAt At, bool Initial = true);
@@ -455,13 +455,13 @@ public:
   virtual void GetCellFormat(TCellAt At, TGridDrawState& AState, bool Printing, bool ApplySelection, bool ConvertColumn,
                              TBrush* ABrush, TColor& AColorTo, TFont* AFont, TAlignment& HAlign, TVAlignment& VAlign,
                              bool& AWordWrap, TCellGradientDirection& GradientDirection);
-  void GetCellFormat(int ACol, int ARow, TCellGradientDirection& Direction, bool& Flag1, bool& Flag2, bool& Flag3,
+  void GetCellFormat(TGridCell At, TCellGradientDirection& Direction, bool& Flag1, bool& Flag2, bool& Flag3,
                      TFont* AFont, TBrush* ABrush, TColor& AColorTo, bool Pass1, bool Pass2, bool Pass3,
                      TGridDrawState& AState) override;
-  void DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  void DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, TGridDrawState AState) override;
   // A new cell record starts from the cell's resolved format; under bands
   // it keeps no colour of its own so the bands still show.
-  void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
+  void GetCellDefaults(TGridCell At, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
                        TAlignment& AAlignment, TColor& AColorTo, TFont* AFont, TBrush* ABrush) override;
   virtual void GetCellAlignment(TCellAt At, TAlignment& HAlign, TVAlignment& VAlign);
   // A number cell's text in the format OnGetFloatFormat gives it; other texts,
@@ -1132,8 +1132,8 @@ public:
   virtual void SetCurrentCellEditText(const std::string& Value);
   // The cell's text with its markup turned into plain text.
   std::string GetCellPlainText(TCellAt At);
-  std::string GetEditText(int ACol, int ARow) override;
-  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  std::string GetEditText(TGridCell At) override;
+  void SetEditText(TGridCell At, const std::string& Value) override;
   int GetEditLimit() override { return FMaxEditLength; }
   virtual std::string EllipsClick(const std::string& S);
   // The most text lines any cell of the row holds; 1 without Multilinecells.
@@ -1265,7 +1265,7 @@ protected:
   bool CanEditShow() override;
   // The in-place editors reach the edit cycle through their door alone.
   friend class TGridEditorDoor;
-  bool SelectCell(int ACol, int ARow) override;
+  bool SelectCell(TGridCell At) override;
   void Dispatch(TMessage& Message) override;
   void WMChar(TMessage& M) override;
   void WMSetFocus(TMessage& M) override;
@@ -1395,7 +1395,7 @@ protected:
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) override;
   // Draws the borders the cell-border hook gives the cell (displayed column ACol) around R.
   void DrawCellBorders(TCanvas* ACanvas, TCellAt At, TRect R);
   // Fixed cells by Look, before and after the content; C is the cell's own rectangle.

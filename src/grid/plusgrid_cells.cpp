@@ -98,7 +98,7 @@ void TPlusStringGrid::SetWideCell(TCellAt At, const std::u16string& Value) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // Stored in the cell itself, also when it is covered by a merged area.
   SetCellRaw(ACol, ARow, EncodeWideCellText(Value));
-  if (Parent()) RepaintCell(ACol, ARow);
+  if (Parent()) RepaintCell(CellOfGrid(ACol, ARow));
   if (FloatingFooterRow() && ARow == RowCount() - 1) LastRowChanged();
 }
 
@@ -282,7 +282,7 @@ void TPlusStringGrid::SetRowModified(int ARow, bool Value) {
   if (ARow < 0) return;
   if (static_cast<int>(FRowModified.size()) <= ARow) FRowModified.resize(static_cast<size_t>(ARow + 1), false);
   FRowModified[static_cast<size_t>(ARow)] = Value;
-  RepaintCell(0, ARow);
+  RepaintCell(CellOfGrid(0, ARow));
 }
 
 // ---------------------------------------------------------------------------
@@ -335,13 +335,13 @@ void TPlusStringGrid::MergeColumns() {
   int last = RowCount() - FFixedFooters - 1;
   for (int c = 0; c < ColCount(); ++c)
     for (int r = 0; r <= last - 1; ++r)
-      if (IsBaseCell(c, r) && GetCellSpan(c, r).Y > 0) SplitCells(c, r);
+      if (IsBaseCell(c, r) && GetCellSpan(c, r).Y > 0) SplitCells(CellOfGrid(c, r));
   for (int i = 0; i < FMergedColumns->Count(); ++i) {
     int col = FMergedColumns->GetItem(i);
     if (col < 0 || col >= ColCount()) continue;
     int start = TCustomGrid::FixedRows();
     auto flush = [&](int endRow) {
-      if (endRow > start) MergeCells(col, start, 1, endRow - start + 1);
+      if (endRow > start) MergeCells(CellOfGrid(col, start), 1, endRow - start + 1);
     };
     for (int r = TCustomGrid::FixedRows() + 1; r <= last; ++r) {
       bool same = GetCellText(col, r) == GetCellText(col, r - 1);

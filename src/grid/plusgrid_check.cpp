@@ -46,7 +46,7 @@ TCellGraphic* TPlusStringGrid::CreateCellGraphic(TCellAt At) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   auto* g = new TCellGraphic();
   SetCellGraphic(ACol, ARow, g);
-  if (NumHiddenColumns() > 0) RepaintCell(DisplColIndex(ACol), ARow);
+  if (NumHiddenColumns() > 0) RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
   return g;
 }
 
@@ -55,7 +55,7 @@ bool TPlusStringGrid::RemoveCellGraphic(TCellAt At) {
   // The shared row check box is never stored, so only a stored graphic goes.
   if (!HasCellProperties(ACol, ARow) || !GetCellProperties(ACol, ARow)->CellGraphic()) return false;
   GetCellProperties(ACol, ARow)->SetCellGraphic(nullptr);
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
   return true;
 }
 
@@ -68,7 +68,7 @@ void TPlusStringGrid::AddCellCheckBox(TCellAt At, bool State, bool Data) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TCellGraphic* g = CreateCellGraphic(At);
   g->SetCheckBox(State, Data, CheckVAlign(FVAlignment), haBeforeText, true);
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
 }
 
 bool TPlusStringGrid::GetCellCheckState(TCellAt At, bool& State) {
@@ -94,7 +94,7 @@ bool TPlusStringGrid::SetCellCheckState(TCellAt At, bool State) {
   switch (g->CellType) {
     case ctCheckBox:
       g->CellBoolean = State;
-      RepaintCell(DisplColIndex(ACol), ARow);
+      RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
       return true;
     case ctDataCheckBox:
     case ctVirtCheckBox: SetCellText(ACol, ARow, State ? GetCheckTrue(At) : GetCheckFalse(At)); return true;
@@ -122,9 +122,9 @@ bool TPlusStringGrid::ToggleCheck(TCellAt At, bool CheckAllowed) {
     after = before != on ? on : off;
     SetCellText(ACol, ARow, after);
   }
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
   // The record holds what the cell showed before and after, whatever it held.
-  if (UndoRedo()) UndoRedo()->AddChange(ACol, ARow, before, after);
+  if (UndoRedo()) UndoRedo()->AddChange(CellOfGrid(ACol, ARow), before, after);
   return true;
 }
 
@@ -184,7 +184,7 @@ void TPlusStringGrid::ToggleRadio(TCellAt At, bool CheckAllowed) {
   if (g->CellIndex >= 0) g->CellIndex = next;
   g->CellVariant = next;
   if (list && next < count) SetCellText(ACol, ARow, list->Strings(next));
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
 }
 
 bool TPlusStringGrid::GetRadioIdx(TCellAt At, int& Idx) {
@@ -249,7 +249,7 @@ void TPlusStringGrid::SetButtonDown(TCellAt At, bool Down) {
   TCellGraphic* g = GetCellGraphic(CellOfGrid(RealColIndex(ACol), ARow));
   if (!g) return;
   g->CellBoolean = Down;
-  RepaintCell(ACol, ARow);
+  RepaintCell(CellOfGrid(ACol, ARow));
 }
 
 bool TPlusStringGrid::GetCellComment(TCellAt At, std::string& Comment) {

@@ -114,7 +114,7 @@ TPlusStringGrid& TGridClipboard::Grid() { return static_cast<TPlusStringGrid&>(*
 bool TGridClipboard::IsSelectedCell(TCellAt At) {
   TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  if (ACol < 0 || ARow < 0 || g.IsFixedCell(g.RealColIndex(ACol), ARow)) return false;
+  if (ACol < 0 || ARow < 0 || g.IsFixedCell(CellOfGrid(g.RealColIndex(ACol), ARow))) return false;
   if (g.MouseActions()->DisjunctRowSelect()) {
     const int idx = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(ARow) : ARow;
     return g.RowMarked(TKey(), idx);
@@ -262,7 +262,7 @@ void TGridClipboard::SetPastedCell(TCellAt At, const std::string& Value) {
     return;
   }
   g.SetCellText(rc, ARow, Value);
-  if (rc != ACol) g.RepaintCell(ACol, ARow);
+  if (rc != ACol) g.RepaintCell(CellOfGrid(ACol, ARow));
 }
 
 int TGridClipboard::PasteFromClipboardAt(TCellAt At) {

@@ -182,7 +182,7 @@ void TPlusStringGrid::OwnEditorChanged(const std::string& Text) {
   if (OnEditChange) OnEditChange(this, Col(), Row(), Text);
   const TEditorType t = FCurrentEditorType;
   const bool follows = t == edSpinEdit || (t >= edFloatSpinEdit && t <= edFloatEditBtn) || t == edEditBtn;
-  if (follows && FDefaultEditorUsed && FEditorShowing && !FHandlingMouse) SetEditText(Col(), Row(), Text);
+  if (follows && FDefaultEditorUsed && FEditorShowing && !FHandlingMouse) SetEditText(CellOfGrid(Col(), Row()), Text);
 }
 
 std::u16string TPlusStringGrid::GetCurrentCellWideText() {
@@ -235,7 +235,7 @@ bool TPlusStringGrid::IsCellEditable(TCellAt At) {
   if (!Options().Contains(goEditing) && !FEditingRestored && !FMouseActions->RangeSelectAndEdit()) return false;
   const TPoint b = GetBaseCell(ACol, ARow);
   if (!CanEditCell(CellOfGrid(b.X, b.Y))) return false;
-  return !IsFixedCell(DisplColIndex(b.X), b.Y);
+  return !IsFixedCell(CellOfGrid(DisplColIndex(b.X), b.Y));
 }
 
 bool TPlusStringGrid::CanEditShow() {
@@ -309,7 +309,7 @@ void TPlusStringGrid::ShowCellEditor(TCellAt At) {
   at.Col = C;
   at.Row = ARow;
   at.Color = color;
-  const std::string text = GetEditText(ACol, ARow);
+  const std::string text = GetEditText(CellOfGrid(ACol, ARow));
   // The editor is filled before it is shown; filling is no edit.
   FFillingEditor = true;
   try {
@@ -638,7 +638,7 @@ void TPlusStringGrid::StoreCellEditorValue(TCellAt At) {
 
 void TPlusStringGrid::SetCellFromEditor(TCellAt At, const std::string& Value) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  SetEditText(DisplColIndex(ACol), ARow, Value);
+  SetEditText(CellOfGrid(DisplColIndex(ACol), ARow), Value);
   SetCellText(ACol, ARow, Value);
 }
 
@@ -649,7 +649,7 @@ void TPlusStringGrid::KeepEscapedMark(const std::string& Text, const TCellMark& 
 
 void TPlusStringGrid::RestoreEditedCell() {
   SetCellText(RealColIndex(Col()), Row(), FEscapeText);
-  SetEditText(Col(), Row(), GetCellText(RealColIndex(Col()), Row()));
+  SetEditText(CellOfGrid(Col(), Row()), GetCellText(RealColIndex(Col()), Row()));
   // The text is back as it was: the user's, or the program's.
   const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
   SetCellMark(base.X, base.Y, FEscapeMark);
@@ -660,7 +660,7 @@ void TPlusStringGrid::EndCellEdit() {
   HideEditor();
   StoreCellEditorValue(CurrentCell());
   FEditorShowing = false;
-  SelectCell(Col(), Row());
+  SelectCell(CellOfGrid(Col(), Row()));
 }
 
 void TPlusStringGrid::LeaveEditorByKey(uint16_t Key, TShiftState Shift) {
@@ -722,13 +722,14 @@ void TPlusStringGrid::DefaultEditorChanged(const std::string& Text) {
   // The cell follows each keystroke, so that painting and the hooks see it.
   if (FDefaultEditorUsed && FEditorShowing && !FHandlingMouse && IsDefaultEditorType(FCurrentEditorType)) {
     TUserText user(this);
-    SetEditText(Col(), Row(), Text);
+    SetEditText(CellOfGrid(Col(), Row()), Text);
   }
 }
 
 // ---- edit-text hand-over
 
-std::string TPlusStringGrid::GetEditText(int ACol, int ARow) {
+std::string TPlusStringGrid::GetEditText(TGridCell At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FSuppressEditChange = true;
   TAlignment h = taLeftJustify;
   TVAlignment v = vtaTop;
@@ -742,11 +743,12 @@ std::string TPlusStringGrid::GetEditText(int ACol, int ARow) {
   return s;
 }
 
-void TPlusStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
+void TPlusStringGrid::SetEditText(TGridCell At, const std::string& Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TPoint b{RealColIndex(ACol), ARow};
   if (!IsBaseCell(b.X, b.Y)) b = GetBaseCell(b.X, b.Y);
   SetCellRaw(b.X, b.Y, Value);
-  RepaintCell(DisplColIndex(b.X), b.Y);
+  RepaintCell(CellOfGrid(DisplColIndex(b.X), b.Y));
 }
 
 std::string TPlusStringGrid::GetCurrentCellText() {
@@ -761,7 +763,7 @@ void TPlusStringGrid::SetCurrentCellText(const std::string& Value) {
 
 void TPlusStringGrid::SetCurrentCellEditText(const std::string& Value) {
   // The setter finds the base cell and the real column itself.
-  SetEditText(Col(), Row(), Value);
+  SetEditText(CellOfGrid(Col(), Row()), Value);
 }
 
 std::string TPlusStringGrid::GetCellPlainText(TCellAt At) {

@@ -250,7 +250,7 @@ void TPlusStringGrid::ShowCustomEditor(const TRect& R, int C, int ARow, TColor A
   link->ApplyCellLook(AColor, AFont);
   link->ApplyEditorSettings();
   if (OnGetEditorProp) OnGetEditorProp(this, C, ARow, link);
-  link->WriteEditorValue(GetEditText(DisplColIndex(C), ARow));
+  link->WriteEditorValue(GetEditText(CellOfGrid(DisplColIndex(C), ARow)));
   link->ActivateEditor(true);
   TWinControl* control = link->EditorControl();
   PostPendingChar(control);

@@ -70,7 +70,7 @@ void TPlusStringGrid::CMEnter(TMessage& M) {
   if (FLeavingByKey) return;
   TBaseGrid::CMEnter(M);
   try {
-    SelectCell(Col(), Row());
+    SelectCell(CellOfGrid(Col(), Row()));
   } catch (...) {
     MarkEditStart(CurrentCell());
     throw;
@@ -112,7 +112,7 @@ void TPlusStringGrid::WMTimer(TMessage& M) {
   if (FEnableBlink) {
     FBlinkOn = !FBlinkOn;
     auto blinks = [&](int c, int r) {
-      if (UpperCase(GetCellText(RealColIndex(c), r)).find("<BLI") != std::string::npos) RepaintCell(c, r);
+      if (UpperCase(GetCellText(RealColIndex(c), r)).find("<BLI") != std::string::npos) RepaintCell(CellOfGrid(c, r));
     };
     const int c0 = LeftCol(), c1 = LeftCol() + VisibleColCount(), r0 = TopRow(), r1 = TopRow() + VisibleRowCount();
     for (int r = r0; r < r1 && r < RowCount(); ++r)

@@ -311,7 +311,7 @@ int TFooterPanel::PaintLastRowFooter() {
     const TRect mr = MirrorRect(false, r);
     const int real = g->RealColIndex(col);
     if (col < fixedCols) {
-      g->DrawCellText(c, col, footer, mr, TGridDrawState{gdFixed});
+      g->DrawCellText(c, CellOfGrid(col, footer), mr, TGridDrawState{gdFixed});
       continue;
     }
     if (g->OnGetCellColor) {
@@ -324,7 +324,7 @@ int TFooterPanel::PaintLastRowFooter() {
       c->FillRect(mr);
     }
     if (g->OnFooterPaint) g->OnFooterPaint(this, col, c, mr);
-    else g->DrawCellText(c, col, footer, mr, TGridDrawState{gdFixed});
+    else g->DrawCellText(c, CellOfGrid(col, footer), mr, TGridDrawState{gdFixed});
   }
   return e;
 }
@@ -368,7 +368,7 @@ int TFooterPanel::PaintColumnPreview() {
   if (g->OnFooterPaint) {
     g->OnFooterPaint(this, g->FloatingFooter()->Column(), c, area);
   } else if (g->Row() >= 0 && g->Row() < g->RowCount() && g->FloatingFooter()->Column() < g->ColCount()) {
-    g->DrawCellText(c, g->FloatingFooter()->Column(), g->Row(), area, TGridDrawState{});
+    g->DrawCellText(c, CellOfGrid(g->FloatingFooter()->Column(), g->Row()), area, TGridDrawState{});
   }
   setText(savedText);
   return g->UseRightToLeftAlignment() ? area.Left : client.Right;

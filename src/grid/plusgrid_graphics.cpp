@@ -323,8 +323,8 @@ void TPlusStringGrid::RepaintCellHeaders(TCellAt A, TCellAt B) {
   const int fr = TCustomGrid::FixedRows(), fc = TCustomGrid::FixedCols();
   for (const TCellAt p : {A, B}) {
     const int c = p.Col.Index(), r = p.Row.Index();
-    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(c, fr - 1);
-    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(fc - 1, r);
+    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(CellOfGrid(c, fr - 1));
+    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(CellOfGrid(fc - 1, r));
   }
 }
 

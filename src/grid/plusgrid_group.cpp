@@ -77,21 +77,21 @@ void TPlusStringGrid::SetCellColor(TCellAt At, TColor AColor) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
 
   GetCellProperties(ACol, ARow)->SetBrushColor(AColor);
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
 }
 
 void TPlusStringGrid::SetCellColorTo(TCellAt At, TColor AColor) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
 
   GetCellProperties(ACol, ARow)->SetBrushColorTo(AColor);
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
 }
 
 void TPlusStringGrid::SetCellFontColor(TCellAt At, TColor AColor) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
 
   GetCellProperties(ACol, ARow)->SetFontColor(AColor);
-  RepaintCell(DisplColIndex(ACol), ARow);
+  RepaintCell(CellOfGrid(DisplColIndex(ACol), ARow));
 }
 
 TColor TPlusStringGrid::GetCellColor(TCellAt At) {
@@ -199,7 +199,7 @@ void TGridNodes::Group(int ACol) {
     if (!g->MergeHeader()) colourRow(b, g->HeaderColor(), g->HeaderColorTo(), g->HeaderTextColor());
     const int h = b++;
     while (b <= last() && grid.GetCellRaw(ACol, b) == v) ++b;
-    AddNode(grid.RealRowIndex(h), b - h);
+    AddNode(RealRowOf(h), b - h);
     if (g->Summary()) {
       grid.InsertRows(b, 1, true);
       SetSummaryRow(b);
@@ -216,7 +216,7 @@ void TGridNodes::Group(int ACol) {
       const bool summary = g->MergeSummary() && IsSummary(c);
       if (!header && !summary) continue;
       // A single column left has nothing to merge, but takes the colours.
-      if (grid.ColCount() > 2) grid.MergeCells(1, c, grid.ColCount() - 1, 1);
+      if (grid.ColCount() > 2) grid.MergeCells(CellOfGrid(1, c), grid.ColCount() - 1, 1);
       TColor brush = header ? g->HeaderColor() : g->SummaryColor();
       TColor to = header ? g->HeaderColorTo() : g->SummaryColorTo();
       TColor font = header ? g->HeaderTextColor() : g->SummaryTextColor();
@@ -250,7 +250,8 @@ void TGridNodes::UnGroup() {
   auto takeRow = [&](int r, bool merged) {
     if (merged)
       for (int c = 0; c < grid.ColCount(); ++c)
-        if (grid.HasCellProperties(c, r) && grid.IsBaseCell(c, r) && grid.IsMergedCell(c, r)) grid.SplitCells(c, r);
+        if (grid.HasCellProperties(c, r) && grid.IsBaseCell(c, r) && grid.IsMergedCell(c, r))
+          grid.SplitCells(CellOfGrid(c, r));
     grid.FreeCellObject(0, r);
     if (!merged) resetRow(r);
     for (int c = 0; c < grid.ColCount(); ++c) grid.FreeCellObject(c, r);
@@ -268,7 +269,7 @@ void TGridNodes::UnGroup() {
     const int s = GetNodeSpan(b);
     if (s > 0 && IsSummary(b + s)) takeRow(b + s, g->MergeSummary());
     V = grid.GetCellRaw(textCol, b);
-    RemoveNode(grid.RealRowIndex(b));
+    RemoveNode(RealRowOf(b));
     takeRow(b, g->MergeHeader());
   }
   FGroupColumn = -1;
@@ -285,14 +286,14 @@ void TGridNodes::SubGroup(int ACol) {
   int h = -1;
   auto close = [&, this](int end) {
     if (h >= 0 && !IsNode(h) && !IsSummary(h)) {
-      AddNode(grid.RealRowIndex(h), end - h);
+      AddNode(RealRowOf(h), end - h);
       NodeGraphic(h)->CellVariant = ACol;
     }
     h = -1;
   };
   auto colour = [&, this](int r, TColor Brush, TColor BrushTo, TColor Font, bool Merge) {
     if (Merge) {
-      if (textCol < grid.ColCount() - 1) grid.MergeCells(textCol, r, grid.ColCount() - textCol, 1);
+      if (textCol < grid.ColCount() - 1) grid.MergeCells(CellOfGrid(textCol, r), grid.ColCount() - textCol, 1);
       if (Brush != clNone) grid.SetCellColor(CellOfGrid(textCol, r), Brush);
       if (BrushTo != clNone) grid.SetCellColorTo(CellOfGrid(textCol, r), BrushTo);
       if (Font != clNone) grid.SetCellFontColor(CellOfGrid(textCol, r), Font);
@@ -315,7 +316,7 @@ void TGridNodes::SubGroup(int ACol) {
     const std::string v = grid.GetCellText(ACol, b);
     if (!haveValue || v != prev) {
       close(b);
-      InsertChildRow(grid.RealRowIndex(b), 0);
+      InsertChildRow(RealRowOf(b), 0);
       grid.SetCellText(textCol, b, v);
       colour(b, g->HeaderColor(), g->HeaderColorTo(), g->HeaderTextColor(), g->MergeHeader());
       h = b++;
@@ -347,12 +348,12 @@ void TGridNodes::UnSubGroup(int ACol) {
     TCellGraphic* n = NodeGraphic(r);
     if (n && n->CellVariant == ACol) {
       V = grid.GetCellRaw(ACol + 1, r);
-      RemoveNode(grid.RealRowIndex(r));
+      RemoveNode(RealRowOf(r));
       if (!FGrouping->MergeHeader()) {
         grid.SetRowColor(r, clNone);
         grid.SetRowColorTo(r, clNone);
       }
-      DeleteChildRow(grid.RealRowIndex(r));
+      DeleteChildRow(RealRowOf(r));
       continue;
     }
     if (!n && !IsSummary(r)) grid.SetCellText(ACol, r, V);

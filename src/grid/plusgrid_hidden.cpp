@@ -72,7 +72,7 @@ std::string TPlusStringGrid::GetAllCellText(TRealCellAt At) {
     TGridItem* it = HiddenItem(i);
     if (it->Idx() != ARealRow) continue;
     std::string s = ACol >= 0 && ACol < it->Items()->Count() ? it->Items()->Strings(ACol) : std::string();
-    GetDisplText(ACol, DisplRowIndex(ARealRow), s);
+    GetDisplText(CellOfGrid(ACol, DisplRowIndex(ARealRow)), s);
     return s;
   }
   return GetCellText(ACol, DisplRowIndex(ARealRow));

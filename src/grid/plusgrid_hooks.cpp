@@ -37,8 +37,8 @@ void TPlusStringGrid::SelectionChanged(int ALeft, int ATop, int ARight, int ABot
 
 void TPlusStringGrid::AutoInsertRow(int ARow) {
   if (!HasNodes()) InsertRows(ARow, 1, true);
-  else if (GetParentNode(ARow) < 0) InsertRowAt(RealRowIndex(ARow));
-  else InsertChildRow(RealRowIndex(ARow), 0);
+  else if (GetParentNode(ARow) < 0) InsertRowAt(RealRowOf(ARow));
+  else InsertChildRow(RealRowOf(ARow), 0);
   if (OnAutoInsertRow) OnAutoInsertRow(this, ARow);
 }
 
@@ -48,9 +48,9 @@ void TPlusStringGrid::AutoDeleteRow(int ARow) {
     if (normal == 1 && !FFixedRowAlways) ClearRows(ARow, 1);
     else RemoveRows(ARow, 1);
   } else if (GetParentNode(ARow) < 0) {
-    DeleteRowAt(RealRowIndex(ARow));
+    DeleteRowAt(RealRowOf(ARow));
   } else {
-    DeleteChildRow(RealRowIndex(ARow));
+    DeleteChildRow(RealRowOf(ARow));
   }
   if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
 }

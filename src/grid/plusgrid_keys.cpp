@@ -90,7 +90,7 @@ void TGridKeys::ClickCellControl(TCellAt At, bool Toggle) {
     if (!allowed(false)) return;
     if (g.OnButtonClick) g.OnButtonClick(&g, b.X, b.Y);
   }
-  g.RepaintCell(g.DisplColIndex(b.X), b.Y);
+  g.RepaintCell(CellOfGrid(g.DisplColIndex(b.X), b.Y));
 }
 
 void TGridKeys::KeyDownSteps(uint16_t& Key, TShiftState Shift) {
@@ -222,8 +222,8 @@ void TGridKeys::KeyFoldsMergedNode(uint16_t Key, int ARealCol) {
     return;
   TCellGraphic* graphic = g.GetCellGraphic(CellOfGrid(0, g.Row()));
   if (graphic && graphic->CellType == ctNode) {
-    if (Key == VK_RIGHT) g.ExpandNode(g.RealRowIndex(g.Row()));
-    else g.ContractNode(g.RealRowIndex(g.Row()));
+    if (Key == VK_RIGHT) g.ExpandNode(g.RealRowOf(g.Row()));
+    else g.ContractNode(g.RealRowOf(g.Row()));
   }
 }
 
@@ -240,7 +240,9 @@ bool TGridKeys::KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const TGrid
   if (horz && g.UseRightToLeftReading()) step = -step;
   const int lo = horz ? g.TCustomGrid::FixedCols() : g.TCustomGrid::FixedRows();
   const int hi = horz ? g.ColCount() - g.FixedRightCols() : g.RowCount() - g.FixedFooters();
-  auto fixedAt = [&](int i) { return horz ? g.IsFixedCell(i, g.Row()) : g.IsFixedCell(g.Col(), i); };
+  auto fixedAt = [&](int i) {
+    return horz ? g.IsFixedCell(CellOfGrid(i, g.Row())) : g.IsFixedCell(CellOfGrid(g.Col(), i));
+  };
   const int cur = horz ? g.Col() : g.Row();
   if (cur + step < lo || cur + step >= hi || !fixedAt(cur + step)) return false;
   int i = cur + step;
@@ -552,7 +554,7 @@ void TGridKeys::TabWalk(bool Backward, int Steps) {
   auto navigable = [&](int c, int r) {
     const int real = g.RealColIndex(c);
     if (g.Options().Contains(goEditing)) return g.IsCellEditable(CellOfGrid(real, r));
-    return !g.IsFixedCell(c, r);
+    return !g.IsFixedCell(CellOfGrid(c, r));
   };
   int c = g.Col(), r = g.Row();
   const bool topBottom = g.Navigation()->TabAdvanceDirection() == adTopBottom;

@@ -74,7 +74,7 @@ void RegisterControlGlyphs() {
 
 bool TPlusStringGrid::IsLookFixedCell(TCellAt At) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  return IsFixedCell(ACol, ARow) || ACol < TCustomGrid::FixedCols() || ARow < TCustomGrid::FixedRows();
+  return IsFixedCell(CellOfGrid(ACol, ARow)) || ACol < TCustomGrid::FixedCols() || ARow < TCustomGrid::FixedRows();
 }
 
 void TPlusStringGrid::DrawFixedLookBefore(TCanvas* ACanvas, TCellAt At, const TRect& C) {

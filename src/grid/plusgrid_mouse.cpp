@@ -38,7 +38,7 @@ void TPlusStringGrid::ClickRadioGroup(TCellAt At, int DY, int DX) {
   DoGetCellColor(At, {}, &brush, &font);
   canvas->SetFont(&font);
   const TPoint b = GetBaseCell(ACol, ARow);
-  if (!IsFixedCell(DisplColIndex(b.X), b.Y)) {
+  if (!IsFixedCell(CellOfGrid(DisplColIndex(b.X), b.Y))) {
     SetCurrentRow(b.Y);
     SetCol(DisplColIndex(b.X));
   }
@@ -62,7 +62,7 @@ void TPlusStringGrid::ClickRadioGroup(TCellAt At, int DY, int DX) {
     g->CellVariant = chosen;
     SetCellText(b.X, b.Y, GetCellRaw(b.X, b.Y));
   }
-  RepaintCell(DisplColIndex(b.X), b.Y);
+  RepaintCell(CellOfGrid(DisplColIndex(b.X), b.Y));
   if (OnRadioClick) OnRadioClick(this, DisplColIndex(b.X), b.Y, chosen);
 }
 
@@ -144,7 +144,7 @@ void TPlusStringGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int X,
     MouseToCell(X, Y, c, r);
     if (FMouseActions->DisjunctCellSelect() && c >= 0 && r >= 0) {
       DisjunctCellSelectStep(CellOfGrid(c, r), Shift);
-      RepaintCell(c, r);
+      RepaintCell(CellOfGrid(c, r));
     }
   }
   if (Button == mbRight && GridState() == gsColMoving) return;
@@ -156,7 +156,7 @@ void TPlusStringGrid::GridMouseUp(TMouseButton Button, TShiftState Shift, int X,
 void TPlusStringGrid::DisjunctCellSelectStep(TCellAt At, TShiftState Shift) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TPoint b = GetBaseCell(ACol, ARow);
-  if (IsFixedCell(b.X, b.Y) || b.X < TCustomGrid::FixedCols() || b.Y < TCustomGrid::FixedRows()) return;
+  if (IsFixedCell(CellOfGrid(b.X, b.Y)) || b.X < TCustomGrid::FixedCols() || b.Y < TCustomGrid::FixedRows()) return;
   bool can = true;
   if (OnSelectCell) OnSelectCell(this, b.X, b.Y, can);
   if (!can) return;
@@ -240,7 +240,7 @@ void TPlusStringGrid::RightMouseDown(TShiftState Shift, int X, int Y) {
   int c = -1, r = -1;
   MouseToCell(X, Y, c, r);
   const bool onCell = c >= 0 && r >= 0;
-  if (onCell && FMouseActions->SelectOnRightClick() && !IsFixedCell(c, r)) {
+  if (onCell && FMouseActions->SelectOnRightClick() && !IsFixedCell(CellOfGrid(c, r))) {
     const bool selected = IsSelectedCell(CellOfGrid(c, r));
     if (!selected) {
       const TPoint b = GetBaseCell(c, r);
@@ -318,7 +318,7 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   p.RealCol = RealColIndex(p.Col);
   if (FMouseActions->CaretPositioning()) FCaretToMouse = true;
   if (PressFixedLineBorder(X, Y)) return;
-  p.FixedInData = !p.InFixed && IsFixedCell(p.Col, p.Row);
+  p.FixedInData = !p.InFixed && IsFixedCell(CellOfGrid(p.Col, p.Row));
   PressFixedCell(p);
   if (!Designing()) {
     if (PressNode(p) || PressRadio(p)) return;
@@ -397,7 +397,7 @@ bool TPlusStringGrid::PressNode(const TCellPress& p) {
     if (g->CellBoolean) ExpandAll();
     else ContractAll();
     g->CellBoolean = !g->CellBoolean;
-    RepaintCell(0, r);
+    RepaintCell(CellOfGrid(0, r));
   }
   if (!(c == 0 && r >= p.FixedRows && IsNode(r) && IsOnNodeButton(r, p.X))) return false;
   const int real = RealRowIndex(r);
@@ -405,13 +405,13 @@ bool TPlusStringGrid::PressNode(const TCellPress& p) {
   if (GetNodeState(r)) {
     if (OnBeforeExpandNode) OnBeforeExpandNode(this, r, real, can);
     if (can) {
-      ExpandNode(real);
+      ExpandNode(RealRowOf(r));
       if (OnExpandNode) OnExpandNode(this, r, real);
     }
   } else {
     if (OnBeforeContractNode) OnBeforeContractNode(this, r, real, can);
     if (can) {
-      ContractNode(real);
+      ContractNode(RealRowOf(r));
       if (OnContractNode) OnContractNode(this, r, real);
     }
   }
@@ -451,7 +451,7 @@ bool TPlusStringGrid::PressButtonCell(const TCellPress& p) {
   if (!IsButtonCell(CellOfGrid(p.RealCol, r))) return false;
   EndCellEdit();
   // The changing events are asked as for any other cell pressed.
-  SelectCell(c, r);
+  SelectCell(CellOfGrid(c, r));
   TRect br;
   GetButtonRect(CellOfGrid(c, r), br);
   if (Inside(br, p.X, p.Y)) {
@@ -571,7 +571,7 @@ bool TPlusStringGrid::PressCheckBox(const TCellPress& p) {
   GetCellCheckState(CellOfGrid(rc, r), state);
   if (!FNavigation->AlwaysEdit() && !p.InFixed) FocusCell(c, r, true);
   if (OnCheckBoxClick) OnCheckBoxClick(this, c, r, state);
-  if (FHideFocusRect) RepaintCell(c, r);
+  if (FHideFocusRect) RepaintCell(CellOfGrid(c, r));
   if (r < p.FixedRows && FMouseActions->CheckAllCheck()) {
     if (state) CheckAll(rc);
     else UnCheckAll(rc);
@@ -628,7 +628,7 @@ void TPlusStringGrid::PressDataCell(TMouseButton Button, const TCellPress& p, co
     FEditorJustShown = false;
     MarkEditStart(CurrentCell());
   }
-  if (normal && IsMergedCell(c, r) && IsBaseCell(c, r) && !IsFixedCell(c, r)) {
+  if (normal && IsMergedCell(c, r) && IsBaseCell(c, r) && !IsFixedCell(CellOfGrid(c, r))) {
     bool can = true;
     if (OnSelectCell) OnSelectCell(this, c, r, can);
     if (can && !Options().Contains(goRowSelect)) SetSelection(areaCells);
@@ -738,10 +738,10 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
         ClearRowSelect();
       }
       const bool indicator = RowIndicator() && !RowIndicator()->Empty() && fixedCols > 0;
-      if (indicator) RepaintCell(0, Row());
+      if (indicator) RepaintCell(CellOfGrid(0, Row()));
       if (Options().Contains(goRowSelect)) SetSelection(TGridRect{fixedCols, r, ColCount() - 1, r});
       else SetSelection(TGridRect{c, r, c, r});
-      if (indicator) RepaintCell(0, Row());
+      if (indicator) RepaintCell(CellOfGrid(0, Row()));
     }
   }
   if (FMouseActions->DisjunctRowSelect() && !(c == 0 && r >= 0 && IsNode(r))) {

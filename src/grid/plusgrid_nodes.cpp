@@ -14,6 +14,21 @@ TGridNodes::~TGridNodes() = default;
 
 TPlusStringGrid& TGridNodes::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
+TRealRow TGridNodes::RealRowOf(int ARow) { return TRealRow::OfGrid(Grid().RealRowIndex(ARow)); }
+
+int TGridNodes::ShownRowOf(TRealRow ARealRow) {
+  TPlusStringGrid& grid = Grid();
+  // A hidden row's display index is the next shown row's: not its own.
+  return grid.IsHiddenRow(ARealRow.Index()) ? -1 : grid.DisplRowIndex(ARealRow.Index());
+}
+
+bool TGridNodes::NodeHolds(int ARow, TRealRow ARealRow) {
+  // A block up to the next node holds no node; a span counts real rows.
+  const int span = GetNodeSpan(ARow);
+  const TRealRow node = RealRowOf(ARow);
+  return span > 0 && node < ARealRow && ARealRow < node + span;
+}
+
 void TGridNodes::SetGrouping(TGrouping* v) {
   if (v) FGrouping->Assign(v);
 }
@@ -89,9 +104,9 @@ bool TGridNodes::IsOnNodeButton(int ARow, int X) {
 // ---------------------------------------------------------------------------
 // Adding and removing nodes
 
-void TGridNodes::AddNode(int ARealRow, int ASpan) {
+void TGridNodes::AddNode(TRealRow ARealRow, int ASpan) {
   TPlusStringGrid& grid = Grid();
-  const int r = grid.DisplRowIndex(ARealRow);
+  const int r = ShownRowOf(ARealRow);
   if (r < 0 || r >= grid.RowCount()) return;
   const bool first = FNodeCount == 0;
   TCellGraphic* g = grid.CreateCellGraphic(CellOfGrid(0, r));
@@ -114,12 +129,11 @@ void TGridNodes::AddNode(int ARealRow, int ASpan) {
   if (grid.Col() == 0 && grid.ColCount() > 1) grid.SetCol(1);
 }
 
-void TGridNodes::RemoveNode(int ARealRow) {
+void TGridNodes::RemoveNode(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
-  const int r0 = grid.DisplRowIndex(ARealRow);
-  if (!IsNode(r0)) return;
+  if (!IsNode(ShownRowOf(ARealRow))) return;
   ExpandNode(ARealRow);
-  const int r = grid.DisplRowIndex(ARealRow);
+  const int r = ShownRowOf(ARealRow);
   const int rows = std::max(GetNodeSpan(r), 1);
   for (int i = r; i < r + rows && i < grid.RowCount(); ++i) {
     if (!grid.HasCellProperties(0, i)) continue;
@@ -138,7 +152,7 @@ void TGridNodes::RemoveAllNodes() {
       ++r;
       continue;
     }
-    ExpandNode(grid.RealRowIndex(r));
+    ExpandNode(RealRowOf(r));
     const int span = GetNodeSpan(r);
     for (int i = r; i < r + std::max(span, 1) && i < grid.RowCount(); ++i)
       if (grid.HasCellProperties(0, i)) grid.GetCellProperties(0, i)->SetNodeLevel(0);
@@ -152,13 +166,15 @@ void TGridNodes::RemoveAllNodes() {
 // ---------------------------------------------------------------------------
 // Expanding and contracting
 
-void TGridNodes::ExpandNode(int ARealRow) {
+void TGridNodes::ExpandNode(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
   if (grid.CellNode()->ExpandOne()) {
+    // The nodes that hold this one stay open, or it would not show.
     for (int i = grid.FixedRows(); i < grid.RowCount(); ++i)
-      if (IsNode(i) && !GetNodeState(i) && grid.RealRowIndex(i) != ARealRow) ContractNode(grid.RealRowIndex(i));
+      if (IsNode(i) && !GetNodeState(i) && RealRowOf(i) != ARealRow && !NodeHolds(i, ARealRow))
+        ContractNode(RealRowOf(i));
   }
-  const int r = grid.DisplRowIndex(ARealRow);
+  const int r = ShownRowOf(ARealRow);
   TCellGraphic* g = NodeGraphic(r);
   if (!g || !g->CellBoolean) return;
   g->CellBoolean = false;
@@ -173,7 +189,7 @@ void TGridNodes::ExpandNode(int ARealRow) {
         break;
       }
   }
-  if (endReal - 1 < ARealRow + 1) {
+  if (endReal - 1 < ARealRow.Index() + 1) {
     grid.RepaintRow(r);
     return;
   }
@@ -182,7 +198,7 @@ void TGridNodes::ExpandNode(int ARealRow) {
   const bool lock = grid.ControlList()->Count() == 0;
   if (lock) grid.BeginUpdate();
   if (rowSelect) grid.SetOptions(grid.Options() - TGridOptions{goRowSelect});
-  grid.UnHideRows(ARealRow + 1, endReal - 1);
+  grid.UnHideRows(ARealRow.Index() + 1, endReal - 1);
   if (rowSelect) {
     grid.SetOptions(grid.Options() + TGridOptions{goRowSelect});
     if (current < grid.RowCount()) grid.SetRow(current);
@@ -192,10 +208,10 @@ void TGridNodes::ExpandNode(int ARealRow) {
   grid.CalcFooter(-1);
 }
 
-void TGridNodes::ContractNode(int ARealRow) {
+void TGridNodes::ContractNode(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
   grid.EndCellEdit();
-  const int r = grid.DisplRowIndex(ARealRow);
+  const int r = ShownRowOf(ARealRow);
   TCellGraphic* g = NodeGraphic(r);
   if (!g || g->CellBoolean) return;
   g->CellBoolean = true;
@@ -272,49 +288,52 @@ void TGridNodes::ContractAll() {
 // Rows inside and outside nodes
 
 // The row operations move the hidden rows after the place themselves.
-void TGridNodes::InsertRowAt(int ARealRow) {
+// A row is inserted at the place a real row takes, hidden or not.
+void TGridNodes::InsertRowAt(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
-  grid.InsertRows(grid.DisplRowIndex(ARealRow), 1, true);
+  grid.InsertRows(grid.DisplRowIndex(ARealRow.Index()), 1, true);
 }
 
-void TGridNodes::DeleteRowAt(int ARealRow) {
+void TGridNodes::DeleteRowAt(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
-  grid.RemoveRows(grid.DisplRowIndex(ARealRow), 1);
+  const int r = ShownRowOf(ARealRow);
+  if (r >= 0) grid.RemoveRows(r, 1);
 }
 
-void TGridNodes::InsertChildRow(int ARealRow, int After) {
+void TGridNodes::InsertChildRow(TRealRow ARealRow, int After) {
   TPlusStringGrid& grid = Grid();
-  const int r = grid.DisplRowIndex(ARealRow);
+  const int r = grid.DisplRowIndex(ARealRow.Index());
   const int p = GetParentNode(r);
   int level = 0;
   if (p >= 0) {
     ChangeNodeSpan(p, 1);
-    ExpandNode(grid.RealRowIndex(p));
+    ExpandNode(RealRowOf(p));
     level = GetNodeLevel(p);
     int cur = p, curLevel = level;
     while (curLevel > 1) {
       const int q = GetParentNode(cur);
       if (q < 0 || q == cur || GetNodeLevel(q) >= curLevel) break;
       ChangeNodeSpan(q, 1);
-      ExpandNode(grid.RealRowIndex(q));
+      ExpandNode(RealRowOf(q));
       cur = q;
       curLevel = GetNodeLevel(q);
     }
   }
   // Hidden rows at or after the new row's place move down with it.
-  const int at = grid.DisplRowIndex(ARealRow) + After;
+  const int at = grid.DisplRowIndex(ARealRow.Index()) + After;
   grid.InsertRows(at, 1, true);
   if (p >= 0) grid.GetCellProperties(0, at)->SetNodeLevel(level);
 }
 
-void TGridNodes::DeleteChildRow(int ARealRow) {
+void TGridNodes::DeleteChildRow(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
-  int p = GetParentNode(grid.DisplRowIndex(ARealRow));
+  // A hidden row's parents open first, which shows it.
+  int p = GetParentNode(grid.DisplRowIndex(ARealRow.Index()));
   if (p >= 0) {
     const int level = GetNodeLevel(p);
     if (GetNodeSpan(p) > 1) ChangeNodeSpan(p, -1);
     for (;;) {
-      ExpandNode(grid.RealRowIndex(p));
+      ExpandNode(RealRowOf(p));
       if (GetNodeLevel(p) <= 1) break;
       const int q = GetParentNode(p);
       if (q < 0 || q == p || GetNodeLevel(q) >= level) break;
@@ -322,11 +341,11 @@ void TGridNodes::DeleteChildRow(int ARealRow) {
       p = q;
     }
   }
-  const int r = grid.DisplRowIndex(ARealRow);
+  const int r = grid.DisplRowIndex(ARealRow.Index());
   for (int c = 0; c < grid.ColCount(); ++c)
     if (grid.HasCellProperties(c, r) && grid.IsMergedCell(c, r)) {
       const TPoint b = grid.GetBaseCell(c, r);
-      grid.SplitCells(b.X, b.Y);
+      grid.SplitCells(CellOfGrid(b.X, b.Y));
     }
   DeleteRowAt(ARealRow);
 }

@@ -2,13 +2,16 @@
 // that contracts (its rows hidden) and expands again, blocks nesting; grouping
 // on a column puts a node above each run of equal values. A part of
 // TPlusStringGrid that reaches the grid only through its public surface; its
-// marks live in the records of column 0's cells. Rows are display rows unless
-// named real.
+// marks live in the records of column 0's cells. A node is named by its real
+// row (TRealRow), which stays its own while rows above it are hidden; the
+// queries take the row where it shows.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "grid/cellat.h"
 
 class TPlusStringGrid;
 class TGrouping;
@@ -18,8 +21,8 @@ class TGridNodes {
 public:
   // A node at a real row over ASpan rows, the node row included (0 or less:
   // the node row alone).
-  void AddNode(int ARealRow, int ASpan);
-  void RemoveNode(int ARealRow);
+  void AddNode(TRealRow ARealRow, int ASpan);
+  void RemoveNode(TRealRow ARealRow);
   void RemoveAllNodes();
   bool IsNode(int ARow);
   bool IsSummary(int ARow);
@@ -33,20 +36,26 @@ public:
   // The nearest node above ARow of a lower level whose span covers it; else
   // ARow when it is a node itself, -1 when it is none.
   int GetParentNode(int ARow);
-  void ExpandNode(int ARealRow);
-  void ContractNode(int ARealRow);
+  // A hidden row shows nowhere: adding, removing, expanding or contracting a
+  // node there, or deleting it with DeleteRowAt, does nothing (and nothing to
+  // the row shown in its place). With ExpandOne, expanding one node contracts
+  // the others but those that hold it.
+  void ExpandNode(TRealRow ARealRow);
+  void ContractNode(TRealRow ARealRow);
   void ExpandAll();
   void ContractAll();
   bool IsOnNodeButton(int ARow, int X);
   // The tree line beside a row: 0 a node, 1 the last row of its level, 2 a row
   // with more of its level below.
   int GetTreeLineKind(int ARow);
-  void InsertRowAt(int ARealRow);
-  void DeleteRowAt(int ARealRow);
+  void InsertRowAt(TRealRow ARealRow);
+  void DeleteRowAt(TRealRow ARealRow);
   // A row After rows below real row ARealRow in its node; the nodes above it
   // grow by one and open.
-  void InsertChildRow(int ARealRow, int After);
-  void DeleteChildRow(int ARealRow);
+  void InsertChildRow(TRealRow ARealRow, int After);
+  void DeleteChildRow(TRealRow ARealRow);
+  // The real row of a row where it shows.
+  TRealRow RealRowOf(int ARow);
   int NodeCount() const { return FNodeCount; }
 
   TGrouping* Grouping() const { return FGrouping.get(); }
@@ -78,6 +87,10 @@ protected:
 
 private:
   TPlusStringGrid& Grid();
+  // Where a real row shows; -1 for a hidden one.
+  int ShownRowOf(TRealRow ARealRow);
+  // Whether the node of row ARow holds real row ARealRow in its block.
+  bool NodeHolds(int ARow, TRealRow ARealRow);
   // Column insertion and removal of grouping, keeping the node marks in column 0.
   void GroupInsertCol(int ACol);
   void GroupRemoveCol(int ACol);

@@ -34,9 +34,9 @@ void TPlusStringGrid::Paint() {
   DrawPanOrigin();
 }
 
-void TPlusStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
+void TPlusStringGrid::DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) {
   const TRect r = ARect;
-  TBaseGrid::DrawCell(ACol, ARow, r, AState);
+  TBaseGrid::DrawCell(At, r, AState);
 }
 
 bool TPlusStringGrid::IsCellDisjunctSelected(TCellAt At) const {
@@ -48,13 +48,13 @@ bool TPlusStringGrid::IsCellDisjunctSelected(TCellAt At) const {
 
 // The base cell paint resolves with (convert column, apply selection, not
 // printing); the cell-defaults hook passes all three off.
-void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TCellGradientDirection& Direction, bool& Flag1, bool&, bool&,
+void TPlusStringGrid::GetCellFormat(TGridCell At, TCellGradientDirection& Direction, bool& Flag1, bool&, bool&,
                                     TFont* AFont, TBrush* ABrush, TColor& AColorTo, bool Pass1, bool Pass2, bool Pass3,
                                     TGridDrawState& AState) {
   TAlignment ha = taLeftJustify;
   TVAlignment va = FVAlignment;
   bool wrap = WordWrap();
-  GetCellFormat(CellOfGrid(ACol, ARow), AState, Pass3, Pass2, Pass1, ABrush, AColorTo, AFont, ha, va, wrap, Direction);
+  GetCellFormat(At, AState, Pass3, Pass2, Pass1, ABrush, AColorTo, AFont, ha, va, wrap, Direction);
   Flag1 = wrap;
 }
 
@@ -105,7 +105,7 @@ void TPlusStringGrid::GetCellFormat(TCellAt At, TGridDrawState& AState, bool Pri
       ABrush->SetColor(FixedColor());
   }
   // 7.
-  const bool fixed = IsFixedCell(displCol, ARow) || inFixedArea;
+  const bool fixed = IsFixedCell(CellOfGrid(displCol, ARow)) || inFixedArea;
   if (fixed && !Printing) {
     ABrush->SetColor(FixedColor());
     AFont->Assign(FFixedFont.get());
@@ -172,19 +172,19 @@ void TPlusStringGrid::GetCellFormat(TCellAt At, TGridDrawState& AState, bool Pri
   GetCellAlignment(CellOfGrid(rc, ARow), HAlign, VAlign);
 }
 
-void TPlusStringGrid::GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap,
+void TPlusStringGrid::GetCellDefaults(TGridCell At, TCellGradientDirection& Direction, bool& AWordWrap,
                                       TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo, TFont* AFont,
                                       TBrush* ABrush) {
   TGridDrawState state;
-  GetCellFormat(CellOfGrid(ACol, ARow), state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment,
-                AWordWrap, Direction);
+  GetCellFormat(At, state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment, AWordWrap, Direction);
   if (FBands->Active()) {
     ABrush->SetColor(clNone);
     AColorTo = clNone;
   }
 }
 
-void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState) {
+void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, TGridDrawState AState) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // 2.
   const int rc = RealColIndex(ACol);
   const TMouseActions* ma = FMouseActions.get();
@@ -195,8 +195,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   TVAlignment va = FVAlignment;
   TColor colorTo = clNone;
   TCellGradientDirection dir = GradientVertical;
-  GetCellFormat(CellOfGrid(ACol, ARow), AState, false, false, true, ACanvas->Brush(), colorTo, ACanvas->Font(), ha, va,
-                wrap, dir);
+  GetCellFormat(At, AState, false, false, true, ACanvas->Brush(), colorTo, ACanvas->Font(), ha, va, wrap, dir);
   // 5.
   if (AState.Contains(gdSelected) && !AState.Contains(gdFocused) && FSelectionColor == clNone)
     ACanvas->Brush()->SetColor(clHighlight);
@@ -206,7 +205,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   const TColor ownBrush = ACanvas->Brush()->Color(), ownFont = ACanvas->Font()->Color();
   const TRect own = Rect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);
   // 8.
-  if (FLook == glQRB || FLook == glXP) DrawFixedLookBefore(ACanvas, CellOfGrid(ACol, ARow), own);
+  if (FLook == glQRB || FLook == glXP) DrawFixedLookBefore(ACanvas, At, own);
   // 9. The row indicator shifts the text right until the borders are drawn.
   int indicatorShift = 0;
   if (rc == 0 && ARow == Row() && TCustomGrid::FixedCols() > 0 && FRowIndicator && !FRowIndicator->Empty()) {
@@ -221,7 +220,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   }
   // 10.
   if (FLook == glListView) {
-    DrawFixedLookBefore(ACanvas, CellOfGrid(ACol, ARow), own);
+    DrawFixedLookBefore(ACanvas, At, own);
     ACanvas->Brush()->SetColor(ownBrush);
   }
   // 11.
@@ -244,11 +243,11 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect A
   ACanvas->Font()->SetColor(ownFont);
   ARect = Rect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);
   // 14.
-  DrawCellBorders(ACanvas, CellOfGrid(ACol, ARow), ARect);
+  DrawCellBorders(ACanvas, At, ARect);
   // 15.
   ARect.Left -= indicatorShift;
   // 16.
-  DrawFixedLookAfter(ACanvas, CellOfGrid(ACol, ARow), ARect);
+  DrawFixedLookAfter(ACanvas, At, ARect);
   // 17.
   if (rc == 0) DrawTreeLines(ACanvas, ARect, ARow);
   // 18.

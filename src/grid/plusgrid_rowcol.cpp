@@ -316,7 +316,7 @@ void TPlusStringGrid::ClearRect(TCellAt From, TCellAt To) {
       if (destroying) continue;
       if (!GetCellText(rc, r).empty()) {
         SetCellText(rc, r, "");
-        if (rc != c) RepaintCell(c, r);
+        if (rc != c) RepaintCell(CellOfGrid(c, r));
       }
     }
   if (!destroying) CellsChanged(TRect(RealColIndex(ACol1), ARow1, RealColIndex(ACol2), ARow2));

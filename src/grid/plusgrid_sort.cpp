@@ -583,7 +583,7 @@ void TPlusStringGrid::SortColumnClick(int ACol, TShiftState Shift) {
   bool doSort = true;
   if (OnCanSort) OnCanSort(this, ACol, doSort);
   if (!doSort) {
-    RepaintCell(ACol, FSortSettings->Row());
+    RepaintCell(CellOfGrid(ACol, FSortSettings->Row()));
     return;
   }
   if (FUnsortedRows->Count() != RowCount()) ResetUnsortedOrder();
@@ -639,7 +639,7 @@ void TPlusStringGrid::SplitColumnCells(int ACol) {
   while (r <= last) {
     if (HasCellProperties(ACol, r) && IsBaseCell(ACol, r) && IsMergedCell(ACol, r)) {
       const int span = GetCellSpan(ACol, r).Y;
-      SplitCells(ACol, r);
+      SplitCells(CellOfGrid(ACol, r));
       r += std::max(1, span + 1);
     } else {
       ++r;
@@ -666,7 +666,7 @@ void TPlusStringGrid::MergeColumnCells(int ACol, bool FirstColumn) {
     const std::string v = GetCellText(ACol, start);
     int end = start;
     while (end + 1 <= last && GetCellText(ACol, end + 1) == v && (FirstColumn || sameAreas(end + 1))) ++end;
-    if (end > start) MergeCells(ACol, start, 1, end - start + 1);
+    if (end > start) MergeCells(CellOfGrid(ACol, start), 1, end - start + 1);
     start = end + 1;
   }
 }

@@ -56,7 +56,7 @@ bool TPlusStringGrid::ValidateCell(const std::string& V) {
           valid = false;
           MessageBeep(0);
         } else {
-          if (FCellChecker && FCellChecker->AutoCorrect()) value = FCellChecker->Correct(c, r, value);
+          if (FCellChecker && FCellChecker->AutoCorrect()) value = FCellChecker->Correct(CellOfGrid(c, r), value);
           if (OnCellValidate) OnCellValidate(this, c, r, value, valid);
         }
       } catch (...) {
@@ -69,8 +69,8 @@ bool TPlusStringGrid::ValidateCell(const std::string& V) {
       const bool kept = valid || value != V;
       if (kept && FShowModified->Enabled() && FixedCols() > 0 && value != FEditStartText) SetRowModified(r, true);
       if (valid) UpdateFooter(c);
-      if (FCellChecker && FCellChecker->AutoMarkError()) value = FCellChecker->MarkError(c, r, value);
-      if (valid && UndoRedo()) UndoRedo()->AddChange(c, r, FEditStartText, value);
+      if (FCellChecker && FCellChecker->AutoMarkError()) value = FCellChecker->MarkError(CellOfGrid(c, r), value);
+      if (valid && UndoRedo()) UndoRedo()->AddChange(CellOfGrid(c, r), FEditStartText, value);
       if (valid) CellsChanged(Rect(c, r, c, r));
       FNavigation->SetAdvanceOnEnter(advance);
       FLastEditValue = value;
@@ -146,12 +146,13 @@ bool TPlusStringGrid::ValidateCellWide(const std::u16string& V) {
   return valid;
 }
 
-bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
+bool TPlusStringGrid::SelectCell(TGridCell At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (FMovingSelf) return true;
   bool allow = true;
   const std::string target = ACol >= 0 && ARow >= 0 ? GetCellRaw(RealColIndex(ACol), ARow) : std::string();
   const TCellMark targetMark = ACol >= 0 && ARow >= 0 ? CellMark(RealColIndex(ACol), ARow) : TCellMark{};
-  if (ACol >= 0 && ARow >= 0) KeepAboveFooter(CellOfGrid(ACol, ARow));
+  if (ACol >= 0 && ARow >= 0) KeepAboveFooter(At);
   if (FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && ARow == RowCount() - 1)
     return false;
   if (ACol < 0 || ARow < 0) return false;
@@ -160,7 +161,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     const TPoint b = GetBaseCell(ACol, ARow);
     if (b.X != ACol || b.Y != ARow) {
       MoveCurrentCell(CellOfGrid(b.X, b.Y));
-      RepaintCell(b.X, b.Y);
+      RepaintCell(CellOfGrid(b.X, b.Y));
       if (FMouseActions->DirectEdit()) ShowEditor();
       return false;
     }
@@ -185,7 +186,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     if (editable) {
       FEditingRestored = false;
       if (!opts.Contains(goEditing)) {
-        if (!FValidatePending) MarkEditStart(CellOfGrid(ACol, ARow));
+        if (!FValidatePending) MarkEditStart(At);
         SetOptions(opts.Include(goEditing));
       }
       if (FValidatePending) EndCellEdit();
@@ -202,27 +203,27 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   bool answer = false;
   auto* editor = InplaceEditor();
   if (!FValidatePending || (editor && editor->Focused())) {
-    answer = !IsFixedCell(ACol, ARow) && TBaseGrid::SelectCell(ACol, ARow);
+    answer = !IsFixedCell(At) && TBaseGrid::SelectCell(At);
   } else {
     // The Unicode editors' last text stands for a wide cell only when one of
     // them edited it.
     const bool wideEditor = FCurrentEditorType >= edUniEdit && FCurrentEditorType <= edUniMemo;
     const bool ok = wideEditor && IsWideTextCell(CurrentCell()) ? ValidateCellWide(FLastWideEditorText)
                                                                 : ValidateCell(GetCurrentCellText());
-    if (ok) answer = TBaseGrid::SelectCell(ACol, ARow);
+    if (ok) answer = TBaseGrid::SelectCell(At);
   }
   if (RowIndicator() && !RowIndicator()->Empty() && FixedCols() > 0) {
-    RepaintCell(0, oldRow);
-    RepaintCell(0, ARow);
+    RepaintCell(CellOfGrid(0, oldRow));
+    RepaintCell(CellOfGrid(0, ARow));
   }
   if (ActiveCellShow()) {
-    RepaintCell(FixedCols() - 1, oldRow);
-    RepaintCell(oldCol, FixedRows() - 1);
-    RepaintCell(FixedCols() - 1, ARow);
-    RepaintCell(ACol, FixedRows() - 1);
+    RepaintCell(CellOfGrid(FixedCols() - 1, oldRow));
+    RepaintCell(CellOfGrid(oldCol, FixedRows() - 1));
+    RepaintCell(CellOfGrid(FixedCols() - 1, ARow));
+    RepaintCell(CellOfGrid(ACol, FixedRows() - 1));
     if (oldSel.Left != oldCol && oldSel.Top != oldRow) {
-      RepaintCell(FixedCols() - 1, oldSel.Top);
-      RepaintCell(oldSel.Left, FixedRows() - 1);
+      RepaintCell(CellOfGrid(FixedCols() - 1, oldSel.Top));
+      RepaintCell(CellOfGrid(oldSel.Left, FixedRows() - 1));
     }
   }
   if (SelectionRectangle() || ActiveRowShow()) Invalidate();

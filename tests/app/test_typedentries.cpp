@@ -123,7 +123,7 @@ protected:
                    EditChartAtPage(nullptr, &chart, cetMain);
                  },
                  // The chart grid's edit text is the cell's text.
-                 [](TCustomGrid* g, int c, int r) { return g->GetEditText(c, r); }});
+                 [](TCustomGrid* g, int c, int r) { return g->GetEditText(CellOfGrid(c, r)); }});
     w.push_back({"phase database, atoms",
                  [this](const auto& Use) {
                    Load("two-phase.inp");

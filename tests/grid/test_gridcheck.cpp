@@ -16,7 +16,8 @@ namespace {
 struct TRecordingUndo : TPlusGridUndoRedo {
   using TPlusGridUndoRedo::TPlusGridUndoRedo;
   std::vector<std::tuple<int, int, std::string, std::string>> Changes;
-  void AddChange(int c, int r, const std::string& a, const std::string& b) override {
+  void AddChange(TGridCell At, const std::string& a, const std::string& b) override {
+    const int c = At.Col.Index(), r = At.Row.Index();
     Changes.emplace_back(c, r, a, b);
   }
 };

@@ -360,7 +360,7 @@ TEST(GridClipboard, SelectedCellsAndTextDimensions) {
 
 TEST(GridClipboard, MergedSelectionCopiesTheWholeArea) {
   auto g = GridclipboardNewGrid(5, 5);
-  g->MergeCells(1, 1, 2, 2);
+  g->MergeCells({1, 1}, 2, 2);
   g->SetCells(1, 1, "m");
   g->SetCells(3, 3, "z");
   g->SetSelection(TGridRect{2, 2, 3, 3});

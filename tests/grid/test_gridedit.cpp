@@ -281,7 +281,7 @@ TEST_F(EditGrid, TheEditorShowsTheBaseCellWithoutTags) {
   TGridOptions o = Grid->Options();
   Grid->SetOptions(o.Exclude(goRangeSelect));
   Grid->SetCells(1, 2, "<b>x</b>");
-  Grid->MergeCells(1, 2, 2, 1);
+  Grid->MergeCells({1, 2}, 2, 1);
   Grid->SetCol(2);
   Grid->SetRow(2);
   EXPECT_EQ(Grid->Col(), 1) << "a covered cell selects its base cell";
@@ -291,8 +291,8 @@ TEST_F(EditGrid, TheEditorShowsTheBaseCellWithoutTags) {
   Key(Editor(), VK_ESCAPE, "\x1b");
 
   Grid->SetEditWithTags(true);
-  EXPECT_EQ(Grid->GetEditText(2, 2), "<b>x</b>") << "the covered cell reads its base cell";
-  Grid->SetEditText(2, 2, "y");
+  EXPECT_EQ(Grid->GetEditText({2, 2}), "<b>x</b>") << "the covered cell reads its base cell";
+  Grid->SetEditText({2, 2}, "y");
   EXPECT_EQ(Grid->GetCellRaw(1, 2), "y");
   EXPECT_EQ(Grid->GetCellRaw(2, 2), "");
 }
@@ -300,7 +300,7 @@ TEST_F(EditGrid, TheEditorShowsTheBaseCellWithoutTags) {
 // A wide text is stored in the very cell it is given for, a covered cell of
 // a merged area too; whether a cell is wide goes by the text it shows.
 TEST_F(EditGrid, WideTextsAreStoredInTheirOwnCellAndKnownByTheTextShown) {
-  Grid->MergeCells(1, 2, 2, 1);
+  Grid->MergeCells({1, 2}, 2, 1);
   Grid->SetCells(1, 2, "base");
   Grid->SetWideCell({2, 2}, u"\u00e9t\u00e9");
   EXPECT_EQ(Grid->Cells(1, 2), "base") << "the base cell keeps its text";
@@ -384,7 +384,7 @@ namespace {
 
 struct TUpperChecker : TPlusStringGridCheck {
   using TPlusStringGridCheck::TPlusStringGridCheck;
-  std::string Correct(int, int, const std::string& v) override { return v + "!"; }
+  std::string Correct(TGridCell, const std::string& v) override { return v + "!"; }
 };
 
 TEST_F(EditGrid, TheCellCheckerCorrectsBeforeTheHandlerAndIsForgottenWhenFreed) {

@@ -447,7 +447,7 @@ TEST(GridFilesFigures, SumAverageMinMax) {
   EXPECT_DOUBLE_EQ(g->ColumnMax(1, 0, 6), 1000);
   EXPECT_DOUBLE_EQ(g->ColumnMax(1, 3, 3), 0) << "no number: 0";
   EXPECT_DOUBLE_EQ(g->ColumnAvg(1, 4, 3), 0);
-  g->MergeCells(1, 4, 1, 2);
+  g->MergeCells({1, 4}, 1, 2);
   EXPECT_DOUBLE_EQ(g->ColumnSum(1, 1, 5), 2) << "the covered cell does not count";
 
   auto h = GridfilesNewGrid(2, 5);

@@ -508,7 +508,7 @@ TEST_F(GraphicsFixture, PaintedGridMatchesTheReviewedPicture) {
   Grid->SetCells(1, 1, "Fe1");
   Grid->SetCells(1, 2, "<b>O</b>2 <font color=\"clRed\">split</font>");
   Grid->SetCells(1, 3, "merged over two columns");
-  Grid->MergeCells(1, 3, 2, 1);
+  Grid->MergeCells({1, 3}, 2, 1);
   Grid->SetCells(2, 1, "x");
   Grid->AddCellCheckBox({2, 1}, true, false);
   Grid->SetCells(2, 2, "y");

@@ -70,7 +70,7 @@ TEST(GridGroup, GroupAndUnGroupRestoreEveryCell) {
     EXPECT_EQ(g->Row(), 1);
     EXPECT_FALSE(g->HasCellProperties(2, 1)) << "clNone colours give headers no records of their own";
 
-    g->ContractNode(g->RealRowIndex(1));
+    g->ContractNode(g->RealRowOf(1));
     g->UnGroup();
     EXPECT_EQ(Take(*g), before);
     EXPECT_EQ(g->ColWidths(2), 77);

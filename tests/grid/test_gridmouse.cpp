@@ -836,7 +836,7 @@ TEST_F(MouseGrid, WithRangeSelectAndEditAClickOnTheCurrentCellEditsAndADragSelec
 // user's own release ends it, no simulated one.
 TEST_F(MouseGrid, ADoubleClickWithRangeSelectAndEditPressesFourPixelsInsideTheBaseCell) {
   Grid->MouseActions()->SetRangeSelectAndEdit(true);
-  Grid->MergeCells(1, 3, 2, 1);
+  Grid->MergeCells({1, 3}, 2, 1);
   struct Case {
     const char* Name;
     int Col, Row;  // the cell clicked

@@ -3,6 +3,7 @@
 // glyph click with its events.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,76 @@ TEST(GridNodes, GlyphClickInBothDirections) {
     g.MouseDown(mbLeft, TShiftState{ssLeft}, cell.Left + n / 2, cell.Top + 3);
     EXPECT_TRUE(g.GetNodeState(1)) << "contracted by the click";
     EXPECT_EQ(g.RowCount(), 4);
+  }
+}
+
+// A node is named by its real row, whatever is hidden above it. A hidden row
+// shows nowhere: what is asked of it is not done to the row shown in its
+// place. With ExpandOne, the nodes that hold the one opened stay open.
+// A r1 (r1..r4) holds C r2 (r2..r3); B r5 (r5..r7), D r8 (r8..r9).
+TEST(GridNodes, NodesByTheirRealRowsWhileRowsAreHidden) {
+  struct TCase {
+    const char* Name;
+    bool ExpandOne, ContractC, ContractB, ContractA;
+    std::function<void(TGridnodesClickGrid&)> Act;
+    GridnodesStrings Shown;
+    int Nodes;
+  };
+  auto clickC = [](TGridnodesClickGrid& g) {
+    const TRect cell = g.CellRect(0, 2);
+    const int n = g.CellNode()->NodeIndent();
+    g.MouseDown(mbLeft, TShiftState{ssLeft}, cell.Left + n + n / 2, cell.Top + 3);
+  };
+  const GridnodesStrings aShut{"r1", "r5", "r6", "r7", "r8", "r9", "r10", "r11"};
+  const std::vector<TCase> cases{
+      {"the glyph of a nested node with ExpandOne",
+       true,
+       true,
+       true,
+       false,
+       clickC,
+       {"r1", "r2", "r3", "r4", "r5", "r8", "r10", "r11"},
+       4},
+      {"a hidden node expanded",
+       false,
+       false,
+       true,
+       true,
+       [](auto& g) { g.ExpandNode(2); },
+       {"r1", "r5", "r8", "r9", "r10", "r11"},
+       4},
+      {"a hidden node contracted", false, false, false, true, [](auto& g) { g.ContractNode(2); }, aShut, 4},
+      {"a hidden node removed", false, false, false, true, [](auto& g) { g.RemoveNode(2); }, aShut, 4},
+      {"a node added at a hidden row", false, false, false, true, [](auto& g) { g.AddNode(3, 2); }, aShut, 4},
+      {"a hidden row deleted", false, false, false, true, [](auto& g) { g.DeleteRowAt(3); }, aShut, 4},
+      {"a shown node below hidden rows contracted",
+       false,
+       false,
+       false,
+       true,
+       [](auto& g) { g.ContractNode(5); },
+       {"r1", "r5", "r8", "r9", "r10", "r11"},
+       4},
+      {"a shown node below hidden rows removed", false, false, false, true, [](auto& g) { g.RemoveNode(8); }, aShut, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGridnodesClickGrid g(nullptr);
+    g.SetBounds(0, 0, 300, 400);
+    g.SetColCount(3);
+    g.SetRowCount(12);
+    for (int r = 0; r < 12; ++r) g.SetCells(1, r, "r" + std::to_string(r));
+    g.AddNode(1, 4);
+    g.AddNode(2, 2);
+    g.AddNode(5, 3);
+    g.AddNode(8, 2);
+    g.CellNode()->SetExpandOne(c.ExpandOne);
+    if (c.ContractC) g.ContractNode(2);
+    if (c.ContractB) g.ContractNode(5);
+    if (c.ContractA) g.ContractNode(1);
+    c.Act(g);
+    EXPECT_EQ(Shown(g), c.Shown);
+    EXPECT_EQ(g.NodeCount(), c.Nodes);
   }
 }
 

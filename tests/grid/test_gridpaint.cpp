@@ -444,9 +444,10 @@ public:
   using TPlusStringGrid::SelectCell;
   using TPlusStringGrid::TPlusStringGrid;
   std::vector<std::pair<int, int>> Repainted;
-  void RepaintCell(int ACol, int ARow) override {
+  void RepaintCell(TGridCell At) override {
+    const int ACol = At.Col.Index(), ARow = At.Row.Index();
     Repainted.emplace_back(ACol, ARow);
-    TPlusStringGrid::RepaintCell(ACol, ARow);
+    TPlusStringGrid::RepaintCell(At);
   }
   bool Asked(int ACol, int ARow) const {
     return std::find(Repainted.begin(), Repainted.end(), std::make_pair(ACol, ARow)) != Repainted.end();
@@ -482,7 +483,7 @@ TEST(GridActiveCell, AMoveRepaintsTheHeadersOfTheOldAndNewPositionAndOfTheOldSel
     SCOPED_TRACE(c.Name);
     g->SetSelection(c.Selection);
     g->Repainted.clear();
-    g->SelectCell(4, 5);
+    g->SelectCell({4, 5});
     for (const auto& [col, row] : c.Asked) EXPECT_TRUE(g->Asked(col, row)) << col << "," << row;
     for (const auto& [col, row] : c.NotAsked) EXPECT_FALSE(g->Asked(col, row)) << col << "," << row;
   }

@@ -276,7 +276,7 @@ TEST(GridCols, ColumnOrderIsFilledOnlyWhenEmpty) {
 
 TEST(GridClear, ClearRectDissolvesMergesAndClearsTexts) {
   auto g = GridrowcolLabelledGrid(6);
-  g->MergeCells(1, 1, 2, 2);
+  g->MergeCells({1, 1}, 2, 2);
   g->SetCells(1, 1, "merged");
   g->GetCellProperties(1, 1)->SetBrushColor(clYellow);
   TChangeLog log;

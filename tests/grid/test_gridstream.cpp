@@ -51,7 +51,7 @@ std::unique_ptr<TPlusStringGrid> RichGrid() {
   g->GetCellProperties(3, 1)->SetFontColor(clBlue);
   g->SetCells(3, 1, "blue");
   g->GetCellProperties(3, 1)->SetReadOnly(true);
-  g->MergeCells(1, 2, 2, 2);
+  g->MergeCells({1, 2}, 2, 2);
   g->SetCells(1, 2, "merged");
   g->AddCellCheckBox({4, 2}, true, false);
   g->AddCellCheckBox({4, 3}, false, true);
@@ -182,7 +182,7 @@ TEST(GridCellStream, PartPutsItsTopLeftAtTheTarget) {
 
 TEST(GridCellStream, MergesCutByTheRectangleOrTheGridEdgeStayInside) {
   auto a = NewGrid();
-  a->MergeCells(1, 1, 3, 2);  // columns 1..3, rows 1..2
+  a->MergeCells({1, 1}, 3, 2);  // columns 1..3, rows 1..2
   a->SetCells(1, 1, "area");
   auto b = NewGrid(10, 10);
   b->SetCells(4, 4, "unrelated");

@@ -200,7 +200,7 @@ TEST(PlusGridCreation, AssignCopiesFromAnotherGridOnly) {
   auto a = PlusgridNewGrid(3, 4);
   a->SetCells(1, 1, "x");
   a->GetCellProperties(1, 1)->SetBrushColor(clRed);
-  a->MergeCells(1, 2, 2, 2);
+  a->MergeCells({1, 2}, 2, 2);
   a->Navigation()->SetAdvanceOnEnter(true);
   a->SetActiveCellColor(clYellow);
   a->Grouping()->SetMergeHeader(true);
@@ -561,7 +561,7 @@ TEST(PlusGridTyped, FloatsAndDatesWrittenWithoutTheProcessLocale) {
 TEST(PlusGridTyped, CoveredCellReadsTheBaseCell) {
   auto g = PlusgridNewGrid();
   g->SetCells(1, 1, "2.5");
-  g->MergeCells(1, 1, 2, 2);
+  g->MergeCells({1, 1}, 2, 2);
   EXPECT_DOUBLE_EQ(g->GetCellFloat({2, 2}), 2.5);
 }
 

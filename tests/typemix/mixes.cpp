@@ -554,6 +554,29 @@ void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.CompareR
 void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
 void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
 void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
+// The grid layer's hooks take a cell, in every grid: a pair of numbers, swapped or not, reaches none
+// of them, nor does an override written with one.
+void MixBarePairIntoEditText(TStringGrid& g) { g.SetEditText(g.Col(), g.Row(), "1"); }                   // TGridCell int
+void MixSwappedPairIntoEditMask(TDrawGrid& g) { g.GetEditMask(g.Row(), g.Col()); }                        // TGridCell int
+void MixSwappedCellIntoEditText(TStringGrid& g, TGridCell At) { g.GetEditText(TGridCell{At.Row, At.Col}); }  // TGridRow TGridCol
+void MixBarePairOverridesDrawHook() { struct G : TStringGrid { using TStringGrid::TStringGrid; void DrawCell(int, int, TRect, TGridDrawState) override {} }; }  // DrawCell override
+void MixBarePairOverridesSelectHook() { struct G : TDrawGrid { using TDrawGrid::TDrawGrid; bool SelectCell(int, int) override { return true; } }; }  // SelectCell override
+void MixBarePairOverridesNumberHook() { struct G : TStringGrid { using TStringGrid::TStringGrid; void StoreCellNumber(int, int, TShownNumber, const std::string&) override {} }; }  // StoreCellNumber override
+void MixSwappedPairIntoFixedHook(TPlusStringGrid& g) { g.IsFixedCell(g.Row(), g.Col()); }                 // TGridCell int
+void MixBarePairIntoRepaint(TBaseGrid& g) { g.RepaintCell(g.Col(), g.Row()); }                            // TGridCell int
+void MixBarePairIntoMerge(TBaseGrid& g) { g.MergeCells(g.Col(), g.Row(), 2, 2); }                         // TGridCell int
+void MixBarePairIntoSplit(TBaseGrid& g) { g.SplitCells(g.Col(), g.Row()); }                               // TGridCell int
+void MixBarePairIntoDisplText(TBaseGrid& g, std::string& s) { g.GetDisplText(g.Col(), g.Row(), s); }     // TGridCell int
+void MixBarePairIntoTextHook(TBaseGrid& g, TCanvas* c) { g.DrawCellText(c, g.Col(), g.Row(), {}, {}); }  // TGridCell int
+void MixBarePairOverridesFormatHook() { struct G : TBaseGrid { using TBaseGrid::TBaseGrid; void GetCellDefaults(int, int, TCellGradientDirection&, bool&, TVAlignment&, TAlignment&, TColor&, TFont*, TBrush*) override {} }; }  // GetCellDefaults override
+void MixBarePairIntoUndo(TPlusGridUndoRedo& u, TPlusStringGrid& g) { u.AddChange(g.Col(), g.Row(), "", "1"); }  // TGridCell int
+void MixSwappedPairIntoChecker(TPlusStringGridCheck& k, TPlusStringGrid& g) { k.Correct(g.Row(), g.Col(), "1"); }  // TGridCell int
+void MixBarePairOverridesChecker() { struct K : TPlusStringGridCheck { using TPlusStringGridCheck::TPlusStringGridCheck; std::string MarkError(int, int, const std::string& v) override { return v; } }; }  // MarkError override
+// A node is named by its real row: a shown row, or a bare number, names none.
+void MixShownRowExpandsNode(TPlusStringGrid& g) { g.ExpandNode(TGridRow::OfGrid(g.Row())); }              // TGridRow TRealRow
+void MixBareRowContractsNode(TPlusStringGrid& g) { g.ContractNode(g.Row()); }                             // Row constexpr
+void MixShownRowRemovesNode(TPlusStringGrid& g, TCellAt At) { g.RemoveNode(At.Row); }                     // TGridRow TRealRow
+void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // RealRowIndex constexpr
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
@@ -602,7 +625,7 @@ void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }    
 void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
 void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
-void MixEditHookByNumbers(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(1, plain.Row()); }  // GetEditText private
+void MixEditHookByCell(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(CellOfGrid(1, plain.Row())); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
 // A place on a histogram's x is in its job's unit: an angle only through TwoThetaOfConstantWavelength.
 void MixRadiansIntoHistogramLimit(THistogram& h) { h.Start = 2 * std::asin(0.2); }                  // double THistogramX

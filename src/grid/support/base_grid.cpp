@@ -65,7 +65,7 @@ void TCellProperties::SetCellGraphic(TCellGraphic* v) {
 }
 
 void TCellProperties::RepaintOwner() {
-  if (FOwnerGrid) FOwnerGrid->RepaintCell(FOwnerCol, FOwnerRow);
+  if (FOwnerGrid) FOwnerGrid->RepaintCell(CellOfGrid(FOwnerCol, FOwnerRow));
 }
 
 void TCellProperties::SetBrushColor(TColor v) {
@@ -257,7 +257,7 @@ TCellProperties* TBaseGrid::GetCellProperties(int ACol, int ARow) {
   TVAlignment valign = vtaTop;
   TAlignment align = taLeftJustify;
   TColor colorTo = clNone;
-  GetCellDefaults(ACol, ARow, dir, wrap, valign, align, colorTo, &font, &brush);
+  GetCellDefaults(CellOfGrid(ACol, ARow), dir, wrap, valign, align, colorTo, &font, &brush);
   p->SetAlignment(align);
   p->SetVAlignment(valign);
   p->SetWordWrap(wrap);
@@ -268,7 +268,7 @@ TCellProperties* TBaseGrid::GetCellProperties(int ACol, int ARow) {
   p->SetBrushColor(brush.Color());
   p->SetBrushColorTo(colorTo);
   p->SetGradientDirection(dir);
-  RepaintCell(ACol, ARow);
+  RepaintCell(CellOfGrid(ACol, ARow));
   return p;
 }
 
@@ -345,10 +345,10 @@ std::string TBaseGrid::GetCellText(int ACol, int ARow) {
   }
   std::string value = GetCellRaw(c, r);
   if (r < FDisplRowCount) {
-    GetDisplText(c, r, value);
+    GetDisplText(CellOfGrid(c, r), value);
     if (OnGetDisplWideText) {
       std::u16string wide = DecodeWideCellText(value);
-      GetDisplWideText(c, r, wide);
+      GetDisplWideText(CellOfGrid(c, r), wide);
       value = EncodeWideCellText(wide);
     }
   }
@@ -359,14 +359,15 @@ void TBaseGrid::SetCellText(int ACol, int ARow, const std::string& Value) {
   if (HasCellProperties(ACol, ARow)) {
     const TPoint b = GetBaseCell(ACol, ARow);
     SetCellRaw(b.X, b.Y, Value);
-    if (Parent()) RepaintCell(ACol, ARow);
+    if (Parent()) RepaintCell(CellOfGrid(ACol, ARow));
   } else {
     SetCellRaw(ACol, ARow, Value);
   }
   if (FFloatingFooterRow && ARow == RowCount() - 1) LastRowChanged();
 }
 
-void TBaseGrid::StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
+void TBaseGrid::StoreCellNumber(TGridCell At, TShownNumber Value, const std::string& Text) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   SetCellText(ACol, ARow, Text);
   const TPoint b = GetBaseCell(ACol, ARow);
   SetCellMark(b.X, b.Y, {.Number = Value.Value, .HasNumber = true});
@@ -418,7 +419,8 @@ bool TBaseGrid::IsVertMerged(int ACol, int ARow) const {
   return base && base->CellSpanY() > 0;
 }
 
-void TBaseGrid::MergeCells(int ACol, int ARow, int NumCols, int NumRows) {
+void TBaseGrid::MergeCells(TGridCell At, int NumCols, int NumRows) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // Cells outside the grid cannot hold a record.
   NumCols = std::min(NumCols, ColCount() - ACol);
   NumRows = std::min(NumRows, RowCount() - ARow);
@@ -437,10 +439,11 @@ void TBaseGrid::MergeCells(int ACol, int ARow, int NumCols, int NumRows) {
       }
     }
   for (int r = ARow; r < ARow + NumRows; ++r)
-    for (int c = ACol; c < ACol + NumCols; ++c) RepaintCell(c, r);
+    for (int c = ACol; c < ACol + NumCols; ++c) RepaintCell(CellOfGrid(c, r));
 }
 
-void TBaseGrid::SplitCells(int ACol, int ARow) {
+void TBaseGrid::SplitCells(TGridCell At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   const TPoint b = GetBaseCell(ACol, ARow);
   const TCellProperties* base = RecordOf(b.X, b.Y);
   const int sx = base ? std::max(base->CellSpanX(), 0) : 0;
@@ -451,7 +454,7 @@ void TBaseGrid::SplitCells(int ACol, int ARow) {
       p->SetIsBaseCell(true);
       p->SetCellSpanX(-1);
       p->SetCellSpanY(-1);
-      RepaintCell(c, r);
+      RepaintCell(CellOfGrid(c, r));
     }
 }
 
@@ -500,7 +503,7 @@ TPoint TBaseGrid::GetMergedCellSize(int ACol, int ARow) const {
   return Point(r.Width(), r.Height());
 }
 
-void TBaseGrid::RepaintCell(int, int) { Invalidate(); }
+void TBaseGrid::RepaintCell(TGridCell) { Invalidate(); }
 
 bool TBaseGrid::RowsShareMergedCells(int Row1, int Row2) const {
   bool found = false;
@@ -521,21 +524,23 @@ void TBaseGrid::MoveToBaseCell() {
 
 // ---- hooks
 
-bool TBaseGrid::IsFixedCell(int, int) { return false; }
+bool TBaseGrid::IsFixedCell(TGridCell) { return false; }
 int TBaseGrid::GetNodeIndent(int) { return 0; }
 bool TBaseGrid::HasNodes() { return false; }
 void TBaseGrid::LastRowChanged() {}
 int TBaseGrid::DisplColIndex(int ACol) { return ACol; }
 
-void TBaseGrid::GetDisplText(int ACol, int ARow, std::string& Value) {
+void TBaseGrid::GetDisplText(TGridCell At, std::string& Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (OnGetDisplText) OnGetDisplText(this, ACol, ARow, Value);
 }
 
-void TBaseGrid::GetDisplWideText(int ACol, int ARow, std::u16string& Value) {
+void TBaseGrid::GetDisplWideText(TGridCell At, std::u16string& Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (OnGetDisplWideText) OnGetDisplWideText(this, ACol, ARow, Value);
 }
 
-void TBaseGrid::GetCellDefaults(int, int, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
+void TBaseGrid::GetCellDefaults(TGridCell, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
                                 TAlignment& AAlignment, TColor& AColorTo, TFont* AFont, TBrush* ABrush) {
   AFont->Assign(Font());
   ABrush->SetColor(FColor);
@@ -546,10 +551,11 @@ void TBaseGrid::GetCellDefaults(int, int, TCellGradientDirection& Direction, boo
   Direction = GradientVertical;
 }
 
-void TBaseGrid::GetCellFormat(int, int, TCellGradientDirection&, bool&, bool&, bool&, TFont*, TBrush*, TColor&, bool,
+void TBaseGrid::GetCellFormat(TGridCell, TCellGradientDirection&, bool&, bool&, bool&, TFont*, TBrush*, TColor&, bool,
                               bool, bool, TGridDrawState&) {}
 
-void TBaseGrid::DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState) {
+void TBaseGrid::DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, TGridDrawState) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   std::string text = GetCellText(ACol, ARow);
   if (GetCellTextKind(text, false) == ckUnicode) text = Utf16ToUtf8(DecodeWideCellText(text));
   ACanvas->Brush()->SetStyle(bsClear);
@@ -586,7 +592,8 @@ void FillGradient(TCanvas* canvas, const TRect& r, TColor from, TColor to, bool 
 
 }  // namespace
 
-void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
+void TBaseGrid::DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   TCanvas* canvas = Canvas();
   // 1. The floating footer covers the last row.
   if (FFloatingFooterRow && ARow == RowCount() - 1) {
@@ -603,12 +610,12 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
     TCellProperties* base = RecordOf(b.X, b.Y);
     if (base && base->PaintStamp() != FPaintPass) {
       base->SetPaintStamp(FPaintPass);
-      DrawCell(b.X, b.Y, ARect, AState);
+      DrawCell(CellOfGrid(b.X, b.Y), ARect, AState);
     }
     return;
   }
   // 3.
-  if (IsFixedCell(ACol, ARow)) {
+  if (IsFixedCell(At)) {
     AState.Include(gdFixed);
     AState.Exclude(gdSelected);
   }
@@ -635,7 +642,7 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
   TCellGradientDirection dir = GradientVertical;
   bool f1 = false, f2 = false, f3 = false;
   TColor colorTo = clNone;
-  GetCellFormat(ACol, ARow, dir, f1, f2, f3, canvas->Font(), canvas->Brush(), colorTo, true, true, false, AState);
+  GetCellFormat(At, dir, f1, f2, f3, canvas->Font(), canvas->Brush(), colorTo, true, true, false, AState);
   // 7.
   if (FActiveRowShow && ARow == Row() && ACol != Col()) canvas->Brush()->SetColor(FActiveRowColor);
   canvas->Pen()->SetColor(canvas->Brush()->Color());
@@ -677,7 +684,7 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
   // 10.
   const int inset = fixed ? 1 : FBaseGridLineWidth;
   r = Rect(r.Left + inset, r.Top + inset, r.Right - inset, r.Bottom - inset);
-  DrawCellText(canvas, ACol, ARow, r, AState);
+  DrawCellText(canvas, At, r, AState);
   if (clip) canvas->RestoreDC(saved);
 }
 
@@ -727,10 +734,10 @@ bool TBaseGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   return r;
 }
 
-bool TBaseGrid::SelectCell(int ACol, int ARow) {
-  RepaintCell(Col(), Row());
-  const bool ok = TStringGrid::SelectCell(ACol, ARow);
-  RepaintCell(ACol, ARow);
+bool TBaseGrid::SelectCell(TGridCell At) {
+  RepaintCell(CellOfGrid(Col(), Row()));
+  const bool ok = TStringGrid::SelectCell(At);
+  RepaintCell(At);
   return ok;
 }
 
@@ -782,7 +789,8 @@ void TPlusGridUndoRedo::Notification(TComponent* AComponent, TOperation Operatio
   if (Operation == opRemove && AComponent == FGrid) FGrid = nullptr;
 }
 
-void TPlusGridUndoRedo::AddChange(int ACol, int ARow, const std::string& OrigValue, const std::string& Value) {
+void TPlusGridUndoRedo::AddChange(TGridCell At, const std::string& OrigValue, const std::string& Value) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (FMaxLevel > 0 && FItems->Count() >= FMaxLevel) FItems->Delete(0);
   auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
   item->SetCol(ACol);

@@ -304,8 +304,8 @@ public:
 
   // ---- merged cells
   // NumCols x NumRows cells from (ACol, ARow), cut to the grid.
-  virtual void MergeCells(int ACol, int ARow, int NumCols, int NumRows);
-  virtual void SplitCells(int ACol, int ARow);
+  virtual void MergeCells(TGridCell At, int NumCols, int NumRows);
+  virtual void SplitCells(TGridCell At);
   TPoint GetBaseCell(int ACol, int ARow) const;
   bool IsBaseCell(int ACol, int ARow) const;
   // The area's spans (columns - 1, rows - 1); (0, 0) for a cell in no area.
@@ -321,7 +321,7 @@ public:
   TPoint GetMergedCellSize(int ACol, int ARow) const;
   // Asks for the cell's area to be painted again (the layer paints the
   // whole grid).
-  virtual void RepaintCell(int ACol, int ARow);
+  virtual void RepaintCell(TGridCell At);
   // True when the two rows have vertically merged cells and every such column
   // merges them into one area.
   bool RowsShareMergedCells(int Row1, int Row2) const;
@@ -329,19 +329,19 @@ public:
   void MoveToBaseCell();
 
   // ---- hooks
-  virtual bool IsFixedCell(int ACol, int ARow);
+  virtual bool IsFixedCell(TGridCell At);
   virtual int GetNodeIndent(int ARow);
   virtual bool HasNodes();
-  virtual void DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState);
+  virtual void DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, TGridDrawState AState);
   virtual void LastRowChanged();
-  virtual void GetDisplText(int ACol, int ARow, std::string& Value);
-  virtual void GetDisplWideText(int ACol, int ARow, std::u16string& Value);
-  virtual void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap,
+  virtual void GetDisplText(TGridCell At, std::string& Value);
+  virtual void GetDisplWideText(TGridCell At, std::u16string& Value);
+  virtual void GetCellDefaults(TGridCell At, TCellGradientDirection& Direction, bool& AWordWrap,
                                TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo, TFont* AFont,
                                TBrush* ABrush);
-  virtual void GetCellFormat(int ACol, int ARow, TCellGradientDirection& Direction, bool& Flag1, bool& Flag2,
-                             bool& Flag3, TFont* AFont, TBrush* ABrush, TColor& AColorTo, bool Pass1, bool Pass2,
-                             bool Pass3, TGridDrawState& AState);
+  virtual void GetCellFormat(TGridCell At, TCellGradientDirection& Direction, bool& Flag1, bool& Flag2, bool& Flag3,
+                             TFont* AFont, TBrush* ABrush, TColor& AColorTo, bool Pass1, bool Pass2, bool Pass3,
+                             TGridDrawState& AState);
   virtual int DisplColIndex(int ACol);
 
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
@@ -350,15 +350,15 @@ public:
 
 protected:
   void Paint() override;
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
-  bool SelectCell(int ACol, int ARow) override;
+  void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) override;
+  bool SelectCell(TGridCell At) override;
   void TopLeftChanged() override;
   // Frees the records of the rows and columns that a smaller count drops.
   void SizeChanged(int OldColCount, int OldRowCount) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   TCellProperties* RecordOf(int ACol, int ARow) const;
   // The number is kept with the cell that holds the text (a merged area's base cell).
-  void StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) override;
+  void StoreCellNumber(TGridCell At, TShownNumber Value, const std::string& Text) override;
 
   // Counts the paints (a merged area's base cell paints once a pass); whether the
   // last row floats as a footer; the rows from the top whose text the display-text
@@ -421,7 +421,7 @@ public:
   // The most changes kept; 0 keeps all.
   int MaxLevel() const { return FMaxLevel; }
   void SetMaxLevel(int v) { FMaxLevel = v; }
-  virtual void AddChange(int ACol, int ARow, const std::string& OrigValue, const std::string& Value);
+  virtual void AddChange(TGridCell At, const std::string& OrigValue, const std::string& Value);
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -17,6 +17,6 @@ void TPlusStringGridCheck::DeclareProperties(TClassInfo& c) {
                                   &TPlusStringGridCheck::SetUseMarkError, std::nullopt);
 }
 
-std::string TPlusStringGridCheck::MarkError(int, int, const std::string& Value) { return Value; }
+std::string TPlusStringGridCheck::MarkError(TGridCell, const std::string& Value) { return Value; }
 
-std::string TPlusStringGridCheck::Correct(int, int, const std::string& Value) { return Value; }
+std::string TPlusStringGridCheck::Correct(TGridCell, const std::string& Value) { return Value; }

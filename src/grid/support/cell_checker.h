@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/application/classes.h"
+#include "platform/ui/lists/grids.h"
 
 // Derived from by an application to correct and mark cell values; the grid
 // borrows its checker.
@@ -13,9 +14,9 @@ class TPlusStringGridCheck : public TComponent {
 public:
   explicit TPlusStringGridCheck(TComponent* AOwner) : TComponent(AOwner) {}
   // The value with its errors marked; the base leaves it as it is.
-  virtual std::string MarkError(int ACol, int ARow, const std::string& Value);
+  virtual std::string MarkError(TGridCell At, const std::string& Value);
   // The corrected value; the base leaves it as it is.
-  virtual std::string Correct(int ACol, int ARow, const std::string& Value);
+  virtual std::string Correct(TGridCell At, const std::string& Value);
   // Without effect here; the grid does not call them.
   virtual void StartCheck() {}
   virtual void StopCheck() {}

@@ -58,8 +58,8 @@ void TDBGrid::Refresh() {
   FFilling = false;
 }
 
-void TDBGrid::SetEditText(int ACol, int ARow, const std::string& Value) {
-  TStringGrid::SetEditText(ACol, ARow, Value);
+void TDBGrid::SetEditText(TGridCell At, const std::string& Value) {
+  TStringGrid::SetEditText(At, Value);
   if (!FFilling) FPending = true;
 }
 
@@ -171,8 +171,9 @@ void TDBGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
   TStringGrid::KeyDown(Key, Shift);
 }
 
-bool TDBGrid::SelectCell(int ACol, int ARow) {
-  if (!TStringGrid::SelectCell(ACol, ARow)) return false;
+bool TDBGrid::SelectCell(TGridCell At) {
+  if (!TStringGrid::SelectCell(At)) return false;
+  const int ARow = At.Row.Index();
   if (FFilling || !FQuery || !FQuery->Active()) return true;
   if (ARow != Row() && !PostEdits()) return false;
   if (ARow - 1 < FQuery->RecordCount() && ARow - 1 != FQuery->RecNo()) {

@@ -47,7 +47,7 @@ public:
   bool PostEdits();
   // The text shown for a value of a column.
   static std::string DisplayText(const TDBGridColumn& Column, const TDbValue& Value);
-  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  void SetEditText(TGridCell At, const std::string& Value) override;
   // Whether text typed into the empty last row makes a new record.
   bool AllowAppend = true;
   // Whether a delete asks first.
@@ -58,7 +58,7 @@ public:
   std::function<void(TQuery*)> OnDeleteRecord;
 
 protected:
-  bool SelectCell(int ACol, int ARow) override;
+  bool SelectCell(TGridCell At) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   // The cell editor hands Ctrl+Delete to the grid: it deletes the record
   // there too, not a word of the text.

@@ -34,21 +34,22 @@ public:
   TAlignment DefaultAlignment = taLeftJustify;
   using TCustomGrid::FocusCell;
 
-  void DrawCellText(TCanvas* c, int ACol, int ARow, TRect R, TGridDrawState S) override {
+  void DrawCellText(TCanvas* c, TGridCell At, TRect R, TGridDrawState S) override {
+    const int ACol = At.Col.Index(), ARow = At.Row.Index();
     ++TextDraws[{ACol, ARow}];
     TextRects[{ACol, ARow}] = R;
-    TBaseGrid::DrawCellText(c, ACol, ARow, R, S);
+    TBaseGrid::DrawCellText(c, At, R, S);
   }
-  void GetCellFormat(int, int, TCellGradientDirection& Direction, bool&, bool&, bool&, TFont*, TBrush*,
+  void GetCellFormat(TGridCell, TCellGradientDirection& Direction, bool&, bool&, bool&, TFont*, TBrush*,
                      TColor& AColorTo, bool, bool, bool, TGridDrawState&) override {
     if (GradientTo != clNone) {
       AColorTo = GradientTo;
       Direction = GradientVertical;
     }
   }
-  void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& D, bool& W, TVAlignment& V, TAlignment& A,
-                       TColor& To, TFont* F, TBrush* B) override {
-    TBaseGrid::GetCellDefaults(ACol, ARow, D, W, V, A, To, F, B);
+  void GetCellDefaults(TGridCell At, TCellGradientDirection& D, bool& W, TVAlignment& V, TAlignment& A, TColor& To,
+                       TFont* F, TBrush* B) override {
+    TBaseGrid::GetCellDefaults(At, D, W, V, A, To, F, B);
     A = DefaultAlignment;
   }
 };
@@ -92,7 +93,7 @@ TEST_F(BaseGridFixture, MergedCellsShareTheBaseTextAndSplitRestoresEachCell) {
     asked.emplace_back(c, r);
     v = "[" + v + "]";
   };
-  Grid->MergeCells(1, 1, 2, 2);
+  Grid->MergeCells({1, 1}, 2, 2);
   EXPECT_EQ(Grid->GetCellText(2, 2), "[base]");
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 1}}));
   EXPECT_EQ(Grid->GetCellRaw(2, 2), "own");  // kept, ignored while covered
@@ -116,7 +117,7 @@ TEST_F(BaseGridFixture, MergedCellsShareTheBaseTextAndSplitRestoresEachCell) {
   EXPECT_EQ(Grid->GetCellRaw(1, 1), "area");
   EXPECT_EQ(Grid->GetCellText(1, 2), "area");
 
-  Grid->SplitCells(2, 2);
+  Grid->SplitCells({2, 2});
   EXPECT_EQ(Grid->GetCellText(1, 1), "area");
   EXPECT_EQ(Grid->GetCellText(2, 2), "own");
   EXPECT_EQ(Grid->GetCellText(2, 1), "");
@@ -126,12 +127,12 @@ TEST_F(BaseGridFixture, MergedCellsShareTheBaseTextAndSplitRestoresEachCell) {
       EXPECT_EQ(Grid->GetCellSpan(c, r), Point(0, 0));
     }
   // A one-cell area has spans (0, 0) and is not merged.
-  Grid->MergeCells(2, 3, 1, 1);
+  Grid->MergeCells({2, 3}, 1, 1);
   EXPECT_EQ(Grid->GetCellProperties(2, 3)->CellSpanX(), 0);
   EXPECT_FALSE(Grid->IsMergedCell(2, 3));
   // Splitting a cell in no area keeps its data and gives it a record.
   Grid->SetCellText(4, 4, "alone");
-  Grid->SplitCells(4, 4);
+  Grid->SplitCells({4, 4});
   EXPECT_TRUE(Grid->HasCellProperties(4, 4));
   EXPECT_EQ(Grid->GetCellText(4, 4), "alone");
 }
@@ -153,7 +154,7 @@ TEST_F(BaseGridFixture, DisplayEventsOnlyBelowDisplRowCountAndWithTheBaseCell) {
     where = {c, r};
     v += u'\u20AC';
   };
-  Grid->MergeCells(1, 1, 2, 1);
+  Grid->MergeCells({1, 1}, 2, 1);
   EXPECT_EQ(Grid->GetCellText(2, 1), EncodeWideCellText(u"abc\u20AC"));
   EXPECT_EQ(where, std::make_pair(1, 1));
   Grid->SetCellRaw(3, 3, EncodeWideCellText(u"\u03A9"));
@@ -208,7 +209,7 @@ TEST_F(BaseGridFixture, RecordsTakeTheirDefaultsAndTheGridOwnsThem) {
 
 TEST_F(BaseGridFixture, ResetsDetachRecordsAndClearTexts) {
   Grid->SetCellText(1, 1, "base");
-  Grid->MergeCells(1, 1, 2, 1);
+  Grid->MergeCells({1, 1}, 2, 1);
   TCellProperties* base = Grid->GetCellProperties(1, 1);
   TCellProperties* covered = Grid->GetCellProperties(2, 1);
   // A reset of a covered cell clears the area's text, then detaches its record.
@@ -232,17 +233,17 @@ TEST_F(BaseGridFixture, CellRectsAreValidOutOfViewAndAreasJoinThem) {
   Grid->SetTopRow(3);
   EXPECT_EQ(Grid->GetCellRect(1, 1), Rect(40, -20, 80, 0));  // scrolled away
   EXPECT_EQ(Grid->GetCellRect(1, 0), Rect(40, 0, 80, 20));   // fixed rows stay
-  Grid->MergeCells(1, 1, 2, 4);
+  Grid->MergeCells({1, 1}, 2, 4);
   EXPECT_EQ(Grid->GetMergedCellRect(2, 3), Rect(40, -20, 140, 70));
   EXPECT_EQ(Grid->GetMergedCellSize(1, 2), Point(100, 90));
   Grid->SetTopRow(1);
   EXPECT_EQ(Grid->GetMergedCellRect(1, 1), Rect(40, 20, 140, 110));
   EXPECT_EQ(Grid->GetMergedCellRect(4, 1), Rect(180, 20, 220, 40));  // widened past the view
-  Grid->MergeCells(3, 2, 1, 3);
+  Grid->MergeCells({3, 2}, 1, 3);
   EXPECT_TRUE(Grid->RowsShareMergedCells(2, 4));  // both in column 1's and column 3's areas
   EXPECT_TRUE(Grid->RowsShareMergedCells(1, 2));  // column 3 does not hold row 1 in an area
-  Grid->MergeCells(4, 5, 1, 2);
-  Grid->MergeCells(4, 7, 1, 2);
+  Grid->MergeCells({4, 5}, 1, 2);
+  Grid->MergeCells({4, 7}, 1, 2);
   EXPECT_TRUE(Grid->RowsShareMergedCells(5, 6));
   EXPECT_FALSE(Grid->RowsShareMergedCells(6, 7)) << "two areas of column 4";
   EXPECT_FALSE(Grid->RowsShareMergedCells(8, 9)) << "no column merges both";
@@ -250,7 +251,7 @@ TEST_F(BaseGridFixture, CellRectsAreValidOutOfViewAndAreasJoinThem) {
 
 TEST_F(BaseGridFixture, AnAreaScrolledPastItsBaseIsPaintedOncePerPass) {
   Grid->SetCellText(1, 1, "area");
-  Grid->MergeCells(1, 1, 2, 4);
+  Grid->MergeCells({1, 1}, 2, 4);
   Grid->SetTopRow(3);  // rows 3 and 4 of the area show, its base row does not
   Paint();
   EXPECT_EQ(Grid->TextDraws[std::make_pair(1, 1)], 1);
@@ -339,7 +340,7 @@ TEST_F(BaseGridFixture, TheRightGridLineByReadingOrder) {
 }
 
 TEST_F(BaseGridFixture, KeysTreatAnAreaAsOneCell) {
-  Grid->MergeCells(1, 1, 2, 3);
+  Grid->MergeCells({1, 1}, 2, 3);
   Form->Show();
   Grid->FocusCell(1, 1, true);
   Key(Grid, VK_RIGHT);
@@ -371,7 +372,8 @@ TEST(UndoRedo, KeepsAtMostMaxLevelChangesOldestFirst) {
   for (const auto& c : cases) {
     TPlusGridUndoRedo undo(nullptr);
     undo.SetMaxLevel(c.maxLevel);
-    for (int i = 0; i < c.changes; ++i) undo.AddChange(i, 10 + i, "old" + std::to_string(i), "new" + std::to_string(i));
+    for (int i = 0; i < c.changes; ++i)
+      undo.AddChange(CellOfGrid(i, 10 + i), "old" + std::to_string(i), "new" + std::to_string(i));
     EXPECT_EQ(undo.Items()->Count(), c.kept) << c.maxLevel;
     EXPECT_EQ(undo.Level(), c.kept);
     const TUndoRedoItem* first = undo.Items()->Item(0);
@@ -383,9 +385,9 @@ TEST(UndoRedo, KeepsAtMostMaxLevelChangesOldestFirst) {
   }
   // Lowering MaxLevel below the count: each change drops only the oldest one.
   TPlusGridUndoRedo undo(nullptr);
-  for (int i = 0; i < 5; ++i) undo.AddChange(i, 0, "", "v" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) undo.AddChange(CellOfGrid(i, 0), "", "v" + std::to_string(i));
   undo.SetMaxLevel(2);
-  undo.AddChange(5, 0, "", "v5");
+  undo.AddChange({5, 0}, "", "v5");
   EXPECT_EQ(undo.Level(), 5);
   EXPECT_EQ(undo.Items()->Item(0)->Value(), "v1");
   EXPECT_EQ(undo.Items()->Item(4)->Value(), "v5");

@@ -150,8 +150,8 @@ TEST(CellChecker, BaseLeavesValuesAndStartsSwitchedOff) {
   EXPECT_FALSE(check.GotoCell());
   EXPECT_FALSE(check.UseCorrect());
   EXPECT_FALSE(check.UseMarkError());
-  EXPECT_EQ(check.Correct(1, 2, "teh value"), "teh value");
-  EXPECT_EQ(check.MarkError(1, 2, ""), "");
+  EXPECT_EQ(check.Correct({1, 2}, "teh value"), "teh value");
+  EXPECT_EQ(check.MarkError({1, 2}, ""), "");
   // Stored whatever their value.
   const std::string text = ComponentToText(&check);
   EXPECT_NE(text.find("AutoCorrect = False"), std::string::npos) << text;

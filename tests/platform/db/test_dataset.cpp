@@ -219,7 +219,7 @@ TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {
   grid.SetRow(3);
   EXPECT_EQ(q.FieldByName("PhaseName").AsString(), "Iron");
   // Typed text is posted when another row is chosen.
-  grid.SetEditText(1, 3, "2.87");
+  grid.SetEditText(CellOfGrid(1, 3), "2.87");
   grid.SetRow(1);
   TQuery check;
   check.SetDatabaseFile(f);
@@ -228,7 +228,7 @@ TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {
   EXPECT_DOUBLE_EQ(check.FieldByName("A").AsFloat(), 2.87);
   // Text in a number field is refused by name and nothing is written.
   TDialogResponder answers;
-  grid.SetEditText(1, 1, "4.0x");
+  grid.SetEditText(CellOfGrid(1, 1), "4.0x");
   EXPECT_FALSE(grid.PostEdits());
   EXPECT_TRUE(answers.Saw("\"4.0x\" in a is not a number."));
   EXPECT_EQ(grid.Cells(1, 1), "4.05");
@@ -277,7 +277,7 @@ TEST(DataGrid, APostedRowKeepsTheNumbersItShowsAndReadsTheOneTyped) {
     {
       // As the in-place editor stores the user's text.
       TStringGrid::TUserText user(&grid);
-      grid.SetEditText(c.Col, 2, c.Typed);
+      grid.SetEditText(CellOfGrid(c.Col, 2), c.Typed);
     }
     EXPECT_EQ(grid.PostEdits(), c.Said.empty());
     EXPECT_EQ(answers.Texts(), c.Said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Said});

@@ -28,10 +28,11 @@ public:
   using TCustomGrid::ScrollIntoView;
 
 protected:
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override {
+  void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) override {
+    const int ACol = At.Col.Index(), ARow = At.Row.Index();
     Drawn.emplace_back(ACol, ARow);
     States.push_back(AState);
-    TStringGrid::DrawCell(ACol, ARow, ARect, AState);
+    TStringGrid::DrawCell(At, ARect, AState);
   }
 };
 
@@ -527,9 +528,10 @@ public:
   std::vector<std::pair<int, int>> Moves;
   int WidthsChanged = 0;
 
-  void SetEditText(int ACol, int ARow, const std::string& Value) override {
+  void SetEditText(TGridCell At, const std::string& Value) override {
+    const int ACol = At.Col.Index(), ARow = At.Row.Index();
     Stored.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + "=" + Value);
-    TStringGrid::SetEditText(ACol, ARow, Value);
+    TStringGrid::SetEditText(At, Value);
   }
 
 protected:

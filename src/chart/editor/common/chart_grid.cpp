@@ -648,7 +648,7 @@ bool TCustomChartGrid::ApplyEdit(int ACol, TGridRow ARow, const std::string& Val
 }
 
 void TCustomChartGrid::SetEditText(int ACol, TGridRow ARow, const std::string& Value) {
-  TCustomGrid::SetEditText(ACol, ARow.Index(), Value);
+  TCustomGrid::SetEditText({TGridCol::OfGrid(ACol), ARow}, Value);
   // The editor hands its text over as it goes: the navigator follows.
   if (!EditorMode()) FireChanged();
   if (FSkipApply) return;

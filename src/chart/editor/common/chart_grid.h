@@ -193,16 +193,14 @@ protected:
 private:
   // The cell as numbers: MouseCoord gives it typed.
   using TCustomGrid::MouseToCell;
-  // The grid layer's hooks, which hand rows over as numbers: each makes its
-  // row a TGridRow and goes on with the typed member of the same name.
-  std::string GetEditText(int ACol, int ARow) final { return GetEditText(ACol, TGridRow::OfGrid(ARow)); }
-  void SetEditText(int ACol, int ARow, const std::string& Value) final {
-    SetEditText(ACol, TGridRow::OfGrid(ARow), Value);
+  // The grid layer's hooks, which hand over a cell: each goes on with the
+  // member of the same name, which takes the column and the row apart.
+  std::string GetEditText(TGridCell At) final { return GetEditText(At.Col.Index(), At.Row); }
+  void SetEditText(TGridCell At, const std::string& Value) final { SetEditText(At.Col.Index(), At.Row, Value); }
+  void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) final {
+    DrawCell(At.Col.Index(), At.Row, ARect, AState);
   }
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) final {
-    DrawCell(ACol, TGridRow::OfGrid(ARow), ARect, AState);
-  }
-  bool SelectCell(int ACol, int ARow) final { return SelectCell(ACol, TGridRow::OfGrid(ARow)); }
+  bool SelectCell(TGridCell At) final { return SelectCell(At.Col.Index(), At.Row); }
 };
 
 // The data grid as a component a window places.

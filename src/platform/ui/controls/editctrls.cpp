@@ -753,9 +753,9 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner), FGrid(
 
 void TInplaceEdit::UpdateContents() {
   if (!FGrid) return;
-  SetEditMask(FGrid->GetEditMask(FGrid->Col(), FGrid->Row()));
+  SetEditMask(FGrid->GetEditMask(CellOfGrid(FGrid->Col(), FGrid->Row())));
   SetMaxLength(std::max(0, FGrid->GetEditLimit()));
-  SetText(FGrid->GetEditText(FGrid->Col(), FGrid->Row()));
+  SetText(FGrid->GetEditText(CellOfGrid(FGrid->Col(), FGrid->Row())));
   SelectAll();
 }
 

@@ -734,7 +734,7 @@ bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
   const bool moves = !(ACol == FCurrent.X && ARow == FCurrent.Y);
   // The cell keeps what was typed before anything asks about the move.
   if (moves && EditorShown()) UpdateText();
-  if (moves && !SelectCell(ACol, ARow)) return false;
+  if (moves && !SelectCell(CellOfGrid(ACol, ARow))) return false;
   FSelectionMarkHidden = false;
   FCurrent = {ACol, ARow};
   // With whole rows selected only the row of the anchor matters (below).
@@ -1202,7 +1202,7 @@ void TCustomGrid::UpdateText() {
   // The editor's text is the user's.
   std::optional<TStringGrid::TUserText> user;
   if (auto* strings = dynamic_cast<TStringGrid*>(this)) user.emplace(strings);
-  SetEditText(FInplaceCell.X, FInplaceCell.Y, FInplaceEdit->Text());
+  SetEditText(CellOfGrid(FInplaceCell.X, FInplaceCell.Y), FInplaceEdit->Text());
 }
 
 void TCustomGrid::HideEditor() {
@@ -1234,9 +1234,9 @@ void TCustomGrid::InvalidateEditor() {
   if (EditorShown()) UpdateEdit();
 }
 
-std::string TCustomGrid::GetEditText(int, int) { return ""; }
-void TCustomGrid::SetEditText(int, int, const std::string&) {}
-std::string TCustomGrid::GetEditMask(int, int) { return ""; }
+std::string TCustomGrid::GetEditText(TGridCell) { return ""; }
+void TCustomGrid::SetEditText(TGridCell, const std::string&) {}
+std::string TCustomGrid::GetEditMask(TGridCell) { return ""; }
 int TCustomGrid::GetEditLimit() { return 0; }
 
 void TCustomGrid::WMChar(TMessage& M) {
@@ -1281,7 +1281,7 @@ void TCustomGrid::InvalidateCell(int, int) { Invalidate(); }
 void TCustomGrid::InvalidateRow(int) { Invalidate(); }
 void TCustomGrid::InvalidateCol(int) { Invalidate(); }
 
-bool TCustomGrid::SelectCell(int, int) { return true; }
+bool TCustomGrid::SelectCell(TGridCell) { return true; }
 void TCustomGrid::TopLeftChanged() {
   // The editor goes with its cell as the grid scrolls; once the cell leaves
   // the view the edit ends (the text stored), so no editor is left showing
@@ -1292,7 +1292,7 @@ void TCustomGrid::TopLeftChanged() {
   else FInplaceEdit->Move(r);
 }
 void TCustomGrid::SizeChanged(int, int) {}
-void TCustomGrid::DrawCell(int, int, TRect, TGridDrawState) {}
+void TCustomGrid::DrawCell(TGridCell, TRect, TGridDrawState) {}
 
 void TCustomGrid::Paint() {
   TCanvas* canvas = Canvas();
@@ -1348,7 +1348,7 @@ void TCustomGrid::Paint() {
         } else canvas->Brush()->SetColor(FColor);
         canvas->FillRect(r);
       }
-      DrawCell(col.Index, row.Index, r, state);
+      DrawCell(CellOfGrid(col.Index, row.Index), r, state);
       if (FDefaultDrawing && state.Contains(gdFocused) && focused && !FOptions.Contains(goRowSelect))
         canvas->DrawFocusRect(r);
       if (FGridLineWidth > 0) {
@@ -1432,19 +1432,19 @@ void TDrawGrid::DeclareProperties(TClassInfo& c) {
       [](G* g, TNotifyEvent e) { g->OnTopLeftChanged = std::move(e); });
 }
 
-std::string TDrawGrid::GetEditMask(int ACol, int ARow) {
-  std::string mask = TCustomGrid::GetEditMask(ACol, ARow);
-  if (OnGetEditMask) OnGetEditMask(this, ACol, ARow, mask);
+std::string TDrawGrid::GetEditMask(TGridCell At) {
+  std::string mask = TCustomGrid::GetEditMask(At);
+  if (OnGetEditMask) OnGetEditMask(this, At.Col.Index(), At.Row.Index(), mask);
   return mask;
 }
 
-void TDrawGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
-  if (OnDrawCell) OnDrawCell(this, ACol, ARow, ARect, AState);
+void TDrawGrid::DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) {
+  if (OnDrawCell) OnDrawCell(this, At.Col.Index(), At.Row.Index(), ARect, AState);
 }
 
-bool TDrawGrid::SelectCell(int ACol, int ARow) {
+bool TDrawGrid::SelectCell(TGridCell At) {
   bool can = true;
-  if (OnSelectCell) OnSelectCell(this, ACol, ARow, can);
+  if (OnSelectCell) OnSelectCell(this, At.Col.Index(), At.Row.Index(), can);
   return can;
 }
 
@@ -1712,10 +1712,11 @@ void TStringGrid::SetCellTyped(int ACol, int ARow, bool Typed) {
 
 void TStringGrid::SetCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
   // The number alone: a writer's padding to its width is nothing a cell shows, nor its Copy or file gives.
-  StoreCellNumber(ACol, ARow, Value, DesktopNumberText(TrimView(Text)));
+  StoreCellNumber(CellOfGrid(ACol, ARow), Value, DesktopNumberText(TrimView(Text)));
 }
 
-void TStringGrid::StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text) {
+void TStringGrid::StoreCellNumber(TGridCell At, TShownNumber Value, const std::string& Text) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
   StoreText(ACol, ARow, Text);
   SetCellMark(ACol, ARow, {.Number = Value.Value, .HasNumber = true});
 }
@@ -1795,9 +1796,11 @@ void TStringGrid::ForEachObject(const std::function<void(int, int, TObject*)>& F
   }
 }
 
-std::string TStringGrid::GetEditText(int ACol, int ARow) { return Cells(ACol, ARow); }
+std::string TStringGrid::GetEditText(TGridCell At) { return Cells(At.Col.Index(), At.Row.Index()); }
 
-void TStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
+void TStringGrid::SetEditText(TGridCell At, const std::string& Value) {
+  SetCells(At.Col.Index(), At.Row.Index(), Value);
+}
 
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   for (TRowCells& row : FCells)
@@ -1820,11 +1823,11 @@ void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
     for (TRowCells& row : FCells) row.Truncate(static_cast<uint32_t>(std::max(FCols.Count, 0)));
 }
 
-void TStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
+void TStringGrid::DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) {
   if (FDefaultDrawing) {
-    const std::string& text = Cells(ACol, ARow);
+    const std::string& text = Cells(At.Col.Index(), At.Row.Index());
     // A 2-pixel inset keeps the text off the grid lines.
     if (!text.empty()) Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, text);
   }
-  TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
+  TDrawGrid::DrawCell(At, ARect, AState);
 }

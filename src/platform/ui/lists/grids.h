@@ -172,6 +172,9 @@ struct TGridCell {
   TGridRow Row = 0;
   friend constexpr bool operator==(TGridCell, TGridCell) = default;
 };
+// The cell at the numbers the grid layer gives (its Col and Row, a mouse
+// cell): the one way from them to a cell, as OfGrid is to a line.
+constexpr TGridCell CellOfGrid(int ACol, int ARow) { return {TGridCol::OfGrid(ACol), TGridRow::OfGrid(ARow)}; }
 // A block of cells, corners inclusive.
 struct TGridRect {
   // Column and row of the corners (grid numbering, fixed lines included).
@@ -269,9 +272,9 @@ public:
   void InvalidateEditor();
   // Whether the editor shows (EditorMode and visible).
   bool EditorShown() const;
-  virtual std::string GetEditText(int ACol, int ARow);
-  virtual void SetEditText(int ACol, int ARow, const std::string& Value);
-  virtual std::string GetEditMask(int ACol, int ARow);
+  virtual std::string GetEditText(TGridCell At);
+  virtual void SetEditText(TGridCell At, const std::string& Value);
+  virtual std::string GetEditMask(TGridCell At);
   virtual int GetEditLimit();
   // Moves column (row) From to To with its contents and size; the current
   // cell and the selection stay with their lines.
@@ -391,9 +394,9 @@ protected:
   void PaintWindow() override;
   // Draws one cell in ARect (client pixels) after the grid painted its background;
   // the base draws nothing.
-  virtual void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
+  virtual void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState);
   // Asked before a cell becomes current; false refuses it.
-  virtual bool SelectCell(int ACol, int ARow);
+  virtual bool SelectCell(TGridCell At);
   // The top-left scrolling cell moved.
   virtual void TopLeftChanged();
   // Hooks: the number of columns or rows changed (the old counts given).
@@ -512,11 +515,11 @@ public:
   TGetEditEvent OnGetEditMask;
   TSelectCellEvent OnSelectCell;
   TNotifyEvent OnTopLeftChanged;
-  std::string GetEditMask(int ACol, int ARow) override;
+  std::string GetEditMask(TGridCell At) override;
 
 protected:
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
-  bool SelectCell(int ACol, int ARow) override;
+  void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) override;
+  bool SelectCell(TGridCell At) override;
   void TopLeftChanged() override;
 };
 
@@ -572,14 +575,14 @@ public:
   // The object is not owned by the grid.
   TObject* Objects(int ACol, int ARow) const;
   void SetObjects(int ACol, int ARow, TObject* Value);
-  std::string GetEditText(int ACol, int ARow) override;
-  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  std::string GetEditText(TGridCell At) override;
+  void SetEditText(TGridCell At, const std::string& Value) override;
   // Exchanges the texts and objects of two rows (every stored column) without
   // copying them; heights stay.
   void ExchangeRowCells(int Row1, int Row2);
 
 protected:
-  void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
+  void DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) override;
   void SizeChanged(int OldColCount, int OldRowCount) override;
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
@@ -597,7 +600,7 @@ protected:
   // Exchanges the texts of two cells with their marks.
   void ExchangeCellTexts(int Col1, int Row1, int Col2, int Row2);
   // Stores the text SetCellNumber shows for a number, and its mark.
-  virtual void StoreCellNumber(int ACol, int ARow, TShownNumber Value, const std::string& Text);
+  virtual void StoreCellNumber(TGridCell At, TShownNumber Value, const std::string& Text);
   // Sets a cell's mark alone (a text put back where it was, as it was).
   void SetCellTyped(int ACol, int ARow, bool Typed);
   // Puts a cell's mark back whole (its text put back as it was).
