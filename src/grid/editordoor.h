@@ -24,6 +24,10 @@ class TGridEditorDoor {
   static bool SetLeavingByKey(TPlusStringGrid& Grid, bool Leaving) {
     return std::exchange(Grid.FLeavingByKey, Leaving);
   }
+  // The validation's guard and its pending edit, which an editor sets for a
+  // write of its own or when it opens or leaves.
+  static void SetValidating(TPlusStringGrid& Grid, bool Validating) { Grid.SetValidating(Validating); }
+  static void SetValidatePending(TPlusStringGrid& Grid, bool Pending) { Grid.SetValidatePending(Pending); }
   // A refused value was dealt with: the editor opens on the cell again.
-  static void ForgetRefusedValue(TPlusStringGrid& Grid) { Grid.FLastValidationPassed = true; }
+  static void ForgetRefusedValue(TPlusStringGrid& Grid) { Grid.ForgetRefusedValue(); }
 };

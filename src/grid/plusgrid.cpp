@@ -718,7 +718,7 @@ void TPlusStringGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove) return;
   if (AComponent == FPictureContainer) FPictureContainer = nullptr;
   if (AComponent == FGridImages) FGridImages = nullptr;
-  if (AComponent == FCellChecker) FCellChecker = nullptr;
+  ForgetCellChecker(AComponent);
   if (AComponent == FCellEditLink) FCellEditLink = nullptr;
   if (AComponent == FEditLinkControl) {
     FEditLinkControl = nullptr;

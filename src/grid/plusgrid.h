@@ -30,6 +30,7 @@
 #include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/grid_objects.h"
@@ -95,8 +96,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h); its events are
-// TGridEvents (plusgrid_events.h).
+// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridValidation
+// (plusgrid_validation.h); its events are TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -109,7 +110,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridScrolling,
                         public TGridFilter,
                         public TGridKeys,
-                        public TGridPanning {
+                        public TGridPanning,
+                        public TGridValidation {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -1043,6 +1045,11 @@ public:
   void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) { DisjunctCellSelectStep(At, Shift); }
 
 public:
+  // ---- validation is the part TGridValidation; its step inside the grid:
+  // A refused value's cell becomes current again without asking SelectCell.
+  void MoveCurrentCell(TGridValidation::TKey, TCellAt At) { MoveCurrentCell(At); }
+
+public:
   // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
   // Moves a column (row) with its contents and size; a column move first
   // fills the column order list when it is empty.
@@ -1138,9 +1145,6 @@ public:
   virtual std::string EllipsClick(const std::string& S);
   // The most text lines any cell of the row holds; 1 without Multilinecells.
   int GetRowLineCount(int ARow);
-  virtual bool ValidateCell(const std::string& Value);
-  virtual bool ValidateCellWide(const std::u16string& Value);
-  virtual void MarkEditStart(TCellAt At);
   // The control an own-control editor type edits with; nil while the grid
   // has none for the type (the edit then opens with no control).
   virtual TWinControl* EditorControl(TEditorType AType);
@@ -1220,15 +1224,9 @@ public:
   void PaintPressedFixedButton(TCanvas* ACanvas);
   bool FixedButtonDown() const { return FFixedButtonDown; }
   TGridTransEdit* FixedCellEditor() const { return FFixedEditor; }
-  TPlusStringGridCheck* CellChecker() const { return FCellChecker; }
-  // Borrowed; the grid forgets the checker when it is freed.
-  void SetCellChecker(TPlusStringGridCheck* v);
   TEditorType CurrentEditorType() const { return FCurrentEditorType; }
-  bool ValidatePending() const { return FValidatePending; }
-  bool Validating() const { return FValidating; }
   bool SuppressEditChange() const { return FSuppressEditChange; }
   void SetSuppressEditChange(bool v) { FSuppressEditChange = v; }
-  bool LastValidationPassed() const { return FLastValidationPassed; }
   const std::string& EscapeText() const { return FEscapeText; }
   // Whether the escape text was the user's, or the program's number
   // (TStringGrid::CellMark).
@@ -1236,23 +1234,12 @@ public:
   // After an edit left with Escape: the current cell's text, back as it was
   // before the edit (Text), is the user's or the program's as it was then.
   void KeepEscapedMark(const std::string& Text, const TCellMark& Mark);
-  const std::string& EditStartText() const { return FEditStartText; }
-  void SetEditStartText(const std::string& v) { FEditStartText = v; }
-  const std::string& LastEditValue() const { return FLastEditValue; }
-  int EditCol() const { return FEditCol; }
-  int EditRow() const { return FEditRow; }
-  bool ValidateAlways() const { return FValidateAlways; }
-  void SetValidateAlways(bool v) { FValidateAlways = v; }
   bool CaretToMouse() const { return FCaretToMouse; }
   void SetCaretToMouse(bool v) { FCaretToMouse = v; }
   char PendingChar() const { return FPendingChar; }
   void SetPendingChar(char v) { FPendingChar = v; }
   bool LeavingByKey() const { return FLeavingByKey; }
   bool StoringEditor() const { return FStoringEditor; }
-  // Sets a guard's flag for the moment (the default editor writes the cell
-  // under the validation guard).
-  void SetValidating(bool v) { FValidating = v; }
-  void SetValidatePending(bool v) { FValidatePending = v; }
   // The grid's own timer (goto expiry, hovering, blinking).
   static constexpr unsigned kGridTimerId = 111;
   // Sets the grid timer on the window (when the window is made).
@@ -1352,18 +1339,15 @@ private:
   void HideOwnControl(TWinControl* Control);
 
   TEditorType FCurrentEditorType = edNormal;
-  bool FValidatePending = false, FValidating = false, FEditorJustShown = false, FSpecialEditorOpen = false,
-       FStoringEditor = false, FLeavingByKey = false, FSuppressEditChange = false, FDefaultEditorUsed = false,
-       FCaretToMouse = false, FLastValidationPassed = true, FValidateAlways = false, FEditingRestored = false,
+  bool FEditorJustShown = false, FSpecialEditorOpen = false, FStoringEditor = false, FLeavingByKey = false,
+       FSuppressEditChange = false, FDefaultEditorUsed = false, FCaretToMouse = false, FEditingRestored = false,
        FMovingSelf = false, FHandlingMouse = false;
   char FPendingChar = 0;
-  std::string FEscapeText, FEditStartText, FLastEditValue;
+  std::string FEscapeText;
   // Whose FEscapeText was (TStringGrid::CellMark).
   TCellMark FEscapeMark;
-  std::u16string FEditStartWideText, FLastWideEditorText;
-  int FEditCol = -1, FEditRow = -1;
+  std::u16string FLastWideEditorText;
   TWinControl* FActiveEditorControl = nullptr;
-  TPlusStringGridCheck* FCellChecker = nullptr;
   int FTimerTicks = 0;
   // The button cell pressed with the mouse; -1 none.
   TPoint FPressedButton{-1, -1};

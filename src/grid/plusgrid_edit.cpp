@@ -239,7 +239,7 @@ bool TPlusStringGrid::IsCellEditable(TCellAt At) {
 }
 
 bool TPlusStringGrid::CanEditShow() {
-  if (FValidating) return false;
+  if (Validating()) return false;
   bool answer = TBaseGrid::CanEditShow();
   if (Designing()) return answer;
   const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
@@ -257,7 +257,7 @@ bool TPlusStringGrid::CanEditShow() {
       FEscapeMark = CellMark(base.X, base.Y);
     }
     // The edit starts from what the cell holds now.
-    if (!FValidatePending) MarkEditStart(CurrentCell());
+    if (!ValidatePending()) MarkEditStart(CurrentCell());
     FCurrentEditorType = FDefaultEditor;
     if (OnGetEditorType) OnGetEditorType(this, b.X, b.Y, FCurrentEditorType);
     if (FCurrentEditorType == edNone) return false;
@@ -272,14 +272,14 @@ bool TPlusStringGrid::CanEditShow() {
   }
   if (answer) {
     FEditorJustShown = true;
-    FValidatePending = true;
+    SetValidatePending(true);
   }
   return answer;
 }
 
 void TPlusStringGrid::ShowCellEditor(TCellAt At) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  FValidatePending = true;
+  SetValidatePending(true);
   FSpecialEditorOpen = true;
   const TRect r = GetMergedCellRect(ACol, ARow);
   const int C = RealColIndex(ACol);
@@ -287,7 +287,7 @@ void TPlusStringGrid::ShowCellEditor(TCellAt At) {
   TFont font;
   GetEditorLook(At, color, &font);
   FActiveEditorControl = nullptr;
-  if (FCurrentEditorType != edCustom) FLastValidationPassed = true;
+  if (FCurrentEditorType != edCustom) ForgetRefusedValue();
   TWinControl* control = EditorControl(FCurrentEditorType);
   if (FCurrentEditorType == edCustom) {
     ShowCustomEditor(r, C, ARow, color, &font);
@@ -683,7 +683,7 @@ void TPlusStringGrid::ReopenEditor() {
   if (HasCellControl(CellOfGrid(b.X, b.Y))) return;
   if (Row() < TopRow()) SetTopRow(Row());
   if (Col() < LeftCol()) SetLeftCol(Col());
-  FEditStartText = GetCurrentCellText();
+  SetEditStartText(GetCurrentCellText());
   // An own control that still edits the cell keeps it; it takes the focus back.
   if (FEditorShowing && !IsDefaultEditorType(FCurrentEditorType)) {
     if (FActiveEditorControl && FActiveEditorControl->Visible() && FActiveEditorControl->CanFocus() &&
@@ -791,11 +791,4 @@ bool TPlusStringGrid::CanAddRow(bool CanAdd) {
 bool TPlusStringGrid::CanInsertRow(int ARow, bool CanInsert) {
   if (OnCanInsertRow) OnCanInsertRow(this, ARow, CanInsert);
   return CanInsert;
-}
-
-void TPlusStringGrid::SetCellChecker(TPlusStringGridCheck* v) {
-  if (v == FCellChecker) return;
-  if (FCellChecker) FCellChecker->RemoveFreeNotification(this);
-  FCellChecker = v;
-  if (v) v->FreeNotification(this);
 }

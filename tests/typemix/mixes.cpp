@@ -556,6 +556,14 @@ void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
+// The validation's state is its own: a window neither fakes a pending edit,
+// lifts the guard nor moves an edit's start; the editors do through the door.
+void MixValidationStepFromOutside(TPlusStringGrid& g) { g.MoveCurrentCell(TGridValidation::TKey(), {1, 2}); }  // TKey protected
+void MixValidatePendingFromOutside(TPlusStringGrid& g) { g.SetValidatePending(false); }                        // SetValidatePending protected
+void MixValidationGuardFromOutside(TPlusStringGrid& g) { g.SetValidating(true); }                              // SetValidating protected
+void MixEditStartFromOutside(TPlusStringGrid& g) { g.SetEditStartText("x"); }                                  // SetEditStartText protected
+void MixRefusedValueForgottenFromOutside(TPlusStringGrid& g) { g.ForgetRefusedValue(); }                      // ForgetRefusedValue protected
+void MixValidationDoorFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetValidatePending(g, false); }      // SetValidatePending private
 void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
 void MixDragStepFromOutside(TPlusStringGrid& g) { g.PressPoint({}); }                                     // TKey private
 void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFiles
