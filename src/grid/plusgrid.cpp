@@ -719,11 +719,7 @@ void TPlusStringGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (AComponent == FPictureContainer) FPictureContainer = nullptr;
   if (AComponent == FGridImages) FGridImages = nullptr;
   ForgetCellChecker(AComponent);
-  if (AComponent == FCellEditLink) FCellEditLink = nullptr;
-  if (AComponent == FEditLinkControl) {
-    FEditLinkControl = nullptr;
-    FEditLinkOldProc = nullptr;
-  }
+  ForgetEditLink(AComponent);
 }
 
 void TPlusStringGrid::SetRowIndicator(TBitmap* v) {

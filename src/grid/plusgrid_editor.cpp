@@ -284,7 +284,7 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
     const TStringGrid::TCellMark mark = g->EscapeMark();
     SetText(before);
     g->EndCellEdit();
-    g->KeepEscapedMark(before, mark);
+    TGridEditorDoor::KeepEscapedMark(*g, before, mark);
   }
   if (key == VK_RETURN && ctrl && !nav->AllowCtrlEnter()) return;
   if (key == VK_TAB && g->Options().Contains(goTabs)) {
@@ -536,7 +536,7 @@ void TPlusInplaceEdit::Paste() {
 void TPlusInplaceEdit::WMSetFocus(TMessage& M) {
   TInplaceEdit::WMSetFocus(M);
   if (!FPlusGrid) return;
-  FPlusGrid->SetSuppressEditChange(false);
+  TGridEditorDoor::SetSuppressEditChange(*FPlusGrid, false);
   if (IsMasked() && FPlusGrid->Navigation()->ImproveMaskSel() && !FPlusGrid->CaretToMouse()) {
     // Typing starts in the first position of the mask.
     SetSelStart(0);
@@ -594,9 +594,9 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
     // The edit is over for this editor once the grid has the focus again.
     g->SetEditorShowing(false);
   }
-  g->SetSuppressEditChange(true);
+  TGridEditorDoor::SetSuppressEditChange(*g, true);
   SetText(g->GetCurrentCellText());
-  g->SetSuppressEditChange(false);
+  TGridEditorDoor::SetSuppressEditChange(*g, false);
   CaretMoved("", TPoint{-1, -1}, -1);
   g->NotifyEditingDone(CellOfGrid(FEditCol, FEditRow));
 }

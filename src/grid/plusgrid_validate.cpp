@@ -188,12 +188,12 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   TGridOptions opts = Options();
   if (HasCellControl(CellOfGrid(c, ARow))) {
     const bool can = CanEditCell(CellOfGrid(c, ARow));
-    FEditingRestored = false;
+    SetEditingRestored(false);
     if (!opts.Contains(goEditing) && !opts.Contains(goRowSelect) && can) SetOptions(opts.Include(goEditing));
   } else {
-    const bool editable = (opts.Contains(goEditing) || FEditingRestored) && CanEditCell(CellOfGrid(c, ARow));
+    const bool editable = (opts.Contains(goEditing) || EditingRestored()) && CanEditCell(CellOfGrid(c, ARow));
     if (editable) {
-      FEditingRestored = false;
+      SetEditingRestored(false);
       if (!opts.Contains(goEditing)) {
         if (!ValidatePending()) MarkEditStart(CellOfGrid(ACol, ARow));
         SetOptions(opts.Include(goEditing));
@@ -202,7 +202,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     } else {
       if (ValidatePending()) EndCellEdit();
       if (Options().Contains(goEditing)) {
-        FEditingRestored = true;
+        SetEditingRestored(true);
         TGridOptions o = Options();
         SetOptions(o.Exclude(goEditing));
       }
@@ -216,8 +216,8 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
   } else {
     // The Unicode editors' last text stands for a wide cell only when one of
     // them edited it.
-    const bool wideEditor = FCurrentEditorType >= edUniEdit && FCurrentEditorType <= edUniMemo;
-    const bool ok = wideEditor && IsWideTextCell(CurrentCell()) ? ValidateCellWide(FLastWideEditorText)
+    const bool wideEditor = CurrentEditorType() >= edUniEdit && CurrentEditorType() <= edUniMemo;
+    const bool ok = wideEditor && IsWideTextCell(CurrentCell()) ? ValidateCellWide(LastWideEditorText())
                                                                 : ValidateCell(GetCurrentCellText());
     if (ok) answer = TBaseGrid::SelectCell(ACol, ARow);
   }
@@ -240,7 +240,6 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     OnRowUpdate(this, FLastReportedRow, ARow);
     FLastReportedRow = ARow;
   }
-  FEscapeText = target;
-  FEscapeMark = targetMark;
+  NoteEscapeText(target, targetMark);
   return answer;
 }
