@@ -4,8 +4,6 @@
 // need it.
 #pragma once
 
-#include <utility>
-
 #include "grid/plusgrid.h"
 
 class TGridEditorDoor {
@@ -21,9 +19,24 @@ class TGridEditorDoor {
   static void MoveCurrentCell(TPlusStringGrid& Grid, TCellAt At) { Grid.MoveCurrentCell(At); }
   // While set, the grid's entering step neither stores nor validates: the
   // editor leaving by a key did both. Returns the setting it replaced.
-  static bool SetLeavingByKey(TPlusStringGrid& Grid, bool Leaving) {
-    return std::exchange(Grid.FLeavingByKey, Leaving);
+  static bool SetLeavingByKey(TPlusStringGrid& Grid, bool Leaving) { return Grid.ExchangeLeavingByKey(Leaving); }
+  // The validation's guard and its pending edit, which an editor sets for a
+  // write of its own or when it opens or leaves.
+  static void SetValidating(TPlusStringGrid& Grid, bool Validating) { Grid.SetValidating(Validating); }
+  static void SetValidatePending(TPlusStringGrid& Grid, bool Pending) { Grid.SetValidatePending(Pending); }
+  // Escape's text put back is the user's or the program's as it was.
+  static void KeepEscapedMark(TPlusStringGrid& Grid, const std::string& Text, const TStringGrid::TCellMark& Mark) {
+    Grid.KeepEscapedMark(Text, Mark);
+  }
+  // The default editor's own changes of its text are no edits.
+  static void SetSuppressEditChange(TPlusStringGrid& Grid, bool Suppress) { Grid.SetSuppressEditChange(Suppress); }
+  // A pop-up edit link closed with its form's activation.
+  static void NotePopupClosed(TPlusStringGrid& Grid) { Grid.SetPopupClosed(true); }
+  // The link's control takes its keys through the grid while it edits.
+  static void HookEditLinkControl(TPlusStringGrid& Grid, TWinControl* Control) { Grid.HookEditLinkControl(Control); }
+  static void UnhookEditLinkControl(TPlusStringGrid& Grid, TWinControl* Control) {
+    Grid.UnhookEditLinkControl(Control);
   }
   // A refused value was dealt with: the editor opens on the cell again.
-  static void ForgetRefusedValue(TPlusStringGrid& Grid) { Grid.FLastValidationPassed = true; }
+  static void ForgetRefusedValue(TPlusStringGrid& Grid) { Grid.ForgetRefusedValue(); }
 };

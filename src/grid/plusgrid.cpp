@@ -718,12 +718,8 @@ void TPlusStringGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != opRemove) return;
   if (AComponent == FPictureContainer) FPictureContainer = nullptr;
   if (AComponent == FGridImages) FGridImages = nullptr;
-  if (AComponent == FCellChecker) FCellChecker = nullptr;
-  if (AComponent == FCellEditLink) FCellEditLink = nullptr;
-  if (AComponent == FEditLinkControl) {
-    FEditLinkControl = nullptr;
-    FEditLinkOldProc = nullptr;
-  }
+  ForgetCellChecker(AComponent);
+  ForgetEditLink(AComponent);
 }
 
 void TPlusStringGrid::SetRowIndicator(TBitmap* v) {

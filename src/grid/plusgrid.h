@@ -21,6 +21,7 @@
 #include "grid/plusgrid_celllinks.h"
 #include "grid/plusgrid_clipboard.h"
 #include "grid/plusgrid_dragdrop.h"
+#include "grid/plusgrid_editing.h"
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_filter.h"
@@ -30,6 +31,7 @@
 #include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/grid_objects.h"
@@ -55,7 +57,6 @@ unsigned GridEditDoneMessage();
 unsigned PlusGridCellsFormat();
 
 class TCustomForm;
-class TRichEdit;
 // The parts of the grid declared apart: plusgrid_footer.h, plusgrid_find.h,
 // plusgrid_links.h, plusgrid_hints.h and plusgrid_hidden.h.
 class TFooterPanel;
@@ -63,23 +64,6 @@ class TSearchPanel;
 class THTMLHintWindow;
 class TGridItem;
 class TFilter;
-// The in-place editors (plusgrid_editor.h, plusgrid_wrappers.h,
-// plusgrid_editlink.h); those that step into the edit cycle do so through
-// editordoor.h.
-class TGridTransEdit;
-class TGridCombo;
-class TGridUniCombo;
-class TGridSpin;
-class TGridEditBtn;
-class TGridUnitEditBtn;
-class TGridUniEdit;
-class TGridUniEditBtn;
-class TGridUniMemo;
-class TGridCheckBox;
-class TGridButton;
-class TGridDatePicker;
-class TEditLink;
-class TPlusRichEdit;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
@@ -95,8 +79,9 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h); its events are
-// TGridEvents (plusgrid_events.h).
+// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridEditing
+// (plusgrid_editing.h), TGridValidation (plusgrid_validation.h); its events
+// are TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -109,7 +94,9 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridScrolling,
                         public TGridFilter,
                         public TGridKeys,
-                        public TGridPanning {
+                        public TGridPanning,
+                        public TGridEditing,
+                        public TGridValidation {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -522,7 +509,6 @@ public:
   // XOR guide lines while a column or row is sized: drawing twice removes them.
   void DrawColSizingLine(int X);
   void DrawRowSizingLine(int Y);
-  bool EditorShowing() const { return FEditorShowing; }
   // A check box in R in the ControlLook style.
   void DrawCellCheckBox(TCanvas* ACanvas, const TRect& R, bool Checked, bool Enabled);
   // The sort direction mark of a header cell, centred near (X, Y); with
@@ -556,8 +542,6 @@ public:
   // Disjointly selected cells, each the row in the high and the column in the low 16 bits.
   std::vector<uint32_t>& SelectedCells() { return FSelectedCells; }
   bool IsCellDisjunctSelected(TCellAt At) const;
-  // Kept while the in-place editor shows (set by the editing cycle).
-  void SetEditorShowing(bool v) { FEditorShowing = v; }
 
   // ---- sorting (plusgrid_sort.cpp)
   TSortSettings* SortSettings() const { return FSortSettings.get(); }
@@ -1043,6 +1027,26 @@ public:
   void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) { DisjunctCellSelectStep(At, Shift); }
 
 public:
+  // ---- validation is the part TGridValidation; its step inside the grid:
+  // A refused value's cell becomes current again without asking SelectCell.
+  void MoveCurrentCell(TGridValidation::TKey, TCellAt At) { MoveCurrentCell(At); }
+
+public:
+  // ---- editing in place is the part TGridEditing; its steps inside the grid:
+  // An edit opened: its value is validated when it ends.
+  void PendValidation(TGridEditing::TKey) { SetValidatePending(true); }
+  // An own control opens on the cell: a refused value was dealt with.
+  void ClearRefusal(TGridEditing::TKey) { ForgetRefusedValue(); }
+  // An edit reopened on the current cell starts from Text.
+  void RestartEditFrom(TGridEditing::TKey, const std::string& Text) { SetEditStartText(Text); }
+  // The current cell selected again as a move to it would (validating the edit).
+  void SelectCurrentCell(TGridEditing::TKey) { SelectCell(CellOfGrid(Col(), Row())); }
+  // Whose the text of the base cell Base is (TStringGrid::CellMark).
+  void MarkCell(TGridEditing::TKey, TPoint Base, const TCellMark& Mark) { SetCellMark(Base.X, Base.Y, Mark); }
+  // While a press or release is handled, an editor's change does not write through.
+  bool HandlingMouse(TGridEditing::TKey) const { return FHandlingMouse; }
+
+public:
   // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
   // Moves a column (row) with its contents and size; a column move first
   // fills the column order list when it is empty.
@@ -1109,150 +1113,26 @@ public:
   void ModifiedChanged() { RepaintCol(0); }
 
 public:
-  // ---- editing in place, validation, keys, mouse and focus
-  // (plusgrid_edit.cpp, plusgrid_validate.cpp, plusgrid_keys.cpp,
-  // plusgrid_mouse.cpp, plusgrid_focus.cpp)
-  // ACol a real column: editing allowed by goEditing (or its switch-off for
-  // a read-only cell, or RangeSelectAndEdit) and the can-edit hook, on a
-  // cell that is not fixed.
-  bool IsCellEditable(TCellAt At);
-  // Ends an open edit: hides the editor (storing its text), stores an own
-  // control's value and selects the current cell again (validating).
-  void EndCellEdit();
-  void ShowCellEditor(TCellAt At);
-  void StoreCellEditorValue(TCellAt At);
-  virtual void SetCellFromEditor(TCellAt At, const std::string& Value);
-  virtual void RestoreEditedCell();
-  void LeaveEditorByKey(uint16_t Key, TShiftState Shift);
-  void ReopenEditor();
-  // OnEditingDone now; OnEditCellDone once the message loop has run.
-  void NotifyEditingDone(TCellAt At);
-  virtual std::string GetCurrentCellText();
-  virtual void SetCurrentCellText(const std::string& Value);
-  virtual void SetCurrentCellEditText(const std::string& Value);
-  // The cell's text with its markup turned into plain text.
-  std::string GetCellPlainText(TCellAt At);
+  // ---- editing in place is the part TGridEditing, validation the part
+  // TGridValidation (plusgrid_edit.cpp, plusgrid_validate.cpp); keys, mouse
+  // and focus (plusgrid_keys.cpp, plusgrid_mouse.cpp, plusgrid_focus.cpp)
   std::string GetEditText(TGridCell At) override;
   void SetEditText(TGridCell At, const std::string& Value) override;
   int GetEditLimit() override { return FMaxEditLength; }
-  virtual std::string EllipsClick(const std::string& S);
   // The most text lines any cell of the row holds; 1 without Multilinecells.
   int GetRowLineCount(int ARow);
-  virtual bool ValidateCell(const std::string& Value);
-  virtual bool ValidateCellWide(const std::u16string& Value);
-  virtual void MarkEditStart(TCellAt At);
-  // The control an own-control editor type edits with; nil while the grid
-  // has none for the type (the edit then opens with no control).
-  virtual TWinControl* EditorControl(TEditorType AType);
-  // The own-control editors, made with the grid (nil in the designer). The
-  // combo's items are the choices of edComboEdit and edComboList cells.
-  TGridCombo* ComboEditor() const { return FGridCombo; }
-  TGridUniCombo* UniComboEditor() const { return FGridUniCombo; }
-  TGridSpin* SpinEditor() const { return FGridSpin; }
-  TGridEditBtn* EditBtnEditor() const { return FGridEditBtn; }
-  TGridUnitEditBtn* UnitEditBtnEditor() const { return FGridUnitEditBtn; }
-  TGridUniEdit* UniEditEditor() const { return FGridUniEdit; }
-  TGridUniEditBtn* UniEditBtnEditor() const { return FGridUniEditBtn; }
-  TGridUniMemo* UniMemoEditor() const { return FGridUniMemo; }
-  TGridCheckBox* CheckBoxEditor() const { return FGridCheckBox; }
-  TGridButton* ButtonEditor() const { return FGridButton; }
-  TGridDatePicker* DatePickerEditor() const { return FGridDatePicker; }
-  // The rich edit that edits rich-text cells, and the one that measures and
-  // draws them.
-  TPlusRichEdit* RichEditor() const { return FRichEditor; }
-  TPlusRichEdit* RichRenderer() const { return FRichRenderer; }
-  // A cell's RTF into a rich edit (an empty cell clears it), and a rich
-  // edit's content as RTF.
-  void LoadRTFEditor(TCellAt At, TRichEdit* Editor);
-  void SaveRTFEditor(TRichEdit* Editor, std::string& S);
   // Draws the rich text of a cell (real column) inside R, less the margins.
   void DrawRichTextCell(TCellAt At, const TRect& R, TCanvas* ACanvas);
-  // The control of the edit under way; nil for the default editor and the
-  // check box.
-  TWinControl* ActiveEditorControl() const { return FActiveEditorControl; }
-  // The link edCustom cells edit through; nil until the application sets one.
-  TEditLink* CellEditLink() const { return FCellEditLink; }
-  // Borrowed; the grid forgets the link when it is freed.
-  void SetCellEditLink(TEditLink* v);
-  // Installed as the window procedure of a link's control while it edits:
-  // asks for Tab and the arrows with goTabs, passes everything else on.
-  void EditLinkWindowProc(TMessage& M);
-  void HookEditLinkControl(TWinControl* Control);
-  void UnhookEditLinkControl(TWinControl* Control);
-  // Set when a pop-up edit ended because its form lost the activation; the
-  // grid's next focus gain clears it.
-  bool PopupClosed() const { return FPopupClosed; }
-  void SetPopupClosed(bool v) { FPopupClosed = v; }
-  // The Unicode editors' text when one last lost the focus.
-  const std::u16string& LastWideEditorText() const { return FLastWideEditorText; }
-  void SetLastWideEditorText(const std::u16string& v) { FLastWideEditorText = v; }
-  // Set while an editor is filled from its cell: its changes are no edits.
-  bool FillingEditor() const { return FFillingEditor; }
   // A key an editor passes on to the grid's own key handling (the current
   // cell moves).
   void EditorKeyDown(uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
-  // A key message an editor control sends the grid on purpose.
-  void PassEditorKey(unsigned Msg, uint16_t Key);
-  // A key message that reached the grid while an editor control has the
-  // focus: the window system passed on what the control left alone.
-  bool KeyOfEditorControl(unsigned Msg) const;
-  // The text of an own-control editor changed: OnEditChange, and the cell
-  // follows the spin and edit-with-button editors while they are typed in.
-  void OwnEditorChanged(const std::string& Text);
-  // The current cell's shown text as a wide string, and its setter.
-  std::u16string GetCurrentCellWideText();
-  void SetCurrentCellWideText(const std::u16string& Value);
-  // A cell text split into a number (digits, "-", "," and ".") and the rest
-  // (the unit), as the value-and-unit editor shows it.
-  static void SplitValueAndUnit(const std::string& Text, std::string& Value, std::string& Unit);
-  // Dates of 0 or before show as such; off: as an empty text.
-  bool ShowZeroDates() const { return FShowZeroDates; }
-  void SetShowZeroDates(bool v) { FShowZeroDates = v; }
-  // The default editor's text changed: OnEditChange and the write-through.
-  void DefaultEditorChanged(const std::string& Text);
   virtual bool CanAddRow(bool CanAdd = true);
   virtual bool CanInsertRow(int ARow, bool CanInsert = true);
-  // Opens the fixed-cell editor over a cell when the can-edit hook allows it.
-  void ShowFixedCellEditor(TCellAt At);
   // Chooses the radio option under a point given from the cell's top-left corner.
   void ClickRadioGroup(TCellAt At, int DY, int DX);
   // A fixed cell pressed as a button, drawn sunken over the paint.
   void PaintPressedFixedButton(TCanvas* ACanvas);
   bool FixedButtonDown() const { return FFixedButtonDown; }
-  TGridTransEdit* FixedCellEditor() const { return FFixedEditor; }
-  TPlusStringGridCheck* CellChecker() const { return FCellChecker; }
-  // Borrowed; the grid forgets the checker when it is freed.
-  void SetCellChecker(TPlusStringGridCheck* v);
-  TEditorType CurrentEditorType() const { return FCurrentEditorType; }
-  bool ValidatePending() const { return FValidatePending; }
-  bool Validating() const { return FValidating; }
-  bool SuppressEditChange() const { return FSuppressEditChange; }
-  void SetSuppressEditChange(bool v) { FSuppressEditChange = v; }
-  bool LastValidationPassed() const { return FLastValidationPassed; }
-  const std::string& EscapeText() const { return FEscapeText; }
-  // Whether the escape text was the user's, or the program's number
-  // (TStringGrid::CellMark).
-  const TCellMark& EscapeMark() const { return FEscapeMark; }
-  // After an edit left with Escape: the current cell's text, back as it was
-  // before the edit (Text), is the user's or the program's as it was then.
-  void KeepEscapedMark(const std::string& Text, const TCellMark& Mark);
-  const std::string& EditStartText() const { return FEditStartText; }
-  void SetEditStartText(const std::string& v) { FEditStartText = v; }
-  const std::string& LastEditValue() const { return FLastEditValue; }
-  int EditCol() const { return FEditCol; }
-  int EditRow() const { return FEditRow; }
-  bool ValidateAlways() const { return FValidateAlways; }
-  void SetValidateAlways(bool v) { FValidateAlways = v; }
-  bool CaretToMouse() const { return FCaretToMouse; }
-  void SetCaretToMouse(bool v) { FCaretToMouse = v; }
-  char PendingChar() const { return FPendingChar; }
-  void SetPendingChar(char v) { FPendingChar = v; }
-  bool LeavingByKey() const { return FLeavingByKey; }
-  bool StoringEditor() const { return FStoringEditor; }
-  // Sets a guard's flag for the moment (the default editor writes the cell
-  // under the validation guard).
-  void SetValidating(bool v) { FValidating = v; }
-  void SetValidatePending(bool v) { FValidatePending = v; }
   // The grid's own timer (goto expiry, hovering, blinking).
   static constexpr unsigned kGridTimerId = 111;
   // Sets the grid timer on the window (when the window is made).
@@ -1316,54 +1196,8 @@ protected:
 
 private:
   void SimulateClickAt(TCellAt At);
-  // Makes the own-control editors (not in the designer).
-  void CreateEditorControls();
-  // Makes the two rich edits.
-  void CreateRichEdits();
-  // Called first when the grid is freed: its editors stop reporting to it.
-  void DetachEditors();
-  // The colour and font the cell-colour hook gives the cell being edited.
-  void GetEditorLook(TCellAt At, TColor& AColor, TFont* AFont);
-  // Shows an own control over the cell: visible, enabled, focused.
-  void ShowEditorControl(TWinControl* Control, TColor AColor, bool SetColor);
-  void PostPendingChar(TWinControl* Control);
-  void ShowCustomEditor(const TRect& R, int C, int ARow, TColor AColor, TFont* AFont);
-  // Where ShowCellEditor opens an own control: the cell's merged area, the
-  // control's bounds in it, the real column, the row and the editor's colour.
-  struct TEditorPlace {
-    // As above: merged area, the control's left, top, width, height, the cell, the colour.
-    TRect Cell;
-    int L = 0, T = 0, W = 0, H = 0, Col = 0, Row = 0;
-    TColor Color = clWindow;
-  };
-  template <class TCombo>
-  void PlaceComboEditor(TCombo* Combo, const TEditorPlace& At, bool List);
-  template <class TCombo>
-  void ShowComboEditor(TCombo* Combo, const TEditorPlace& At);
-  void OpenSpinEditor(const TEditorPlace& At, const std::string& Text);
-  void OpenComboEditor(const TEditorPlace& At, const std::string& Text);
-  void OpenEditBtnEditor(const TEditorPlace& At, const std::string& Text);
-  void OpenDatePicker(const TEditorPlace& At, const std::string& Text);
-  void OpenRichEditor(const TEditorPlace& At);
-  void OpenUnitEditor(const TEditorPlace& At, const std::string& Text);
-  void OpenWideEditor(const TEditorPlace& At, TWinControl* Control);
-  void OpenUniComboEditor(const TEditorPlace& At);
-  void StoreCustomEditor(int C, int ARow);
-  void HideOwnControl(TWinControl* Control);
 
-  TEditorType FCurrentEditorType = edNormal;
-  bool FValidatePending = false, FValidating = false, FEditorJustShown = false, FSpecialEditorOpen = false,
-       FStoringEditor = false, FLeavingByKey = false, FSuppressEditChange = false, FDefaultEditorUsed = false,
-       FCaretToMouse = false, FLastValidationPassed = true, FValidateAlways = false, FEditingRestored = false,
-       FMovingSelf = false, FHandlingMouse = false;
-  char FPendingChar = 0;
-  std::string FEscapeText, FEditStartText, FLastEditValue;
-  // Whose FEscapeText was (TStringGrid::CellMark).
-  TCellMark FEscapeMark;
-  std::u16string FEditStartWideText, FLastWideEditorText;
-  int FEditCol = -1, FEditRow = -1;
-  TWinControl* FActiveEditorControl = nullptr;
-  TPlusStringGridCheck* FCellChecker = nullptr;
+  bool FMovingSelf = false, FHandlingMouse = false;
   int FTimerTicks = 0;
   // The button cell pressed with the mouse; -1 none.
   TPoint FPressedButton{-1, -1};
@@ -1372,24 +1206,6 @@ private:
   bool FDeselectOnRelease = false;
   bool FFixedButtonDown = false;
   TPoint FDblClickPoint{-1, -1};
-  TGridTransEdit* FFixedEditor = nullptr;
-  TGridCombo* FGridCombo = nullptr;
-  TGridUniCombo* FGridUniCombo = nullptr;
-  TGridSpin* FGridSpin = nullptr;
-  TGridEditBtn* FGridEditBtn = nullptr;
-  TGridUnitEditBtn* FGridUnitEditBtn = nullptr;
-  TGridUniEdit* FGridUniEdit = nullptr;
-  TGridUniEditBtn* FGridUniEditBtn = nullptr;
-  TGridUniMemo* FGridUniMemo = nullptr;
-  TGridCheckBox* FGridCheckBox = nullptr;
-  TGridButton* FGridButton = nullptr;
-  TGridDatePicker* FGridDatePicker = nullptr;
-  TPlusRichEdit* FRichEditor = nullptr;
-  TPlusRichEdit* FRichRenderer = nullptr;
-  TEditLink* FCellEditLink = nullptr;
-  TWinControl* FEditLinkControl = nullptr;
-  std::function<void(TMessage&)> FEditLinkOldProc;
-  bool FPopupClosed = false, FFillingEditor = false, FShowZeroDates = true, FPassingEditorKey = false;
 
 protected:
   void Paint() override;
@@ -1477,7 +1293,7 @@ private:
   std::unique_ptr<TControlLook> FControlLook;
   std::unique_ptr<TCellGraphic> FRowCheckGraphic = std::make_unique<TCellGraphic>();
   std::unique_ptr<TShowModified> FShowModified;
-  bool FEditorShowing = false, FDisjunctReplace = false, FBlinkOn = true;
+  bool FDisjunctReplace = false, FBlinkOn = true;
   int FLastTextWidth = 0, FLastTextHeight = 0;
   TColor FFixedGradientStart = 0xFFFFFF, FFixedGradientEnd = static_cast<TColor>(ColorToRGB(clBtnFace));
   int FZoomTotal = 0;

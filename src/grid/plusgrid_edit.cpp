@@ -49,19 +49,23 @@ double NumberPartOf(const std::string& Text) {
 
 TInplaceEdit* TPlusStringGrid::CreateEditor() { return new TPlusInplaceEdit(this); }
 
-void TPlusStringGrid::CreateEditorControls() {
-  if (Designing()) return;
+TPlusStringGrid& TGridEditing::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+void TGridEditing::CreateEditorControls() {
+  TPlusStringGrid& g = Grid();
+  if (g.ComponentState().Contains(csDesigning)) return;
   // Each made with the grid as owner and parent, hidden and disabled.
-  auto make = [this]<class T>(T*& Field) {
-    Field = new T(this);
-    Field->SetParent(this);
+  auto make = [&g]<class T>(T*& Field) {
+    Field = new T(&g);
+    Field->SetParent(&g);
     Field->SetVisible(false);
     Field->SetEnabled(false);
-    if constexpr (requires { Field->SetIsWinXP(true); }) Field->SetIsWinXP(FXPFlag);
+    if constexpr (requires { Field->SetIsWinXP(true); }) Field->SetIsWinXP(g.IsThemed());
   };
   make(FGridCombo);
   FGridCombo->OnCloseUp = [this](TObject*) {
-    if (OnComboCloseUp) OnComboCloseUp(this, Row(), RealColIndex(Col()));
+    TPlusStringGrid& g = Grid();
+    if (g.OnComboCloseUp) g.OnComboCloseUp(&g, g.Row(), g.RealColIndex(g.Col()));
   };
   make(FGridSpin);
   make(FGridUniEdit);
@@ -77,24 +81,26 @@ void TPlusStringGrid::CreateEditorControls() {
   make(FGridDatePicker);
 }
 
-void TPlusStringGrid::CreateRichEdits() {
+void TGridEditing::CreateRichEdits() {
+  TPlusStringGrid& g = Grid();
   // Both are children of the grid: the renderer stays hidden, the editor
   // shows over a cell while it edits.
-  FRichRenderer = new TPlusRichEdit(this);
-  FRichEditor = new TPlusRichEdit(this);
+  FRichRenderer = new TPlusRichEdit(&g);
+  FRichEditor = new TPlusRichEdit(&g);
   for (TPlusRichEdit* r : {FRichRenderer, FRichEditor}) {
     r->SetBorderStyle(bsNone);
     r->SetVisible(false);
-    r->SetParent(this);
+    r->SetParent(&g);
   }
   FRichRenderer->SetBounds(0, 0, 0, 0);
   FRichEditor->SetEnabled(false);
   FRichEditor->SetRequestResizeEvents(true);
 }
 
-void TPlusStringGrid::LoadRTFEditor(TCellAt At, TRichEdit* Editor) {
+void TGridEditing::LoadRTFEditor(TCellAt At, TRichEdit* Editor) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  const std::string s = GetCellText(ACol, ARow);
+  const std::string s = g.GetCellText(ACol, ARow);
   if (s.empty()) {
     Editor->SetText("");
     return;
@@ -105,16 +111,17 @@ void TPlusStringGrid::LoadRTFEditor(TCellAt At, TRichEdit* Editor) {
   Editor->LoadFromStream(&ms);
 }
 
-void TPlusStringGrid::SaveRTFEditor(TRichEdit* Editor, std::string& S) {
+void TGridEditing::SaveRTFEditor(TRichEdit* Editor, std::string& S) {
   TMemoryStream ms;
   Editor->SaveToStream(&ms);
   S.assign(reinterpret_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }
 
-void TPlusStringGrid::DetachEditors() {
+void TGridEditing::DetachEditors() {
+  TPlusStringGrid& g = Grid();
   if (FRichEditor) FRichEditor->DetachGrid();
   if (FRichRenderer) FRichRenderer->DetachGrid();
-  if (auto* e = dynamic_cast<TPlusInplaceEdit*>(InplaceEditor())) e->DetachGrid();
+  if (auto* e = dynamic_cast<TPlusInplaceEdit*>(g.InplaceEditor())) e->DetachGrid();
   if (FFixedEditor) FFixedEditor->DetachGrid();
   if (FGridCombo) FGridCombo->DetachGrid();
   if (FGridUniCombo) FGridUniCombo->DetachGrid();
@@ -131,7 +138,7 @@ void TPlusStringGrid::DetachEditors() {
   SetCellEditLink(nullptr);
 }
 
-TWinControl* TPlusStringGrid::EditorControl(TEditorType AType) {
+TWinControl* TGridEditing::EditorControl(TEditorType AType) {
   switch (AType) {
     case edSpinEdit:
     case edFloatSpinEdit:
@@ -158,18 +165,19 @@ TWinControl* TPlusStringGrid::EditorControl(TEditorType AType) {
   }
 }
 
-bool TPlusStringGrid::KeyOfEditorControl(unsigned Msg) const {
+bool TGridEditing::KeyOfEditorControl(unsigned Msg) const {
   if (Msg != WM_KEYDOWN && Msg != WM_KEYUP && Msg != WM_CHAR && Msg != WM_SYSKEYDOWN && Msg != WM_SYSKEYUP &&
       Msg != WM_SYSCHAR)
     return false;
   return !FPassingEditorKey && FEditorShowing && FActiveEditorControl && FActiveEditorControl->Focused();
 }
 
-void TPlusStringGrid::PassEditorKey(unsigned Msg, uint16_t Key) {
+void TGridEditing::PassEditorKey(unsigned Msg, uint16_t Key) {
+  TPlusStringGrid& g = Grid();
   const bool was = FPassingEditorKey;
   FPassingEditorKey = true;
   try {
-    Perform(Msg, Key, 0);
+    g.Perform(Msg, Key, 0);
   } catch (...) {
     FPassingEditorKey = was;
     throw;
@@ -177,25 +185,29 @@ void TPlusStringGrid::PassEditorKey(unsigned Msg, uint16_t Key) {
   FPassingEditorKey = was;
 }
 
-void TPlusStringGrid::OwnEditorChanged(const std::string& Text) {
+void TGridEditing::OwnEditorChanged(const std::string& Text) {
+  TPlusStringGrid& g = Grid();
   if (FFillingEditor) return;
-  if (OnEditChange) OnEditChange(this, Col(), Row(), Text);
+  if (g.OnEditChange) g.OnEditChange(&g, g.Col(), g.Row(), Text);
   const TEditorType t = FCurrentEditorType;
   const bool follows = t == edSpinEdit || (t >= edFloatSpinEdit && t <= edFloatEditBtn) || t == edEditBtn;
-  if (follows && FDefaultEditorUsed && FEditorShowing && !FHandlingMouse) SetEditText(CellOfGrid(Col(), Row()), Text);
+  if (follows && FDefaultEditorUsed && FEditorShowing && !g.HandlingMouse(TKey()))
+    g.SetEditText(CellOfGrid(g.Col(), g.Row()), Text);
 }
 
-std::u16string TPlusStringGrid::GetCurrentCellWideText() {
-  const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  return GetWideCell(CellOfGrid(b.X, b.Y));
+std::u16string TGridEditing::GetCurrentCellWideText() {
+  TPlusStringGrid& g = Grid();
+  const TPoint b = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  return g.GetWideCell(CellOfGrid(b.X, b.Y));
 }
 
-void TPlusStringGrid::SetCurrentCellWideText(const std::u16string& Value) {
-  const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  SetWideCell(CellOfGrid(b.X, b.Y), Value);
+void TGridEditing::SetCurrentCellWideText(const std::u16string& Value) {
+  TPlusStringGrid& g = Grid();
+  const TPoint b = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  g.SetWideCell(CellOfGrid(b.X, b.Y), Value);
 }
 
-void TPlusStringGrid::SplitValueAndUnit(const std::string& Text, std::string& Value, std::string& Unit) {
+void TGridEditing::SplitValueAndUnit(const std::string& Text, std::string& Value, std::string& Unit) {
   Value.clear();
   Unit.clear();
   for (char ch : Text) {
@@ -204,46 +216,53 @@ void TPlusStringGrid::SplitValueAndUnit(const std::string& Text, std::string& Va
   }
 }
 
-void TPlusStringGrid::GetEditorLook(TCellAt At, TColor& AColor, TFont* AFont) {
+void TGridEditing::GetEditorLook(TCellAt At, TColor& AColor, TFont* AFont) {
+  TPlusStringGrid& g = Grid();
   TBrush brush;
-  brush.SetColor(Color());
-  AFont->Assign(Font());
-  DoGetCellColor(At, {gdFocused}, &brush, AFont);
+  brush.SetColor(g.Color());
+  AFont->Assign(g.Font());
+  g.DoGetCellColor(At, {gdFocused}, &brush, AFont);
   AColor = brush.Color();
 }
 
-void TPlusStringGrid::ShowEditorControl(TWinControl* Control, TColor AColor, bool SetColor) {
+void TGridEditing::ShowEditorControl(TWinControl* Control, TColor AColor, bool SetColor) {
   Control->SetVisible(true);
   Control->SetEnabled(true);
   if (SetColor) Control->SetColor(AColor);
   if (Control->CanFocus()) Control->SetFocus();
 }
 
-void TPlusStringGrid::PostPendingChar(TWinControl* Control) {
+void TGridEditing::PostPendingChar(TWinControl* Control) {
   if (FPendingChar && Control && Control->HandleAllocated())
     PostMessage(Control->Handle(), WM_CHAR, static_cast<unsigned char>(FPendingChar), 0);
 }
 
-void TPlusStringGrid::HideOwnControl(TWinControl* Control) {
+void TGridEditing::HideOwnControl(TWinControl* Control) {
   if (!Control) return;
   Control->SetEnabled(false);
   Control->SetVisible(false);
 }
 
-bool TPlusStringGrid::IsCellEditable(TCellAt At) {
+bool TGridEditing::IsCellEditable(TCellAt At) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  if (!Options().Contains(goEditing) && !FEditingRestored && !FMouseActions->RangeSelectAndEdit()) return false;
-  const TPoint b = GetBaseCell(ACol, ARow);
-  if (!CanEditCell(CellOfGrid(b.X, b.Y))) return false;
-  return !IsFixedCell(CellOfGrid(DisplColIndex(b.X), b.Y));
+  if (!g.Options().Contains(goEditing) && !FEditingRestored && !g.MouseActions()->RangeSelectAndEdit()) return false;
+  const TPoint b = g.GetBaseCell(ACol, ARow);
+  if (!g.CanEditCell(CellOfGrid(b.X, b.Y))) return false;
+  return !g.IsFixedCell(CellOfGrid(g.DisplColIndex(b.X), b.Y));
 }
 
 bool TPlusStringGrid::CanEditShow() {
-  if (FValidating) return false;
-  bool answer = TBaseGrid::CanEditShow();
-  if (Designing()) return answer;
-  const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  if (answer && !FEditorShowing && HasCellControl(CellOfGrid(b.X, b.Y))) return false;
+  if (Validating()) return false;
+  return CanEditShowSteps(TBaseGrid::CanEditShow());
+}
+
+bool TGridEditing::CanEditShowSteps(bool LayerAnswer) {
+  TPlusStringGrid& g = Grid();
+  const bool answer = LayerAnswer;
+  if (g.ComponentState().Contains(csDesigning)) return answer;
+  const TPoint b = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  if (answer && !FEditorShowing && g.HasCellControl(CellOfGrid(b.X, b.Y))) return false;
   // An own control edits the cell already: the default editor stays away.
   if (answer && FEditorShowing && !IsDefaultEditorType(FCurrentEditorType)) return false;
   // A cell that cannot be edited never gets an editor, also before the
@@ -253,17 +272,17 @@ bool TPlusStringGrid::CanEditShow() {
     FSuppressEditChange = true;
     FEscapeText = GetCurrentCellText();
     {
-      const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
-      FEscapeMark = CellMark(base.X, base.Y);
+      const TPoint base = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+      FEscapeMark = g.CellMark(base.X, base.Y);
     }
     // The edit starts from what the cell holds now.
-    if (!FValidatePending) MarkEditStart(CurrentCell());
-    FCurrentEditorType = FDefaultEditor;
-    if (OnGetEditorType) OnGetEditorType(this, b.X, b.Y, FCurrentEditorType);
+    if (!g.ValidatePending()) g.MarkEditStart(g.CurrentCell());
+    FCurrentEditorType = g.DefaultEditor();
+    if (g.OnGetEditorType) g.OnGetEditorType(&g, b.X, b.Y, FCurrentEditorType);
     if (FCurrentEditorType == edNone) return false;
     FEditorShowing = true;
     if (!IsDefaultEditorType(FCurrentEditorType)) {
-      const TPoint db = GetBaseCell(Col(), Row());
+      const TPoint db = g.GetBaseCell(g.Col(), g.Row());
       ShowCellEditor(CellOfGrid(db.X, db.Y));
       FEditorJustShown = true;
       return false;
@@ -272,22 +291,23 @@ bool TPlusStringGrid::CanEditShow() {
   }
   if (answer) {
     FEditorJustShown = true;
-    FValidatePending = true;
+    g.PendValidation(TKey());
   }
   return answer;
 }
 
-void TPlusStringGrid::ShowCellEditor(TCellAt At) {
+void TGridEditing::ShowCellEditor(TCellAt At) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  FValidatePending = true;
+  g.PendValidation(TKey());
   FSpecialEditorOpen = true;
-  const TRect r = GetMergedCellRect(ACol, ARow);
-  const int C = RealColIndex(ACol);
+  const TRect r = g.GetMergedCellRect(ACol, ARow);
+  const int C = g.RealColIndex(ACol);
   TColor color = clWindow;
   TFont font;
   GetEditorLook(At, color, &font);
   FActiveEditorControl = nullptr;
-  if (FCurrentEditorType != edCustom) FLastValidationPassed = true;
+  if (FCurrentEditorType != edCustom) g.ClearRefusal(TKey());
   TWinControl* control = EditorControl(FCurrentEditorType);
   if (FCurrentEditorType == edCustom) {
     ShowCustomEditor(r, C, ARow, color, &font);
@@ -302,14 +322,14 @@ void TPlusStringGrid::ShowCellEditor(TCellAt At) {
   TEditorPlace at;
   at.Cell = r;
   // Right to left the cell's grid line lies on its left.
-  at.L = r.Left + (UseRightToLeftAlignment() ? 1 : 0);
+  at.L = r.Left + (g.UseRightToLeftAlignment() ? 1 : 0);
   at.T = r.Top;
   at.W = r.Right - at.L - 1;
   at.H = r.Bottom - r.Top - 1;
   at.Col = C;
   at.Row = ARow;
   at.Color = color;
-  const std::string text = GetEditText(CellOfGrid(ACol, ARow));
+  const std::string text = g.GetEditText(CellOfGrid(ACol, ARow));
   // The editor is filled before it is shown; filling is no edit.
   FFillingEditor = true;
   try {
@@ -361,7 +381,7 @@ void TPlusStringGrid::ShowCellEditor(TCellAt At) {
 
 // The combos: closed, styled and placed before they are filled.
 template <class TCombo>
-void TPlusStringGrid::PlaceComboEditor(TCombo* Combo, const TEditorPlace& At, bool List) {
+void TGridEditing::PlaceComboEditor(TCombo* Combo, const TEditorPlace& At, bool List) {
   if (Combo->DroppedDown()) Combo->SetDroppedDown(false);
   Combo->SetStyle(List ? csDropDownList : csDropDown);
   Combo->SetBounds(At.L, At.T, At.W, At.H);
@@ -369,23 +389,25 @@ void TPlusStringGrid::PlaceComboEditor(TCombo* Combo, const TEditorPlace& At, bo
 
 // Then shown, flat in the soft looks, with their list as wide as asked.
 template <class TCombo>
-void TPlusStringGrid::ShowComboEditor(TCombo* Combo, const TEditorPlace& At) {
-  const bool flat = FLook == glSoft || FLook == glQRB || FLook == glXP || FLook == glListView;
+void TGridEditing::ShowComboEditor(TCombo* Combo, const TEditorPlace& At) {
+  TPlusStringGrid& g = Grid();
+  const bool flat = g.Look() == glSoft || g.Look() == glQRB || g.Look() == glXP || g.Look() == glListView;
   Combo->SetVisible(true);
   Combo->SetEnabled(true);
   Combo->SetColor(At.Color);
   Combo->SetFlat(flat);
   Combo->SetEtched(flat);
-  if (FNavigation->AutoComboDropSize()) Combo->SizeDropDownToItems(Canvas());
+  if (g.Navigation()->AutoComboDropSize()) Combo->SizeDropDownToItems(g.Canvas());
   else if (Combo->DropWidth() > 0) Combo->Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(Combo->DropWidth()), 0);
   if (Combo->CanFocus()) Combo->SetFocus();
 }
 
 // The spin edit of the integer, float, time and date spin cells.
-void TPlusStringGrid::OpenSpinEditor(const TEditorPlace& At, const std::string& Text) {
+void TGridEditing::OpenSpinEditor(const TEditorPlace& At, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
   TGridSpin* sp = FGridSpin;
   sp->SetBounds(At.L, At.T, At.W, At.H);
-  sp->SetExcelStyleDecimalSeparator(FExcelStyleDecimalSeparator);
+  sp->SetExcelStyleDecimalSeparator(g.ExcelStyleDecimalSeparator());
   if (FCurrentEditorType == edSpinEdit) {
     sp->SetSpinType(sptNormal);
     sp->SetValue(LeadingInteger(Text));
@@ -405,18 +427,19 @@ void TPlusStringGrid::OpenSpinEditor(const TEditorPlace& At, const std::string& 
 }
 
 // The combo of edComboEdit and edComboList cells; a list missing the cell's text reports its first item.
-void TPlusStringGrid::OpenComboEditor(const TEditorPlace& At, const std::string& Text) {
+void TGridEditing::OpenComboEditor(const TEditorPlace& At, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
   TGridCombo* cb = FGridCombo;
   const bool list = FCurrentEditorType == edComboList;
   PlaceComboEditor(cb, At, list);
   if (list) {
-    int i = cb->Items()->IndexOf(GetCellText(At.Col, At.Row));
+    int i = cb->Items()->IndexOf(g.GetCellText(At.Col, At.Row));
     if (i < 0) {
       i = 0;
       if (cb->Items()->Count() > 0) {
         const std::string first = cb->Items()->Strings(0);
-        if (OnComboChange) OnComboChange(this, At.Col, At.Row, 0, first);
-        if (OnComboObjectChange) OnComboObjectChange(this, At.Col, At.Row, 0, first, cb->Items()->Objects(0));
+        if (g.OnComboChange) g.OnComboChange(&g, At.Col, At.Row, 0, first);
+        if (g.OnComboObjectChange) g.OnComboObjectChange(&g, At.Col, At.Row, 0, first, cb->Items()->Objects(0));
       }
     }
     cb->SetItemIndex(i);
@@ -426,25 +449,27 @@ void TPlusStringGrid::OpenComboEditor(const TEditorPlace& At, const std::string&
     cb->SetText(Text);
   }
   ShowComboEditor(cb, At);
-  if (FNavigation->EditSelectAll()) cb->SelectAll();
+  if (g.Navigation()->EditSelectAll()) cb->SelectAll();
   else cb->SetSelStart(static_cast<int>(Utf8ToUtf16(cb->Text()).size()));
-  if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
+  if (g.MouseActions()->DirectComboDrop()) cb->SetDroppedDown(true);
   PostPendingChar(cb);
 }
 
 // The edit with a button of edEditBtn, edNumericEditBtn and edFloatEditBtn cells.
-void TPlusStringGrid::OpenEditBtnEditor(const TEditorPlace& At, const std::string& Text) {
+void TGridEditing::OpenEditBtnEditor(const TEditorPlace& At, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
   TGridEditBtn* eb = FGridEditBtn;
   eb->SetBounds(At.L, At.T, At.W, eb->Height());
   eb->SetText(Text);
-  eb->SetMaxLength(FMaxEditLength);
+  eb->SetMaxLength(g.MaxEditLength());
   ShowEditorControl(eb, At.Color, true);
   eb->SetHeight(At.H);
   PostPendingChar(eb);
 }
 
 // The date and time picker; a text that is no date or time opens with now.
-void TPlusStringGrid::OpenDatePicker(const TEditorPlace& At, const std::string& Text) {
+void TGridEditing::OpenDatePicker(const TEditorPlace& At, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
   TGridDatePicker* dp = FGridDatePicker;
   dp->SetEscaped(false);
   dp->SetBounds(At.L, At.T, At.W, dp->Height() < At.H ? At.H : dp->Height());
@@ -459,20 +484,21 @@ void TPlusStringGrid::OpenDatePicker(const TEditorPlace& At, const std::string& 
     dp->SetDateTime(!Text.empty() && TryStrToDateTime(Text, v) ? v : Now());
   }
   ShowEditorControl(dp, At.Color, true);
-  if (FCurrentEditorType != edTimeEdit && FMouseActions->DirectDateDrop()) dp->Perform(WM_KEYDOWN, VK_F4, 0);
+  if (FCurrentEditorType != edTimeEdit && g.MouseActions()->DirectDateDrop()) dp->Perform(WM_KEYDOWN, VK_F4, 0);
 }
 
 // The rich edit, loaded with the cell's formatted text.
-void TPlusStringGrid::OpenRichEditor(const TEditorPlace& At) {
+void TGridEditing::OpenRichEditor(const TEditorPlace& At) {
+  TPlusStringGrid& g = Grid();
   TPlusRichEdit* re = FRichEditor;
-  re->SetParent(this);
+  re->SetParent(&g);
   re->SetBorderStyle(bsNone);
   re->SetHideSelection(false);
   re->SetBounds(At.L, At.T, At.W, At.H);
   // Loading asks for sizes the row must not follow.
   re->Lock();
   LoadRTFEditor(CellOfGrid(At.Col, At.Row), re);
-  if (FNavigation->EditSelectAll()) re->SelectAll();
+  if (g.Navigation()->EditSelectAll()) re->SelectAll();
   ShowEditorControl(re, At.Color, true);
   re->SetFormattingRect(Rect(2, 2, At.Cell.Right - At.Cell.Left - 2, At.Cell.Bottom - At.Cell.Top - 2));
   PostPendingChar(re);
@@ -480,10 +506,11 @@ void TPlusStringGrid::OpenRichEditor(const TEditorPlace& At) {
 }
 
 // The value-and-unit editor: the value in the edit, the unit apart.
-void TPlusStringGrid::OpenUnitEditor(const TEditorPlace& At, const std::string& Text) {
+void TGridEditing::OpenUnitEditor(const TEditorPlace& At, const std::string& Text) {
+  TPlusStringGrid& g = Grid();
   TGridUnitEditBtn* ub = FGridUnitEditBtn;
   ub->SetBounds(At.L, At.T, At.W, ub->Height());
-  ub->SetMaxLength(FMaxEditLength);
+  ub->SetMaxLength(g.MaxEditLength());
   std::string value, unit;
   SplitValueAndUnit(Text, value, unit);
   ub->SetUnitID(unit);
@@ -494,9 +521,10 @@ void TPlusStringGrid::OpenUnitEditor(const TEditorPlace& At, const std::string& 
 }
 
 // The Unicode edit, memo and edit with a button, with the wide text OnGetEditWideText gives.
-void TPlusStringGrid::OpenWideEditor(const TEditorPlace& At, TWinControl* Control) {
-  std::u16string value = GetWideCell(CellOfGrid(At.Col, At.Row));
-  if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
+void TGridEditing::OpenWideEditor(const TEditorPlace& At, TWinControl* Control) {
+  TPlusStringGrid& g = Grid();
+  std::u16string value = g.GetWideCell(CellOfGrid(At.Col, At.Row));
+  if (g.OnGetEditWideText) g.OnGetEditWideText(&g, At.Col, At.Row, value);
   if (FCurrentEditorType == edUniEditBtn) {
     FGridUniEditBtn->SetBounds(At.L, At.T, At.W, At.H);
     FGridUniEditBtn->SetText(value);
@@ -504,7 +532,7 @@ void TPlusStringGrid::OpenWideEditor(const TEditorPlace& At, TWinControl* Contro
     // Inside the cell's margins.
     constexpr int mx = 2, my = 2;
     Control->SetBounds(At.L + mx + 2, At.T + my + 2, At.W - 2 * mx - 2, At.H - 2 * my - 2);
-    Control->Font()->Assign(Font());
+    Control->Font()->Assign(g.Font());
     if (FCurrentEditorType == edUniEdit) FGridUniEdit->SetText(value);
     else FGridUniMemo->SetText(value);
   }
@@ -513,12 +541,13 @@ void TPlusStringGrid::OpenWideEditor(const TEditorPlace& At, TWinControl* Contro
 }
 
 // The Unicode combo of edUniComboEdit and edUniComboList cells.
-void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
+void TGridEditing::OpenUniComboEditor(const TEditorPlace& At) {
+  TPlusStringGrid& g = Grid();
   TGridUniCombo* cb = FGridUniCombo;
   const bool list = FCurrentEditorType == edUniComboList;
   PlaceComboEditor(cb, At, list);
-  std::u16string value = GetWideCell(CellOfGrid(At.Col, At.Row));
-  if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
+  std::u16string value = g.GetWideCell(CellOfGrid(At.Col, At.Row));
+  if (g.OnGetEditWideText) g.OnGetEditWideText(&g, At.Col, At.Row, value);
   if (list) {
     int i = cb->Items()->IndexOf(value);
     // A list always shows one of its items.
@@ -528,18 +557,19 @@ void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
     // An editable combo keeps the cell's text even when no item has it.
     cb->SetText(value);
   }
-  cb->Font()->Assign(Font());
+  cb->Font()->Assign(g.Font());
   ShowComboEditor(cb, At);
-  if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
+  if (g.MouseActions()->DirectComboDrop()) cb->SetDroppedDown(true);
 }
 
-void TPlusStringGrid::StoreCellEditorValue(TCellAt At) {
+void TGridEditing::StoreCellEditorValue(TCellAt At) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   // What an editor hands the cell is the user's.
-  TUserText user(this);
+  TStringGrid::TUserText user(&g);
   FStoringEditor = true;
   FPendingChar = 0;
-  const int c = RealColIndex(ACol);
+  const int c = g.RealColIndex(ACol);
   switch (FCurrentEditorType) {
     case edSpinEdit:
     case edFloatSpinEdit:
@@ -550,7 +580,7 @@ void TPlusStringGrid::StoreCellEditorValue(TCellAt At) {
       if (!sp) break;
       std::string v;
       if (FCurrentEditorType == edSpinEdit) v = IntToStr(sp->Value());
-      else if (FCurrentEditorType == edFloatSpinEdit) v = Format(FFloatFormat, {sp->FloatValue()});
+      else if (FCurrentEditorType == edFloatSpinEdit) v = Format(g.FloatFormat(), {sp->FloatValue()});
       else if (FCurrentEditorType == edTimeSpinEdit) v = sp->Text();
       else {
         const TDateTime d = sp->DateValue();
@@ -624,8 +654,8 @@ void TPlusStringGrid::StoreCellEditorValue(TCellAt At) {
       std::u16string value = GetWideText(ctl);
       // The validation that follows the store checks what was stored.
       FLastWideEditorText = value;
-      if (OnSetEditWideText) OnSetEditWideText(this, c, ARow, value);
-      SetWideCell(CellOfGrid(c, ARow), value);
+      if (g.OnSetEditWideText) g.OnSetEditWideText(&g, c, ARow, value);
+      g.SetWideCell(CellOfGrid(c, ARow), value);
       HideOwnControl(ctl);
       break;
     }
@@ -636,54 +666,60 @@ void TPlusStringGrid::StoreCellEditorValue(TCellAt At) {
   FSpecialEditorOpen = false;
 }
 
-void TPlusStringGrid::SetCellFromEditor(TCellAt At, const std::string& Value) {
+void TGridEditing::SetCellFromEditor(TCellAt At, const std::string& Value) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  SetEditText(CellOfGrid(DisplColIndex(ACol), ARow), Value);
-  SetCellText(ACol, ARow, Value);
+  g.SetEditText(CellOfGrid(g.DisplColIndex(ACol), ARow), Value);
+  g.SetCellText(ACol, ARow, Value);
 }
 
-void TPlusStringGrid::KeepEscapedMark(const std::string& Text, const TCellMark& Mark) {
-  const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
-  if (GetCellRaw(base.X, base.Y) == Text) SetCellMark(base.X, base.Y, Mark);
+void TGridEditing::KeepEscapedMark(const std::string& Text, const TStringGrid::TCellMark& Mark) {
+  TPlusStringGrid& g = Grid();
+  const TPoint base = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  if (g.GetCellRaw(base.X, base.Y) == Text) g.MarkCell(TKey(), base, Mark);
 }
 
-void TPlusStringGrid::RestoreEditedCell() {
-  SetCellText(RealColIndex(Col()), Row(), FEscapeText);
-  SetEditText(CellOfGrid(Col(), Row()), GetCellText(RealColIndex(Col()), Row()));
+void TGridEditing::RestoreEditedCell() {
+  TPlusStringGrid& g = Grid();
+  g.SetCellText(g.RealColIndex(g.Col()), g.Row(), FEscapeText);
+  g.SetEditText(CellOfGrid(g.Col(), g.Row()), g.GetCellText(g.RealColIndex(g.Col()), g.Row()));
   // The text is back as it was: the user's, or the program's.
-  const TPoint base = GetBaseCell(RealColIndex(Col()), Row());
-  SetCellMark(base.X, base.Y, FEscapeMark);
+  const TPoint base = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  g.MarkCell(TKey(), base, FEscapeMark);
 }
 
-void TPlusStringGrid::EndCellEdit() {
+void TGridEditing::EndCellEdit() {
+  TPlusStringGrid& g = Grid();
   if (!FEditorShowing) return;
-  HideEditor();
-  StoreCellEditorValue(CurrentCell());
+  g.HideEditor();
+  StoreCellEditorValue(g.CurrentCell());
   FEditorShowing = false;
-  SelectCell(CellOfGrid(Col(), Row()));
+  g.SelectCurrentCell(TKey());
 }
 
-void TPlusStringGrid::LeaveEditorByKey(uint16_t Key, TShiftState Shift) {
+void TGridEditing::LeaveEditorByKey(uint16_t Key, TShiftState Shift) {
+  TPlusStringGrid& g = Grid();
   FLeavingByKey = true;
   EndCellEdit();
   if (Key == VK_TAB || (Key >= VK_LEFT && Key <= VK_DOWN)) {
     uint16_t k = Key;
-    KeyDown(k, Shift);
+    g.EditorKeyDown(k, Shift);
   }
-  const bool alwaysEdit = FNavigation->AlwaysEdit();
-  FNavigation->SetAlwaysEdit(false);
-  if (CanFocus()) SetFocus();
-  if (Key == VK_RETURN) AdvanceFromCell(CurrentCell(), false, false, true, true, false);
-  FNavigation->SetAlwaysEdit(alwaysEdit);
+  const bool alwaysEdit = g.Navigation()->AlwaysEdit();
+  g.Navigation()->SetAlwaysEdit(false);
+  if (g.CanFocus()) g.SetFocus();
+  if (Key == VK_RETURN) g.AdvanceFromCell(g.CurrentCell(), false, false, true, true, false);
+  g.Navigation()->SetAlwaysEdit(alwaysEdit);
   FLeavingByKey = false;
 }
 
-void TPlusStringGrid::ReopenEditor() {
-  const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  if (HasCellControl(CellOfGrid(b.X, b.Y))) return;
-  if (Row() < TopRow()) SetTopRow(Row());
-  if (Col() < LeftCol()) SetLeftCol(Col());
-  FEditStartText = GetCurrentCellText();
+void TGridEditing::ReopenEditor() {
+  TPlusStringGrid& g = Grid();
+  const TPoint b = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  if (g.HasCellControl(CellOfGrid(b.X, b.Y))) return;
+  if (g.Row() < g.TopRow()) g.SetTopRow(g.Row());
+  if (g.Col() < g.LeftCol()) g.SetLeftCol(g.Col());
+  g.RestartEditFrom(TKey(), GetCurrentCellText());
   // An own control that still edits the cell keeps it; it takes the focus back.
   if (FEditorShowing && !IsDefaultEditorType(FCurrentEditorType)) {
     if (FActiveEditorControl && FActiveEditorControl->Visible() && FActiveEditorControl->CanFocus() &&
@@ -691,18 +727,19 @@ void TPlusStringGrid::ReopenEditor() {
       FActiveEditorControl->SetFocus();
     return;
   }
-  ShowEditor();
+  g.ShowEditor();
 }
 
-void TPlusStringGrid::NotifyEditingDone(TCellAt At) {
+void TGridEditing::NotifyEditingDone(TCellAt At) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  if (OnEditingDone) OnEditingDone(this);
-  if (HandleAllocated())
-    PostMessage(Handle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
-  if (FSearchFooter->Visible() && FSearchPanel) {
+  if (g.OnEditingDone) g.OnEditingDone(&g);
+  if (g.HandleAllocated())
+    PostMessage(g.Handle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
+  if (g.SearchFooter()->Visible() && g.HasSearchPanel()) {
     // The search box may stand for the edited cells: it is drawn again.
-    FSearchPanel->Repaint();
-    if (TEdit* e = FSearchPanel->SearchEdit()) {
+    g.SearchPanel()->Repaint();
+    if (TEdit* e = g.SearchPanel()->SearchEdit()) {
       e->SetWidth(e->Width() + 1);
       e->SetWidth(e->Width() - 1);
     }
@@ -717,12 +754,13 @@ void TPlusStringGrid::Dispatch(TMessage& Message) {
   TBaseGrid::Dispatch(Message);
 }
 
-void TPlusStringGrid::DefaultEditorChanged(const std::string& Text) {
-  if (!FSuppressEditChange && OnEditChange) OnEditChange(this, Col(), Row(), Text);
+void TGridEditing::DefaultEditorChanged(const std::string& Text) {
+  TPlusStringGrid& g = Grid();
+  if (!FSuppressEditChange && g.OnEditChange) g.OnEditChange(&g, g.Col(), g.Row(), Text);
   // The cell follows each keystroke, so that painting and the hooks see it.
-  if (FDefaultEditorUsed && FEditorShowing && !FHandlingMouse && IsDefaultEditorType(FCurrentEditorType)) {
-    TUserText user(this);
-    SetEditText(CellOfGrid(Col(), Row()), Text);
+  if (FDefaultEditorUsed && FEditorShowing && !g.HandlingMouse(TKey()) && IsDefaultEditorType(FCurrentEditorType)) {
+    TStringGrid::TUserText user(&g);
+    g.SetEditText(CellOfGrid(g.Col(), g.Row()), Text);
   }
 }
 
@@ -730,7 +768,7 @@ void TPlusStringGrid::DefaultEditorChanged(const std::string& Text) {
 
 std::string TPlusStringGrid::GetEditText(TGridCell At) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  FSuppressEditChange = true;
+  SetSuppressEditChange(true);
   TAlignment h = taLeftJustify;
   TVAlignment v = vtaTop;
   const int rc = RealColIndex(ACol);
@@ -751,29 +789,34 @@ void TPlusStringGrid::SetEditText(TGridCell At, const std::string& Value) {
   RepaintCell(CellOfGrid(DisplColIndex(b.X), b.Y));
 }
 
-std::string TPlusStringGrid::GetCurrentCellText() {
-  const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  return GetCellRaw(b.X, b.Y);
+std::string TGridEditing::GetCurrentCellText() {
+  TPlusStringGrid& g = Grid();
+  const TPoint b = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  return g.GetCellRaw(b.X, b.Y);
 }
 
-void TPlusStringGrid::SetCurrentCellText(const std::string& Value) {
-  const TPoint b = GetBaseCell(RealColIndex(Col()), Row());
-  SetCellText(b.X, b.Y, Value);
+void TGridEditing::SetCurrentCellText(const std::string& Value) {
+  TPlusStringGrid& g = Grid();
+  const TPoint b = g.GetBaseCell(g.RealColIndex(g.Col()), g.Row());
+  g.SetCellText(b.X, b.Y, Value);
 }
 
-void TPlusStringGrid::SetCurrentCellEditText(const std::string& Value) {
+void TGridEditing::SetCurrentCellEditText(const std::string& Value) {
+  TPlusStringGrid& g = Grid();
   // The setter finds the base cell and the real column itself.
-  SetEditText(CellOfGrid(Col(), Row()), Value);
+  g.SetEditText(CellOfGrid(g.Col(), g.Row()), Value);
 }
 
-std::string TPlusStringGrid::GetCellPlainText(TCellAt At) {
+std::string TGridEditing::GetCellPlainText(TCellAt At) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  return HTMLToPlainText(GetCellText(ACol, ARow));
+  return HTMLToPlainText(g.GetCellText(ACol, ARow));
 }
 
-std::string TPlusStringGrid::EllipsClick(const std::string& S) {
+std::string TGridEditing::EllipsClick(const std::string& S) {
+  TPlusStringGrid& g = Grid();
   std::string v = S;
-  if (OnEllipsClick) OnEllipsClick(this, RealColIndex(Col()), Row(), v);
+  if (g.OnEllipsClick) g.OnEllipsClick(&g, g.RealColIndex(g.Col()), g.Row(), v);
   return v;
 }
 
@@ -795,9 +838,21 @@ bool TPlusStringGrid::CanInsertRow(int ARow, bool CanInsert) {
   return CanInsert;
 }
 
-void TPlusStringGrid::SetCellChecker(TPlusStringGridCheck* v) {
-  if (v == FCellChecker) return;
-  if (FCellChecker) FCellChecker->RemoveFreeNotification(this);
-  FCellChecker = v;
-  if (v) v->FreeNotification(this);
+// The fixed-cell editor, made when first needed.
+void TGridEditing::ShowFixedCellEditor(TCellAt At) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  if (!FFixedEditor) FFixedEditor = new TGridTransEdit(&g);
+  if (FFixedEditor->Visible() && !FFixedEditor->FinishEdit()) return;
+  // A header's hook starts from false and the editor opens while it stays
+  // false: a handler sets it to keep the header as it is. A read-only mark
+  // answers false before any handler is asked.
+  if (g.CanEditCell(CellOfGrid(g.RealColIndex(ACol), ARow), false)) return;
+  const TRect r = g.GetMergedCellRect(ACol, ARow);
+  FFixedEditor->SetBounds(r.Left + 1, r.Top + 1, r.Right - r.Left - 2, r.Bottom - r.Top - 2);
+  FFixedEditor->SetText(g.GetCellText(ACol, ARow));
+  FFixedEditor->SetCol(ACol);
+  FFixedEditor->SetRow(ARow);
+  FFixedEditor->SetVisible(true);
+  FFixedEditor->SetFocus();
 }

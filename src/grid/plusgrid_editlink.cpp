@@ -76,7 +76,7 @@ void TEditLink::ActivateEditor(bool Value) {
     if (!c->Visible()) c->SetVisible(true);
     if (!c->Enabled()) c->SetEnabled(true);
   }
-  FGrid->HookEditLinkControl(c);
+  TGridEditorDoor::HookEditLinkControl(*FGrid, c);
   if (Value) {
     if (c->CanFocus()) c->SetFocus();
   } else if (FGrid->CanFocus()) {
@@ -98,7 +98,7 @@ void TEditLink::ShowEditorControl(bool Value) {
 void TEditLink::HideEditorControl() {
   TWinControl* c = EditorControl();
   if (!c) return;
-  if (FGrid) FGrid->UnhookEditLinkControl(c);
+  if (FGrid) TGridEditorDoor::UnhookEditLinkControl(*FGrid, c);
   c->SetVisible(false);
 }
 
@@ -127,7 +127,7 @@ void TEditLink::PopupDeactivated() {
     return;
   }
   EndPopupEdit();
-  FGrid->SetPopupClosed(true);
+  TGridEditorDoor::NotePopupClosed(*FGrid);
 }
 
 void TEditLink::FocusGridForced() {
@@ -191,32 +191,46 @@ void TEditLink::HandleEditorKey(TObject*, uint16_t& Key, TShiftState Shift) {
 // ---------------------------------------------------------------------------
 // The grid's side of the link
 
-void TPlusStringGrid::SetCellEditLink(TEditLink* v) {
-  if (v == FCellEditLink) return;
-  if (FCellEditLink) FCellEditLink->RemoveFreeNotification(this);
-  FCellEditLink = v;
-  if (v) v->FreeNotification(this);
+void TGridEditing::ForgetEditLink(const TComponent* C) {
+  if (C == FCellEditLink) FCellEditLink = nullptr;
+  if (C == FEditLinkControl) {
+    FEditLinkControl = nullptr;
+    FEditLinkOldProc = nullptr;
+  }
 }
 
-void TPlusStringGrid::HookEditLinkControl(TWinControl* Control) {
+bool TGridEditing::ExchangeLeavingByKey(bool Leaving) { return std::exchange(FLeavingByKey, Leaving); }
+
+void TGridEditing::SetCellEditLink(TEditLink* v) {
+  TPlusStringGrid& g = Grid();
+  if (v == FCellEditLink) return;
+  if (FCellEditLink) FCellEditLink->RemoveFreeNotification(&g);
+  FCellEditLink = v;
+  if (v) v->FreeNotification(&g);
+}
+
+void TGridEditing::HookEditLinkControl(TWinControl* Control) {
+  TPlusStringGrid& g = Grid();
   if (!Control || Control == FEditLinkControl) return;
   if (FEditLinkControl) UnhookEditLinkControl(FEditLinkControl);
   FEditLinkControl = Control;
   FEditLinkOldProc = Control->WindowProc;
-  Control->FreeNotification(this);
+  Control->FreeNotification(&g);
   Control->WindowProc = [this](TMessage& M) { EditLinkWindowProc(M); };
 }
 
-void TPlusStringGrid::UnhookEditLinkControl(TWinControl* Control) {
+void TGridEditing::UnhookEditLinkControl(TWinControl* Control) {
+  TPlusStringGrid& g = Grid();
   if (!Control || Control != FEditLinkControl) return;
   Control->WindowProc = FEditLinkOldProc;
-  Control->RemoveFreeNotification(this);
+  Control->RemoveFreeNotification(&g);
   FEditLinkControl = nullptr;
   FEditLinkOldProc = nullptr;
 }
 
-void TPlusStringGrid::EditLinkWindowProc(TMessage& M) {
-  if (M.Msg == WM_GETDLGCODE && Options().Contains(goTabs)) {
+void TGridEditing::EditLinkWindowProc(TMessage& M) {
+  TPlusStringGrid& g = Grid();
+  if (M.Msg == WM_GETDLGCODE && g.Options().Contains(goTabs)) {
     M.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
     return;
   }
@@ -225,19 +239,20 @@ void TPlusStringGrid::EditLinkWindowProc(TMessage& M) {
   if (proc) proc(M);
 }
 
-void TPlusStringGrid::ShowCustomEditor(const TRect& R, int C, int ARow, TColor AColor, TFont* AFont) {
+void TGridEditing::ShowCustomEditor(const TRect& R, int C, int ARow, TColor AColor, TFont* AFont) {
+  TPlusStringGrid& g = Grid();
   TEditLink* link = FCellEditLink;
   if (!link) return;
   FEditorShowing = true;
-  link->SetGrid(this);
+  link->SetGrid(&g);
   link->SetEditCell(CellOfGrid(C, ARow));
-  TWinControl* parent = this;
+  TWinControl* parent = &g;
   TRect place = R;
   if (link->EditStyle() == esPopup) {
     if (link->AutoPopupWidth()) link->SetPopupWidth(R.Right - R.Left);
     TForm* form = link->NeedPopupForm();
     TPoint at{link->PopupLeft(), link->PopupTop()};
-    if (at.X == -1 || at.Y == -1) at = ClientToScreen(TPoint{R.Left, R.Top});
+    if (at.X == -1 || at.Y == -1) at = g.ClientToScreen(TPoint{R.Left, R.Top});
     form->SetBounds(at.X, at.Y, link->PopupWidth(), link->PopupHeight());
     form->Show();
     form->SetBounds(at.X, at.Y, link->PopupWidth(), link->PopupHeight());
@@ -249,15 +264,15 @@ void TPlusStringGrid::ShowCustomEditor(const TRect& R, int C, int ARow, TColor A
   link->ShowEditorControl(true);
   link->ApplyCellLook(AColor, AFont);
   link->ApplyEditorSettings();
-  if (OnGetEditorProp) OnGetEditorProp(this, C, ARow, link);
-  link->WriteEditorValue(GetEditText(CellOfGrid(DisplColIndex(C), ARow)));
+  if (g.OnGetEditorProp) g.OnGetEditorProp(&g, C, ARow, link);
+  link->WriteEditorValue(g.GetEditText(CellOfGrid(g.DisplColIndex(C), ARow)));
   link->ActivateEditor(true);
   TWinControl* control = link->EditorControl();
   PostPendingChar(control);
   FActiveEditorControl = control;
 }
 
-void TPlusStringGrid::StoreCustomEditor(int C, int ARow) {
+void TGridEditing::StoreCustomEditor(int C, int ARow) {
   TEditLink* link = FCellEditLink;
   SetCellFromEditor(CellOfGrid(C, ARow), link->ReadEditorValue());
   if (link->EditStyle() != esPopup) link->ShowEditorControl(false);

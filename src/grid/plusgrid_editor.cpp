@@ -284,7 +284,7 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
     const TStringGrid::TCellMark mark = g->EscapeMark();
     SetText(before);
     g->EndCellEdit();
-    g->KeepEscapedMark(before, mark);
+    TGridEditorDoor::KeepEscapedMark(*g, before, mark);
   }
   if (key == VK_RETURN && ctrl && !nav->AllowCtrlEnter()) return;
   if (key == VK_TAB && g->Options().Contains(goTabs)) {
@@ -298,9 +298,9 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   }
   // Up from the first line, Down from the last leave the cell.
   if ((key == VK_UP && CaretOnFirstLine()) || (key == VK_DOWN && CaretOnLastLine())) {
-    g->SetValidating(true);
+    TGridEditorDoor::SetValidating(*g, true);
     g->SetCurrentCellText(Text());
-    g->SetValidating(false);
+    TGridEditorDoor::SetValidating(*g, false);
     if (!g->ValidateCell(Text())) {
       // What the rejection settled on: the handler's own value, or the
       // starting text.
@@ -336,7 +336,7 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   if (leftCell && Visible() && g->EditorShowing() && g->Col() == fromCol && g->Row() == fromRow) {
     // No row to go to (the first or the last): the edit goes on from the
     // value just stored, and what is typed next is validated and stored too.
-    g->SetValidatePending(true);
+    TGridEditorDoor::SetValidatePending(*g, true);
     leftCell = false;
   }
   if (leftCell && g->MouseActions()->DisjunctRowSelect()) {
@@ -352,7 +352,7 @@ void TPlusInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     if ((Key == VK_UP && !CaretOnFirstLine()) || (Key == VK_DOWN && !CaretOnLastLine())) return;
     if (Key == VK_BACK || Key == VK_DELETE) FCompletion = false;
     else if (Key == VK_RETURN) {
-      if (!FPlusGrid->Navigation()->AllowCtrlEnter()) FPlusGrid->SetValidatePending(false);
+      if (!FPlusGrid->Navigation()->AllowCtrlEnter()) TGridEditorDoor::SetValidatePending(*FPlusGrid, false);
       if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) GrowRowForLine();
     } else if (Key != VK_UP && Key != VK_DOWN) FCompletion = true;
   }
@@ -536,7 +536,7 @@ void TPlusInplaceEdit::Paste() {
 void TPlusInplaceEdit::WMSetFocus(TMessage& M) {
   TInplaceEdit::WMSetFocus(M);
   if (!FPlusGrid) return;
-  FPlusGrid->SetSuppressEditChange(false);
+  TGridEditorDoor::SetSuppressEditChange(*FPlusGrid, false);
   if (IsMasked() && FPlusGrid->Navigation()->ImproveMaskSel() && !FPlusGrid->CaretToMouse()) {
     // Typing starts in the first position of the mask.
     SetSelStart(0);
@@ -587,16 +587,16 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
     if (g->ValidateCell(Text())) SetText(g->GetCurrentCellText());
     else SetText(g->GetCurrentCellText());
     g->EndCellEdit();
-    g->SetValidatePending(false);
+    TGridEditorDoor::SetValidatePending(*g, false);
     g->SetEditorShowing(false);
     TGridEditorDoor::SelectCell(*g, g->CurrentCell());
   } else {
     // The edit is over for this editor once the grid has the focus again.
     g->SetEditorShowing(false);
   }
-  g->SetSuppressEditChange(true);
+  TGridEditorDoor::SetSuppressEditChange(*g, true);
   SetText(g->GetCurrentCellText());
-  g->SetSuppressEditChange(false);
+  TGridEditorDoor::SetSuppressEditChange(*g, false);
   CaretMoved("", TPoint{-1, -1}, -1);
   g->NotifyEditingDone(CellOfGrid(FEditCol, FEditRow));
 }

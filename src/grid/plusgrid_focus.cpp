@@ -11,38 +11,46 @@
 void TPlusStringGrid::WMSetFocus(TMessage& M) {
   // The focus coming back from a pop-up edit that closed: the edit is over
   // and nothing reopens. Only this one focus gain is skipped.
-  if (FPopupClosed) {
-    FPopupClosed = false;
+  if (PopupClosed()) {
+    SetPopupClosed(false);
     TBaseGrid::WMSetFocus(M);
     return;
   }
   TBaseGrid::WMSetFocus(M);
-  const int rc = RealColIndex(Col());
-  if (HasCheckBox(CellOfGrid(rc, Row()))) return;
-  if (FRichEditor && FRichEditor->Visible()) EndCellEdit();
-  auto* editor = InplaceEditor();
-  // The visible scrolling area. A grid left with only the fixed row that
-  // FixedRowAlways keeps has no fixed rows for the platform and its top row
-  // at 0, yet that row is no place for an editor.
-  const bool inView = Col() >= std::max(LeftCol(), FixedCols()) && Col() < LeftCol() + VisibleColCount() &&
-                      Row() >= std::max(TopRow(), FixedRows()) && Row() < TopRow() + VisibleRowCount();
-  if (editor) {
-    TWinControl* from = FindControl(static_cast<HWND>(M.WParam));
-    if (from != editor && GridState() != gsRowMoving && GridState() != gsColMoving && FNavigation->AlwaysEdit() &&
-        FCurrentEditorType == edNormal && inView && CanEditCell(CellOfGrid(rc, Row()))) {
-      ReopenEditor();
-      M.Result = 0;
-      return;
-    }
-  } else if (FNavigation->AlwaysEdit() && inView && CanEditCell(CellOfGrid(rc, Row())) &&
-             !FMouseActions->DirectEdit() && HasComboBox(CurrentCell())) {
-    ReopenEditor();
-  }
+  if (FocusGainSteps(M)) return;
   if ((RowCount() == 1 && FFixedRowAlways) || (ColCount() == 1 && FFixedColAlways)) HideSelection();
 }
 
+bool TGridEditing::FocusGainSteps(TMessage& M) {
+  TPlusStringGrid& g = Grid();
+  const int rc = g.RealColIndex(g.Col());
+  if (g.HasCheckBox(CellOfGrid(rc, g.Row()))) return true;
+  if (FRichEditor && FRichEditor->Visible()) EndCellEdit();
+  auto* editor = g.InplaceEditor();
+  // The visible scrolling area. A grid left with only the fixed row that
+  // FixedRowAlways keeps has no fixed rows for the platform and its top row
+  // at 0, yet that row is no place for an editor.
+  const int col = g.Col(), row = g.Row();
+  const bool inView = col >= std::max(g.LeftCol(), g.FixedCols()) && col < g.LeftCol() + g.VisibleColCount() &&
+                      row >= std::max(g.TopRow(), g.FixedRows()) && row < g.TopRow() + g.VisibleRowCount();
+  if (editor) {
+    TWinControl* from = FindControl(static_cast<HWND>(M.WParam));
+    if (from != editor && g.GridState() != gsRowMoving && g.GridState() != gsColMoving &&
+        g.Navigation()->AlwaysEdit() && FCurrentEditorType == edNormal && inView &&
+        g.CanEditCell(CellOfGrid(rc, row))) {
+      ReopenEditor();
+      M.Result = 0;
+      return true;
+    }
+  } else if (g.Navigation()->AlwaysEdit() && inView && g.CanEditCell(CellOfGrid(rc, row)) &&
+             !g.MouseActions()->DirectEdit() && g.HasComboBox(g.CurrentCell())) {
+    ReopenEditor();
+  }
+  return false;
+}
+
 void TPlusStringGrid::WMKillFocus(TMessage& M) {
-  if (FStoringEditor) {
+  if (StoringEditor()) {
     M.Result = 1;
     return;
   }
@@ -67,7 +75,7 @@ void TPlusStringGrid::CMColorChanged(TMessage& M) {
 }
 
 void TPlusStringGrid::CMEnter(TMessage& M) {
-  if (FLeavingByKey) return;
+  if (LeavingByKey()) return;
   TBaseGrid::CMEnter(M);
   try {
     SelectCell(CellOfGrid(Col(), Row()));
@@ -79,7 +87,7 @@ void TPlusStringGrid::CMEnter(TMessage& M) {
 }
 
 void TPlusStringGrid::CMExit(TMessage& M) {
-  if (FStoringEditor) return;
+  if (StoringEditor()) return;
   TBaseGrid::CMExit(M);
 }
 

@@ -211,15 +211,15 @@ void TPlusStringGrid::StartFill(TShiftState Shift, int X, int Y, bool Always) {
 void TPlusStringGrid::EndFill() {
   const TGridRect now = Selection();
   if (OnSelectionResize) OnSelectionResize(this, FFillStart, now);
-  FEditingRestored = true;
+  SetEditingRestored(true);
   try {
     PasteSelectionFromClipboard();
   } catch (...) {
-    FEditingRestored = false;
+    SetEditingRestored(false);
     FFilling = false;
     throw;
   }
-  FEditingRestored = false;
+  SetEditingRestored(false);
   FFilling = false;
   if (OnSelectionResized) OnSelectionResized(this, FFillStart, Selection());
 }
@@ -281,7 +281,7 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   }
   // The press that comes with a double click which opened the fixed-cell
   // editor leaves the focus with it.
-  if (Shift.Contains(ssDouble) && FFixedEditor && FFixedEditor->Visible()) return;
+  if (Shift.Contains(ssDouble) && FixedCellEditor() && FixedCellEditor()->Visible()) return;
   // A double click that sized a column is told to the release that follows it only.
   if (!Shift.Contains(ssDouble)) FDblClickSized = false;
   FButtonDown = true;
@@ -316,7 +316,7 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   p.Col = b.X;
   p.Row = b.Y;
   p.RealCol = RealColIndex(p.Col);
-  if (FMouseActions->CaretPositioning()) FCaretToMouse = true;
+  if (FMouseActions->CaretPositioning()) SetCaretToMouse(true);
   if (PressFixedLineBorder(X, Y)) return;
   p.FixedInData = !p.InFixed && IsFixedCell(CellOfGrid(p.Col, p.Row));
   PressFixedCell(p);
@@ -461,7 +461,7 @@ bool TPlusStringGrid::PressButtonCell(const TCellPress& p) {
     if (OnClickCell) OnClickCell(this, r, c);
     if (Options().Contains(goEditing)) {
       // The release asks the can-edit hook as the grid stood at the press.
-      FEditingRestored = true;
+      SetEditingRestored(true);
       TGridOptions o = Options();
       SetOptions(o.Exclude(goEditing));
     }
@@ -625,7 +625,7 @@ void TPlusStringGrid::PressDataCell(TMouseButton Button, const TCellPress& p, co
                         (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4);
   if (!nearEdge && OnClickCell) OnClickCell(this, r, c);
   if (OnCellValidate) {
-    FEditorJustShown = false;
+    SetEditorJustShown(false);
     MarkEditStart(CurrentCell());
   }
   if (normal && IsMergedCell(c, r) && IsBaseCell(c, r) && !IsFixedCell(CellOfGrid(c, r))) {
@@ -692,13 +692,13 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
     else SetButtonDown(CellOfGrid(p.X, p.Y), false);
     if (c >= 0 && r >= 0) {
       const int rc = RealColIndex(c);
-      bool can = Options().Contains(goEditing) || FEditingRestored;
+      bool can = Options().Contains(goEditing) || EditingRestored();
       if (!FControlLook->NoDisabledButtonLook()) can = CanEditCell(CellOfGrid(rc, r), can);
       if (can || FControlLook->NoDisabledButtonLook())
         if (OnButtonClick) OnButtonClick(this, RealColIndex(p.X), p.Y);
     }
-    if (FEditingRestored && !Options().Contains(goEditing)) {
-      FEditingRestored = false;
+    if (EditingRestored() && !Options().Contains(goEditing)) {
+      SetEditingRestored(false);
       TGridOptions o = Options();
       SetOptions(o.Include(goEditing));
     }
@@ -791,7 +791,7 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
 
 void TPlusStringGrid::Click() {
   TBaseGrid::Click();
-  FEditorJustShown = false;
+  SetEditorJustShown(false);
   MarkEditStart(CurrentCell());
 }
 
@@ -846,21 +846,4 @@ void TPlusStringGrid::DblClick() {
   if ((r < TCustomGrid::FixedRows() && FMouseActions->FixedRowsEdit() == fceDblClick) ||
       (c < TCustomGrid::FixedCols() && FMouseActions->FixedColsEdit() == fceDblClick))
     ShowFixedCellEditor(CellOfGrid(c, r));
-}
-
-void TPlusStringGrid::ShowFixedCellEditor(TCellAt At) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  if (!FFixedEditor) FFixedEditor = new TGridTransEdit(this);
-  if (FFixedEditor->Visible() && !FFixedEditor->FinishEdit()) return;
-  // A header's hook starts from false and the editor opens while it stays
-  // false: a handler sets it to keep the header as it is. A read-only mark
-  // answers false before any handler is asked.
-  if (CanEditCell(CellOfGrid(RealColIndex(ACol), ARow), false)) return;
-  const TRect r = GetMergedCellRect(ACol, ARow);
-  FFixedEditor->SetBounds(r.Left + 1, r.Top + 1, r.Right - r.Left - 2, r.Bottom - r.Top - 2);
-  FFixedEditor->SetText(GetCellText(ACol, ARow));
-  FFixedEditor->SetCol(ACol);
-  FFixedEditor->SetRow(ARow);
-  FFixedEditor->SetVisible(true);
-  FFixedEditor->SetFocus();
 }

@@ -625,7 +625,7 @@ void TPlusStringGrid::TopLeftChanged() {
   const TGridRect sel = Selection();
   if ((FSelectionRectangle && sel.Bottom > sel.Top) || FBackGround->IsGradient()) Invalidate();
   // An own-control editor does not follow the cells; it closes.
-  if (FEditorShowing && GetCellEditor(CurrentCell()) != edNormal) EndCellEdit();
+  if (EditorShowing() && GetCellEditor(CurrentCell()) != edNormal) EndCellEdit();
   RepositionCellControls();
 }
 

@@ -17,7 +17,7 @@ void TPlusStringGrid::Paint() {
   TCanvas* canvas = Canvas();
   canvas->Pen()->SetStyle(psSolid);
   TBaseGrid::Paint();
-  if (FEditorShowing) {
+  if (EditorShowing()) {
     const TGridOptions o = Options();
     TColor pen = GridLineWidth() > 0 ? GridLineColor() : Color();
     if (!o.Contains(goHorzLine) && !o.Contains(goVertLine)) pen = Color();

@@ -132,10 +132,10 @@ void TPlusStringGrid::ColWidthsChanged() {
   }
   // An own-control editor keeps covering its cell (one in a pop-up form
   // stays where it is).
-  if (FEditorShowing && FActiveEditorControl && FActiveEditorControl->Visible() &&
-      FActiveEditorControl->Parent() == this) {
+  if (EditorShowing() && ActiveEditorControl() && ActiveEditorControl()->Visible() &&
+      ActiveEditorControl()->Parent() == this) {
     const TRect m = GetMergedCellRect(Col(), Row());
-    if (!m.IsEmpty()) FActiveEditorControl->SetBounds(m.Left, m.Top, m.Width() - 1, m.Height() - 1);
+    if (!m.IsEmpty()) ActiveEditorControl()->SetBounds(m.Left, m.Top, m.Width() - 1, m.Height() - 1);
   }
   FColSizedByMouse = false;
   FFloatingFooter->Invalidate();
@@ -239,7 +239,7 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
   SetRowHeights(ARow, LimitValue(height, FMinRowHeight, FMaxRowHeight));
   // An edit that grows its row out of a view that showed every row is
   // opened again where its cell now lies, the caret after its text.
-  if (allShown && FEditorShowing && FSizeWhileTyping->Height() && VisibleRowCount() != RowCount()) {
+  if (allShown && EditorShowing() && FSizeWhileTyping->Height() && VisibleRowCount() != RowCount()) {
     ReopenEditor();
     if (TInplaceEdit* e = InplaceEditor()) {
       e->SetSelStart(static_cast<int>(e->Text().size()));

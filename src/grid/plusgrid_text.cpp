@@ -279,11 +279,11 @@ TPoint TPlusStringGrid::GetCellTextSize(TCellAt At, bool Wrap) {
   }
   const TRect cell = GetMergedCellRect(DisplColIndex(ACol), ARow);
   TPoint size{0, 0};
-  if (kind == ckRTF && FRichRenderer) {
+  if (kind == ckRTF && RichRenderer()) {
     // The size the rich edit asks for at the cell's width; it wraps as the
     // grid does, whatever the caller measures plain text with. Toggling the
     // wrap first makes the control lay the text out anew.
-    TPlusRichEdit* re = FRichRenderer;
+    TPlusRichEdit* re = RichRenderer();
     LoadRTFEditor(At, re);
     re->SetBounds(0, 0, cell.Right - cell.Left, cell.Bottom - cell.Top);
     re->SetWordWrap(true);
@@ -321,7 +321,7 @@ TPoint TPlusStringGrid::GetCellTextSize(TCellAt At, bool Wrap) {
     // DrawText counts a final empty line itself, so it is cut off otherwise.
     std::string t = s;
     if (!t.empty() && t.back() == '\n') {
-      if (FEditorShowing && ARow == Row() && ACol == RealColIndex(Col())) {
+      if (EditorShowing() && ARow == Row() && ACol == RealColIndex(Col())) {
         t += 'w';
       } else {
         t.pop_back();
@@ -355,7 +355,7 @@ TPoint TPlusStringGrid::GetCellTextSize(TCellAt At, bool Wrap) {
 
 void TPlusStringGrid::DrawRichTextCell(TCellAt At, const TRect& R, TCanvas* ACanvas) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  TPlusRichEdit* re = FRichRenderer;
+  TPlusRichEdit* re = RichRenderer();
   if (!re) return;
   LoadRTFEditor(At, re);
   const int dc = DisplColIndex(ACol);

@@ -5,23 +5,29 @@
 #include "platform/ui/application/sound.h"
 #include "platform/ui/controls/editctrls.h"
 
-namespace {
+namespace {}  // namespace
 
-// Clears a flag when the scope ends, also when a handler raises.
-struct TFlagReset {
-  bool& Flag;
-  ~TFlagReset() { Flag = false; }
-};
+TPlusStringGrid& TGridValidation::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
-}  // namespace
-
-void TPlusStringGrid::MarkEditStart(TCellAt At) {
+void TGridValidation::MarkEditStart(TCellAt At) {
+  TPlusStringGrid& g = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   FEditCol = ACol;
   FEditRow = ARow;
-  const int c = RealColIndex(ACol);
-  FEditStartText = GetCellRaw(c, ARow);
+  const int c = g.RealColIndex(ACol);
+  FEditStartText = g.GetCellRaw(c, ARow);
   FEditStartWideText = DecodeWideCellText(FEditStartText);
+}
+
+void TGridValidation::SetCellChecker(TPlusStringGridCheck* v) {
+  if (v == FCellChecker) return;
+  if (FCellChecker) FCellChecker->RemoveFreeNotification(&Grid());
+  FCellChecker = v;
+  if (v) v->FreeNotification(&Grid());
+}
+
+void TGridValidation::ForgetCellChecker(const TComponent* C) {
+  if (C == FCellChecker) FCellChecker = nullptr;
 }
 
 void TPlusStringGrid::MoveCurrentCell(TCellAt At) {
@@ -37,111 +43,115 @@ void TPlusStringGrid::MoveCurrentCell(TCellAt At) {
   FMovingSelf = was;
 }
 
-bool TPlusStringGrid::ValidateCell(const std::string& V) {
+bool TGridValidation::ValidateCell(const std::string& V) {
   if (!FValidatePending || FValidating) return true;
+  TPlusStringGrid& g = Grid();
   FValidatePending = false;
   FValidating = true;
   bool valid = true;
-  const int c = RealColIndex(FEditCol), r = FEditRow;
+  const int c = g.RealColIndex(FEditCol), r = FEditRow;
   FLastEditValue = V;
   try {
     if (V != FEditStartText || FValidateAlways) {
-      const bool advance = FNavigation->AdvanceOnEnter();
-      FNavigation->SetAdvanceOnEnter(false);
+      TNavigation* nav = g.Navigation();
+      const bool advance = nav->AdvanceOnEnter();
+      nav->SetAdvanceOnEnter(false);
       std::string value = V;
       try {
-        if (!IsStorableEditorText(FCurrentEditorType, V)) {
+        if (!IsStorableEditorText(g.CurrentEditorType(), V)) {
           // A number cell never keeps a text that reads as another number,
           // or none (out of range, a lone sign): refused before any handler.
           valid = false;
           MessageBeep(0);
         } else {
           if (FCellChecker && FCellChecker->AutoCorrect()) value = FCellChecker->Correct(CellOfGrid(c, r), value);
-          if (OnCellValidate) OnCellValidate(this, c, r, value, valid);
+          if (g.OnCellValidate) g.OnCellValidate(&g, c, r, value, valid);
         }
       } catch (...) {
-        FNavigation->SetAdvanceOnEnter(advance);
+        nav->SetAdvanceOnEnter(advance);
         throw;
       }
       // The row is marked when the cell ends up changed: a value taken, or
       // the handler's own value for a rejected one; a plain rejection puts
       // the starting text back and leaves the row as it was.
       const bool kept = valid || value != V;
-      if (kept && FShowModified->Enabled() && FixedCols() > 0 && value != FEditStartText) SetRowModified(r, true);
-      if (valid) UpdateFooter(c);
+      if (kept && g.ShowModified()->Enabled() && g.FixedCols() > 0 && value != FEditStartText)
+        g.SetRowModified(r, true);
+      if (valid) g.UpdateFooter(c);
       if (FCellChecker && FCellChecker->AutoMarkError()) value = FCellChecker->MarkError(CellOfGrid(c, r), value);
-      if (valid && UndoRedo()) UndoRedo()->AddChange(CellOfGrid(c, r), FEditStartText, value);
-      if (valid) CellsChanged(Rect(c, r, c, r));
-      FNavigation->SetAdvanceOnEnter(advance);
+      if (valid && g.UndoRedo()) g.UndoRedo()->AddChange(CellOfGrid(c, r), FEditStartText, value);
+      if (valid) g.CellsChanged(Rect(c, r, c, r));
+      nav->SetAdvanceOnEnter(advance);
       FLastEditValue = value;
       if (valid) {
-        SetCellText(c, r, value);
-        const TPoint b = GetBaseCell(c, r);
-        if (b.X != c || b.Y != r) SetCellText(b.X, b.Y, value);
+        g.SetCellText(c, r, value);
+        const TPoint b = g.GetBaseCell(c, r);
+        if (b.X != c || b.Y != r) g.SetCellText(b.X, b.Y, value);
       } else {
         FLastValidationPassed = false;
         // Hiding the editor moves the focus, whose handling marks the edit
         // cell again: the starting text is kept here first.
         const std::string start = FEditStartText;
         const bool changed = value != V;
-        if (!changed && FEditorShowing) FValidating = false;
-        HideEditor();
+        if (!changed && g.EditorShowing()) FValidating = false;
+        g.HideEditor();
         FValidating = true;
-        SetCellText(c, r, changed ? value : start);
-        MoveCurrentCell(CellOfGrid(FEditCol, r));
+        g.SetCellText(c, r, changed ? value : start);
+        g.MoveCurrentCell(TKey(), CellOfGrid(FEditCol, r));
         FValidating = false;
         FValidatePending = true;
         FEditStartText = start;
-        ReopenEditor();
-        if (!changed && FEditCol != Col()) InvalidateEditor();
+        g.ReopenEditor();
+        if (!changed && FEditCol != g.Col()) g.InvalidateEditor();
       }
-      FEditStartText = GetCellRaw(c, r);
+      FEditStartText = g.GetCellRaw(c, r);
     }
   } catch (...) {
-    MarkEditStart(CurrentCell());
+    MarkEditStart(g.CurrentCell());
     FValidating = false;
     throw;
   }
   // After a rejection the edit goes on from the starting text.
-  if (valid) MarkEditStart(CurrentCell());
+  if (valid) MarkEditStart(g.CurrentCell());
   else {
-    FEditCol = Col();
-    FEditRow = Row();
+    FEditCol = g.Col();
+    FEditRow = g.Row();
   }
   FValidating = false;
   return valid;
 }
 
-bool TPlusStringGrid::ValidateCellWide(const std::u16string& V) {
+bool TGridValidation::ValidateCellWide(const std::u16string& V) {
   if (!FValidatePending || FValidating) return true;
+  TPlusStringGrid& g = Grid();
   FValidatePending = false;
   FValidating = true;
   bool valid = true;
-  const int c = RealColIndex(FEditCol), r = FEditRow;
+  const int c = g.RealColIndex(FEditCol), r = FEditRow;
   try {
     if (V != FEditStartWideText || FValidateAlways) {
       std::u16string value = V;
-      UpdateFooter(c);
-      if (OnCellValidateWide) OnCellValidateWide(this, c, r, value, valid);
-      CellsChanged(Rect(c, r, c, r));
-      if (valid) SetWideCell(CellOfGrid(c, r), value);
+      g.UpdateFooter(c);
+      if (g.OnCellValidateWide) g.OnCellValidateWide(&g, c, r, value, valid);
+      g.CellsChanged(Rect(c, r, c, r));
+      if (valid) g.SetWideCell(CellOfGrid(c, r), value);
       else {
         const std::u16string start = FEditStartWideText;
-        HideEditor();
-        SetWideCell(CellOfGrid(c, r), value != V ? value : start);
-        MoveCurrentCell(CellOfGrid(FEditCol, r));
+        g.HideEditor();
+        g.SetWideCell(CellOfGrid(c, r), value != V ? value : start);
+        g.MoveCurrentCell(TKey(), CellOfGrid(FEditCol, r));
         FValidating = false;
         FValidatePending = true;
-        ReopenEditor();
+        g.ReopenEditor();
       }
-      FEditStartWideText = DecodeWideCellText(GetCellRaw(c, r));
+      FEditStartWideText = DecodeWideCellText(g.GetCellRaw(c, r));
     }
   } catch (...) {
-    MarkEditStart(CurrentCell());
+    MarkEditStart(g.CurrentCell());
     FValidating = false;
     throw;
   }
-  if (valid) MarkEditStart(CurrentCell());
+  if (valid) MarkEditStart(g.CurrentCell());
   FValidating = false;
   return valid;
 }
@@ -179,21 +189,21 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
   TGridOptions opts = Options();
   if (HasCellControl(CellOfGrid(c, ARow))) {
     const bool can = CanEditCell(CellOfGrid(c, ARow));
-    FEditingRestored = false;
+    SetEditingRestored(false);
     if (!opts.Contains(goEditing) && !opts.Contains(goRowSelect) && can) SetOptions(opts.Include(goEditing));
   } else {
-    const bool editable = (opts.Contains(goEditing) || FEditingRestored) && CanEditCell(CellOfGrid(c, ARow));
+    const bool editable = (opts.Contains(goEditing) || EditingRestored()) && CanEditCell(CellOfGrid(c, ARow));
     if (editable) {
-      FEditingRestored = false;
+      SetEditingRestored(false);
       if (!opts.Contains(goEditing)) {
-        if (!FValidatePending) MarkEditStart(At);
+        if (!ValidatePending()) MarkEditStart(At);
         SetOptions(opts.Include(goEditing));
       }
-      if (FValidatePending) EndCellEdit();
+      if (ValidatePending()) EndCellEdit();
     } else {
-      if (FValidatePending) EndCellEdit();
+      if (ValidatePending()) EndCellEdit();
       if (Options().Contains(goEditing)) {
-        FEditingRestored = true;
+        SetEditingRestored(true);
         TGridOptions o = Options();
         SetOptions(o.Exclude(goEditing));
       }
@@ -202,13 +212,13 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
 
   bool answer = false;
   auto* editor = InplaceEditor();
-  if (!FValidatePending || (editor && editor->Focused())) {
+  if (!ValidatePending() || (editor && editor->Focused())) {
     answer = !IsFixedCell(At) && TBaseGrid::SelectCell(At);
   } else {
     // The Unicode editors' last text stands for a wide cell only when one of
     // them edited it.
-    const bool wideEditor = FCurrentEditorType >= edUniEdit && FCurrentEditorType <= edUniMemo;
-    const bool ok = wideEditor && IsWideTextCell(CurrentCell()) ? ValidateCellWide(FLastWideEditorText)
+    const bool wideEditor = CurrentEditorType() >= edUniEdit && CurrentEditorType() <= edUniMemo;
+    const bool ok = wideEditor && IsWideTextCell(CurrentCell()) ? ValidateCellWide(LastWideEditorText())
                                                                 : ValidateCell(GetCurrentCellText());
     if (ok) answer = TBaseGrid::SelectCell(At);
   }
@@ -231,7 +241,6 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
     OnRowUpdate(this, FLastReportedRow, ARow);
     FLastReportedRow = ARow;
   }
-  FEscapeText = target;
-  FEscapeMark = targetMark;
+  NoteEscapeText(target, targetMark);
   return answer;
 }

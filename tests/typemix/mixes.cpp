@@ -580,6 +580,28 @@ void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowI
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
+// The validation's state is its own: a window neither fakes a pending edit,
+// lifts the guard nor moves an edit's start; the editors do through the door.
+void MixValidationStepFromOutside(TPlusStringGrid& g) { g.MoveCurrentCell(TGridValidation::TKey(), {1, 2}); }  // TKey protected
+void MixValidatePendingFromOutside(TPlusStringGrid& g) { g.SetValidatePending(false); }                        // SetValidatePending protected
+void MixValidationGuardFromOutside(TPlusStringGrid& g) { g.SetValidating(true); }                              // SetValidating protected
+void MixEditStartFromOutside(TPlusStringGrid& g) { g.SetEditStartText("x"); }                                  // SetEditStartText protected
+void MixRefusedValueForgottenFromOutside(TPlusStringGrid& g) { g.ForgetRefusedValue(); }                      // ForgetRefusedValue protected
+void MixValidationDoorFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetValidatePending(g, false); }      // SetValidatePending private
+// The edit cycle's state is the editing part's: a window neither marks an
+// escaped text, silences the editor's changes, closes a pop-up edit nor hooks
+// a control; the editors do through the door, the grid through its steps.
+void MixEditStepFromOutside(TPlusStringGrid& g) { g.SelectCurrentCell({}); }                                   // TKey private
+void MixValidationKeyForEditStep(TPlusStringGrid& g) { g.RestartEditFrom(TGridValidation::TKey(), "x"); }     // TGridValidation TGridEditing
+void MixEditShowStepsFromOutside(TPlusStringGrid& g) { g.CanEditShowSteps(true); }                            // CanEditShowSteps protected
+void MixEditingRestoredFromOutside(TPlusStringGrid& g) { g.SetEditingRestored(true); }                         // SetEditingRestored protected
+void MixEscapedMarkFromOutside(TPlusStringGrid& g) { g.KeepEscapedMark("x", {}); }                             // KeepEscapedMark protected
+void MixEditChangeSilencedFromOutside(TPlusStringGrid& g) { g.SetSuppressEditChange(true); }                   // SetSuppressEditChange protected
+void MixPopupClosedFromOutside(TPlusStringGrid& g) { g.SetPopupClosed(true); }                                 // SetPopupClosed protected
+void MixLinkControlHookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.HookEditLinkControl(c); }         // HookEditLinkControl protected
+void MixLinkProcFromOutside(TPlusStringGrid& g, TMessage& m) { g.EditLinkWindowProc(m); }                      // EditLinkWindowProc private
+void MixLinkControlUnhookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.UnhookEditLinkControl(c); }     // UnhookEditLinkControl protected
+void MixEditDoorFromOutside(TPlusStringGrid& g) { TGridEditorDoor::NotePopupClosed(g); }                       // NotePopupClosed private
 void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
 void MixDragStepFromOutside(TPlusStringGrid& g) { g.PressPoint({}); }                                     // TKey private
 void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFiles
