@@ -26,6 +26,7 @@
 #include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
+#include "grid/plusgrid_mouse.h"
 #include "grid/plusgrid_nodes.h"
 #include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_scrolling.h"
@@ -95,8 +96,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h); its events are
-// TGridEvents (plusgrid_events.h).
+// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridMouse
+// (plusgrid_mouse.h); its events are TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -109,7 +110,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridScrolling,
                         public TGridFilter,
                         public TGridKeys,
-                        public TGridPanning {
+                        public TGridPanning,
+                        public TGridMouse {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -866,6 +868,8 @@ public:
   void BeginFixedLineSizing(bool Cols);
   void EndFixedLineSizing(bool Apply);
   bool FixedLineSizing() const { return FFixedSizing; }
+  // Whether the fixed line sized is a column.
+  bool FixedLineSizingCols() const { return FFixedSizingCols; }
   // The guide line's position while a fixed line is sized; -1 otherwise.
   int FixedSizingLinePos() const { return FFixedSizingPos; }
   const std::string& LastAnchor() const { return FLastAnchor; }
@@ -1022,7 +1026,7 @@ public:
   // rows came at the real row ARealRow.
   void RowSelectRowsInserted(TGridDragDrop::TKey, int ARealRow, int Count);
   // Where the last button press was, in client pixels.
-  TPoint PressPoint(TGridDragDrop::TKey) const { return FDblClickPoint; }
+  TPoint PressPoint(TGridDragDrop::TKey) const { return LastPressPoint(); }
   void ShowMoveButton(TGridDragDrop::TKey, const std::string& Caption, const TRect& ClientRect) {
     ShowMoveButton(Caption, ClientRect);
   }
@@ -1040,10 +1044,50 @@ public:
   // Typing into a cell of a RangeSelectAndEdit grid: the current cell, in
   // view, is clicked as the mouse would.
   void ClickCurrentCellToType(TGridKeys::TKey);
-  void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) { DisjunctCellSelectStep(At, Shift); }
+  void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) {
+    TGridMouse::DisjunctCellSelectStep(At, Shift);
+  }
 
 public:
-  // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
+  // ---- what the mouse buttons start and end is the part TGridMouse; its
+  // steps inside the grid:
+  // The layer's own press, release and double click.
+  void LayerMouseDown(TGridMouse::TKey, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TBaseGrid::MouseDown(Button, Shift, X, Y);
+  }
+  void LayerMouseUp(TGridMouse::TKey, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TBaseGrid::MouseUp(Button, Shift, X, Y);
+  }
+  void LayerDblClick(TGridMouse::TKey) { TBaseGrid::DblClick(); }
+  // The grid's click (a check box toggled by a press clicks as the layer's press does).
+  void ClickByMouse(TGridMouse::TKey) { Click(); }
+  // A click starts a new edit at the current cell.
+  void MarkClickEditStart(TGridMouse::TKey) { MarkClickEditStart(); }
+  // Set while the layer handles a press: the default editor's changes are no edits then.
+  void SetHandlingMouse(TGridMouse::TKey, bool v) { FHandlingMouse = v; }
+  // Editing switched off at a press, to be switched on again at its release.
+  bool EditingRestored(TGridMouse::TKey) const { return FEditingRestored; }
+  void SetEditingRestored(TGridMouse::TKey, bool v) { FEditingRestored = v; }
+  // The layer's line being sized, and its sizing ended without a size.
+  int SizingIndex(TGridMouse::TKey) const { return FSizingIndex; }
+  void CancelLineSizing(TGridMouse::TKey);
+  // The layer's state as a fill drag or a press left it (selecting, or normal again).
+  void SetGridState(TGridMouse::TKey, TGridState v) { FGridState = v; }
+  bool FocusCellByMouse(TGridMouse::TKey, int ACol, int ARow, bool MoveAnchor) {
+    return FocusCell(ACol, ARow, MoveAnchor);
+  }
+  // The cell change's events asked for a pressed cell (button cells).
+  bool AskSelectCell(TGridMouse::TKey, int ACol, int ARow) { return SelectCell(ACol, ARow); }
+  void PressForgetsGotoText(TGridMouse::TKey) { ForgetGotoText(); }
+  // Selected lines set by a press show, whether or not the selection was parked.
+  void ForgetSelectionHidden(TGridMouse::TKey) { FSelectionHidden = false; }
+  void HideMoveArrows(TGridMouse::TKey) { HideDropArrows(); }
+  // The guide line of a fixed line being sized, at a client position.
+  void PlaceFixedSizingLine(TGridMouse::TKey, int Pos) { FFixedSizingPos = Pos; }
+  void HideSizeHint(TGridMouse::TKey);
+  // A release ends a row or column move with the floating header button; a
+  // layer's move to the floating footer row goes nowhere.
+  void ReleaseEndsLineMove(TGridMouse::TKey, int X, int Y);
   // Moves a column (row) with its contents and size; a column move first
   // fills the column order list when it is empty.
   void MoveColumn(int FromIndex, int ToIndex);
@@ -1051,11 +1095,6 @@ public:
   // The header button that follows the mouse while a row or column is moved
   // (EnhRowColMove) or a column is dragged out; nil until first needed.
   TPopupButton* MoveButton() const { return FMoveButton; }
-  // A press armed a drag of the selection (OleDropSource); the mouse moving
-  // more than 3 pixels starts it.
-  bool OleDragPending() const { return FOleDragPending; }
-  // The selection resizer is being dragged from this selection.
-  bool Filling() const { return FFilling; }
   // The size hint of a column or row being sized shows (HintShowSizing).
   bool SizeHintShowing() const { return FSizeHintShowing; }
   // Called with the new selection when a press on the top-left corner
@@ -1067,21 +1106,6 @@ protected:
   void RowMoved(int FromIndex, int ToIndex) override;
 
 private:
-  // The button-down and button-up steps of the control (what runs as the
-  // platform's press and release): editing a cell by a click with
-  // RangeSelectAndEdit, sizing permission, the selection report and fixed
-  // cells edited by a click.
-  void GridMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void GridMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void RightMouseDown(TShiftState Shift, int X, int Y);
-  // The press on the selection resizer's handle.
-  void StartFill(TShiftState Shift, int X, int Y, bool Always);
-  void EndFill();
-  // A double click on a header border: true when it sized a column.
-  bool DblClickSizesColumn(int X, int Y);
-  void EditCurrentCellByMouse();
-  // The disjunct cell selection step of a release (and of Space).
-  void DisjunctCellSelectStep(TCellAt At, TShiftState Shift);
   // Row and column moves with the floating header button.
   bool EnhMoving() const;
   void MoveFeedback(int X, int Y);
@@ -1093,12 +1117,7 @@ private:
   void TrackHintCells(int ACol, int ARow, int X, int Y);
   void BalloonTimerTick();
   void ShowSizeHint(int X, int Y);
-  bool FButtonDown = false, FOleDragPending = false, FFilling = false, FDblClickSized = false, FMovedByRelease = false,
-       FRestoreSelecting = false, FHeaderNodeContracted = false, FSizeHintShowing = false, FMovedSincePress = false,
-       FRangeEditPress = false, FEnhMoveActive = false, FBalloonShown = false;
-  TPoint FPressOffset{0, 0};
-  int FMoveStart = -1, FPressTop = 0, FPressLeft = 0;
-  TGridRect FFillStart{};
+  bool FSizeHintShowing = false, FEnhMoveActive = false, FBalloonShown = false;
   TPopupButton* FMoveButton = nullptr;
   std::unique_ptr<TTimer> FBalloonTimer;
   TPoint FBalloonMouse{-1, -1};
@@ -1214,11 +1233,8 @@ public:
   virtual bool CanInsertRow(int ARow, bool CanInsert = true);
   // Opens the fixed-cell editor over a cell when the can-edit hook allows it.
   void ShowFixedCellEditor(TCellAt At);
-  // Chooses the radio option under a point given from the cell's top-left corner.
-  void ClickRadioGroup(TCellAt At, int DY, int DX);
   // A fixed cell pressed as a button, drawn sunken over the paint.
   void PaintPressedFixedButton(TCanvas* ACanvas);
-  bool FixedButtonDown() const { return FFixedButtonDown; }
   TGridTransEdit* FixedCellEditor() const { return FFixedEditor; }
   TPlusStringGridCheck* CellChecker() const { return FCellChecker; }
   // Borrowed; the grid forgets the checker when it is freed.
@@ -1279,33 +1295,6 @@ protected:
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
-  // The presses and releases of cells, check boxes and buttons, before
-  // (after) the layer's; the sorting click wraps them.
-  void CellMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-
-private:
-  // A left press on a cell as the steps of CellMouseDown see it: the base
-  // cell of a merged area, its real column, and where it lies.
-  struct TCellPress {
-    // The modifiers, the point (client pixels), the cell and its real column, the
-    // fixed counts, and whether the cell is fixed, a fixed cell in data, editable.
-    TShiftState Shift;
-    int X = 0, Y = 0, Col = 0, Row = 0, RealCol = 0, FixedCols = 0, FixedRows = 0;
-    bool InFixed = false, FixedInData = false, Editable = false;
-  };
-  void BeginCellPress(TCellAt At, int X, int Y);
-  bool PressFixedLineBorder(int X, int Y);
-  void PressFixedCell(const TCellPress& p);
-  bool PressNode(const TCellPress& p);
-  bool PressRadio(const TCellPress& p);
-  bool PressToDragSelection(const TCellPress& p);
-  bool PressButtonCell(const TCellPress& p);
-  void NoteDisjunctPress(const TCellPress& p);
-  bool PressCellTextLink(const TCellPress& p);
-  void PressHeaders(const TCellPress& p);
-  bool PressCheckBox(const TCellPress& p);
-  void PressDataCell(TMouseButton Button, const TCellPress& p, const TRect& own);
 
 protected:
   void DblClick() override;
@@ -1315,7 +1304,7 @@ protected:
   void MoveCurrentCell(TCellAt At);
 
 private:
-  void SimulateClickAt(TCellAt At);
+  void MarkClickEditStart();
   // Makes the own-control editors (not in the designer).
   void CreateEditorControls();
   // Makes the two rich edits.
@@ -1365,13 +1354,6 @@ private:
   TWinControl* FActiveEditorControl = nullptr;
   TPlusStringGridCheck* FCellChecker = nullptr;
   int FTimerTicks = 0;
-  // The button cell pressed with the mouse; -1 none.
-  TPoint FPressedButton{-1, -1};
-  TPoint FMouseDownCell{-1, -1};
-  bool FMouseDownOnCurrent = false;
-  bool FDeselectOnRelease = false;
-  bool FFixedButtonDown = false;
-  TPoint FDblClickPoint{-1, -1};
   TGridTransEdit* FFixedEditor = nullptr;
   TGridCombo* FGridCombo = nullptr;
   TGridUniCombo* FGridUniCombo = nullptr;
@@ -1464,7 +1446,6 @@ private:
   std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
   int FSortTrackedRow = -1, FSortPivotRow = -1;
   bool FSorting = false;
-  int FSortDownCol = -1, FSortDownRow = -1;
 
   std::unique_ptr<TMouseActions> FMouseActions;
   std::unique_ptr<TNavigation> FNavigation;

@@ -228,9 +228,9 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   }
 
   TBaseGrid::MouseMove(Shift, X, Y);
-  if (FNavigation->KeepHorizScroll() && FButtonDown && Options().Contains(goRowSelect) && GridState() != gsColMoving &&
-      LeftCol() != FPressLeft)
-    SetLeftCol(FPressLeft);
+  if (FNavigation->KeepHorizScroll() && ButtonDown() && Options().Contains(goRowSelect) && GridState() != gsColMoving &&
+      LeftCol() != PressLeftCol())
+    SetLeftCol(PressLeftCol());
 
   // The size a line being sized will get.
   if ((Designing() || FHintShowSizing) && (FFixedSizing || GridState() == gsColSizing || GridState() == gsRowSizing))
@@ -243,10 +243,10 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
 
 // A press that switched editing on for a range-select grid: without an editor the drag selects again.
 void TPlusStringGrid::MoveEndsRangeEditPress() {
-  if (FRangeEditPress && Options().Contains(goEditing) && !EditorShown()) {
+  if (RangeEditPress() && Options().Contains(goEditing) && !EditorShown()) {
     TGridOptions o = Options();
     SetOptions(o.Exclude(goEditing));
-    FRangeEditPress = false;
+    EndRangeEditPress();
   }
 }
 
@@ -329,19 +329,19 @@ void TPlusStringGrid::MoveOffersFixedSizing(bool OnCell, int X, int Y) {
 
 // A press on the selection becomes a drag of it once the mouse moved more than 3 pixels.
 bool TPlusStringGrid::MoveStartsSelectionDrag(bool OnCell, int X, int Y) {
-  if (!(FOleDragPending && FButtonDown && OnCell && DragDropSettings()->OleDropSource() &&
-        (std::abs(X - FDblClickPoint.X) > 3 || std::abs(Y - FDblClickPoint.Y) > 3) && GridState() != gsColSizing &&
+  const TPoint press = LastPressPoint();
+  if (!(OleDragPending() && ButtonDown() && OnCell && DragDropSettings()->OleDropSource() &&
+        (std::abs(X - press.X) > 3 || std::abs(Y - press.Y) > 3) && GridState() != gsColSizing &&
         !OnSelectionResizeHandle(X, Y)))
     return false;
-  FOleDragPending = false;
+  DropDragPending();
   int pc = -1, pr = -1;
-  MouseToCell(FDblClickPoint.X, FDblClickPoint.Y, pc, pr);
+  MouseToCell(press.X, press.Y, pc, pr);
   if (!OleDragStart(CellOfGrid(pc, pr))) {
     if (GridState() == gsNormal) FGridState = gsSelecting;
     return false;
   }
-  // The drag loop took the release.
-  FButtonDown = false;
+  DragTookRelease();
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   return true;
 }
@@ -355,7 +355,8 @@ void TPlusStringGrid::MoveFollowsSizingOrMoving(int X, int Y) {
     if (GridState() == gsColMoving && OnColumnMove) OnColumnMove(this, FMoveIndex, allow);
     if (GridState() == gsRowMoving && OnRowMove) OnRowMove(this, FMoveIndex, allow);
     if (!allow) EndEnhMove(false, X, Y);
-    else if (FEnhRowColMove && !FFixedSizing && (X != FDblClickPoint.X || Y != FDblClickPoint.Y)) MoveFeedback(X, Y);
+    else if (FEnhRowColMove && !FFixedSizing && (X != LastPressPoint().X || Y != LastPressPoint().Y))
+      MoveFeedback(X, Y);
   }
 }
 
@@ -490,7 +491,8 @@ void TPlusStringGrid::MoveFeedback(int X, int Y) {
   // The moving line's header follows the mouse, held where it was grabbed.
   const std::string caption = cols ? GetCellText(RealColIndex(moving), 0) : GetCellText(0, moving);
   const int w = cols ? ColWidths(moving) : ColWidths(0), h = cols ? RowHeights(0) : RowHeights(moving);
-  const TRect r(X - FPressOffset.X, Y - FPressOffset.Y, X - FPressOffset.X + w, Y - FPressOffset.Y + h);
+  const TPoint grab = PressOffset();
+  const TRect r(X - grab.X, Y - grab.Y, X - grab.X + w, Y - grab.Y + h);
   ShowMoveButton(caption, r);
   // The arrows mark the border the line would be dropped at.
   HideDropArrows();
@@ -524,7 +526,7 @@ void TPlusStringGrid::MoveFeedback(int X, int Y) {
 
 void TPlusStringGrid::EndEnhMove(bool Apply, int X, int Y) {
   const bool cols = GridState() == gsColMoving;
-  const int from = FMoveStart >= 0 ? FMoveStart : FMoveIndex;
+  const int from = MoveStart() >= 0 ? MoveStart() : FMoveIndex;
   if (FEnhMoveActive && Screen) Screen->SetCursor(crDefault);
   HideMoveButton();
   HideDropArrows();
@@ -538,7 +540,7 @@ void TPlusStringGrid::EndEnhMove(bool Apply, int X, int Y) {
     MouseToCell(X, Y, c, r);
     if (cols && from >= 0 && c >= FixedCols() && c != from) MoveColumn(from, c);
     if (!cols && from >= 0 && r >= FixedRows() && r != from) MoveRow(from, r);
-    FMovedByRelease = true;
+    NoteMovedByRelease();
   }
   Invalidate();
 }
