@@ -26,9 +26,9 @@
 #include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
-#include "grid/plusgrid_mouse.h"
 #include "grid/plusgrid_nodes.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_pointer.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/support/base_grid.h"
@@ -96,8 +96,9 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridMouse
-// (plusgrid_mouse.h); its events are TGridEvents (plusgrid_events.h).
+// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridPointer
+// (plusgrid_pointer.h) and its base TGridMouse (plusgrid_mouse.h); its events
+// are TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -111,7 +112,7 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridFilter,
                         public TGridKeys,
                         public TGridPanning,
-                        public TGridMouse {
+                        public TGridPointer {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -552,7 +553,6 @@ public:
   void SetFixedGradientStart(TColor v) { FFixedGradientStart = v; }
   TColor FixedGradientEnd() const { return FFixedGradientEnd; }
   void SetFixedGradientEnd(TColor v) { FFixedGradientEnd = v; }
-  int ZoomTotal() const { return FZoomTotal; }
   bool DisjunctReplace() const { return FDisjunctReplace; }
   void SetDisjunctReplace(bool v) { FDisjunctReplace = v; }
   // Disjointly selected cells, each the row in the high and the column in the low 16 bits.
@@ -842,73 +842,42 @@ public:
   // ---- scroll bars, scroll hints and drag scrolling are the part
   // TGridScrolling; its step inside the grid:
   // While the view zooms, the proportional thumbs wait.
-  bool Zooming(TGridScrolling::TKey) const { return FZooming; }
+  bool Zooming(TGridScrolling::TKey) const { return ZoomRuns(); }
 
-  // ---- mouse movement, wheel, zoom and panning (plusgrid_mousemove.cpp)
-  // What the pointer offers where it is.
-  enum TPointerMode { pmNone = 0, pmColSelect = 1, pmRowSelect = 2, pmAllSelect = 3, pmSelectionResize = 5 };
-  // The cursors of the pointer modes: row select, column select, and select
-  // all or selection resize.
-  static constexpr TCursor kRowSelectCursor = 8010, kColSelectCursor = 8011, kSelectAllCursor = 8012;
-  TPointerMode PointerMode() const { return FPointerMode; }
-  // Starts selecting whole rows (columns) from ARow (ACol) as the mouse
-  // moves; -1 ends it. Called by the button press on a header cell.
-  void BeginLineDragSelect(TCellAt At);
-  void EndLineDragSelect() { BeginLineDragSelect(CellOfGrid(-1, -1)); }
-  // Hot cell of the list-view look; (-1, -1) when none.
-  TPoint HotCell() const { return FHotCell; }
-  // The fixed column (row) whose border is under the mouse, and whether
-  // sizing it is offered; -1 when none.
-  int FixedColSizingIndex() const { return FFixedColSizing; }
-  int FixedRowSizingIndex() const { return FFixedRowSizing; }
-  bool FixedColSizingOffered() const { return FFixedColSizeOffer; }
-  bool FixedRowSizingOffered() const { return FFixedRowSizeOffer; }
-  // Sizing of the offered fixed column (row) with the mouse: the guide line
-  // follows the mouse until it ends, then the line gets the new size.
-  void BeginFixedLineSizing(bool Cols);
-  void EndFixedLineSizing(bool Apply);
-  bool FixedLineSizing() const { return FFixedSizing; }
-  // Whether the fixed line sized is a column.
-  bool FixedLineSizingCols() const { return FFixedSizingCols; }
-  // The guide line's position while a fixed line is sized; -1 otherwise.
-  int FixedSizingLinePos() const { return FFixedSizingPos; }
-  const std::string& LastAnchor() const { return FLastAnchor; }
-  // The 6 by 6 pixel handle at the bottom-right corner of the selection
-  // (SelectionResizer with SelectionRectangle).
-  bool OnSelectionResizeHandle(int X, int Y) const;
+  // ---- the mouse between the presses is the part TGridPointer (plusgrid_pointer.h),
+  // the press part TGridMouse its base; its steps inside the grid:
+  void LayerMouseMove(TGridPointer::TKey, TShiftState Shift, int X, int Y) { TBaseGrid::MouseMove(Shift, X, Y); }
+  void LayerWndProc(TGridPointer::TKey, TMessage& M) { TBaseGrid::WndProc(M); }
+  void SetGridState(TGridPointer::TKey, TGridState v) { FGridState = v; }
+  // The layer's line being sized: its index and where its sizing started.
+  int SizingIndex(TGridPointer::TKey) const { return FSizingIndex; }
+  int SizingStart(TGridPointer::TKey) const { return FSizingStart; }
+  // The line whose far edge is within 3 pixels of a client point along one axis; -1 none.
+  int SizingLineAt(TGridPointer::TKey, bool Cols, int P) const { return TCustomGrid::SizingLineAt(Cols, P); }
+  // The layer's sizing state noted as the mouse's (stretching and sizing all lines alike follow it).
+  void NoteSizedByMouse(TGridPointer::TKey);
+  // The layer's line being moved, and the end of its move.
+  int MoveIndex(TGridPointer::TKey) const { return FMoveIndex; }
+  void EndLayerMove(TGridPointer::TKey);
+  // Pixels of the fixed columns (rows), grid lines included.
+  int FixedAreaWidth(TGridPointer::TKey) const { return FixedWidth(); }
+  int FixedAreaHeight(TGridPointer::TKey) const { return FixedHeight(); }
+  void HideMoveArrows(TGridPointer::TKey) { HideDropArrows(); }
+  void MoveForgetsHintCell(TGridPointer::TKey) { ForgetHintCell(); }
+  void ForgetBalloonCell(TGridPointer::TKey) { FBalloonCell = TPoint{-1, -1}; }
   // Places the controls of the control list on their cells, hiding those
   // whose row or column is hidden or gone, or whose cell is scrolled out of view.
   void RepositionCellControls();
   // Repaints the cells from R's top-left to its bottom-right cell.
   void InvalidateGridRect(const TGridRect& R);
-  // Rows (or zoom steps) a wheel notch moves: the system's lines per notch.
-  int WheelLines() const { return FWheelLines; }
-  void SetWheelLines(int v) { FWheelLines = v; }
-  void ZoomStep(int Delta);
   // Called after a wheel step when WheelIncrement is not 0, with the rows moved.
   virtual void WheelScrolled(int Delta) { (void)Delta; }
   void MouseMove(TShiftState Shift, int X, int Y) override;
 
-private:
-  // The steps of MouseMove.
-  void MoveEndsRangeEditPress();
-  void MoveTracksHotCell(TCellAt At);
-  void MoveDragsLineSelection(TCellAt At, int Y);
-  void MoveOffersFixedSizing(bool OnCell, int X, int Y);
-  bool MoveStartsSelectionDrag(bool OnCell, int X, int Y);
-  void MoveFollowsSizingOrMoving(int X, int Y);
-  void MoveSetsPointerMode(TCellAt At, bool OnCell, int X, int Y);
-  void MoveSetsCursor(TCellAt At, bool OnCell, int X, int Y);
-  void MoveTracksAnchor(TCellAt At, bool OnCell, int X, int Y, bool& CursorSet);
-
 public:
   // The user's cursor: hovering changes the shown cursor and goes back to this one.
   // A cursor set from outside the grid also ends the pointer mode.
-  void SetCursor(TCursor v) {
-    FSavedCursor = v;
-    FPointerMode = pmNone;
-    TControl::SetCursor(v);
-  }
+  void SetCursor(TCursor v);
 
 protected:
   void BoundsChanged(bool sizeChanged) override;
@@ -931,25 +900,11 @@ private:
   void DoStretchCol(int ACol);
   void StretchAfterCountChange();
   int StretchTarget(int ACol) const;
-  void HandleWheel(TMessage& M);
-  // The anchor of an HTML cell's markup under a client point; empty when none.
-  std::string MouseAnchorAt(TCellAt At, int X, int Y);
   bool FStretching = false, FStretched = false;
   bool FColSizedByMouse = false, FRowSizedByMouse = false, FColumnSized = false;
   int FSizeCandCol = -1, FSizeCandRow = -1, FSizeCandWidth = 0, FSizeCandHeight = 0;
   int FLastClientWidth = 0;
   int FMinColWidth = 0, FMaxColWidth = 0, FMinRowHeight = 0, FMaxRowHeight = 0;
-  bool FZooming = false;
-  TPointerMode FPointerMode = pmNone;
-  int FDragAnchorCol = -1, FDragAnchorRow = -1;
-  TPoint FHotCell{-1, -1};
-  int FFixedColSizing = -1, FFixedRowSizing = -1;
-  bool FFixedColSizeOffer = false, FFixedRowSizeOffer = false;
-  bool FFixedSizing = false, FFixedSizingCols = true;
-  int FFixedSizingPos = -1;
-  std::string FLastAnchor;
-  TGridRect FOutlinedSelection{-1, -1, -1, -1};
-  int FWheelLines = 3;
 
 protected:
   // Reads the kept widths when the window is made (ColumnSize.Save).
@@ -1021,16 +976,16 @@ private:
 public:
   // ---- drag and drop between windows and programs: the part TGridDragDrop;
   // its steps inside the grid:
-  void PlaceArrow(TGridDragDrop::TKey, int Index, int X, int Y) { PlaceArrow(Index, X, Y); }
+  void PlaceArrow(TGridDragDrop::TKey, int Index, int X, int Y) { TGridPointer::PlaceArrow(Index, X, Y); }
   // Marks of disjointly selected rows stay with their rows: Count unmarked
   // rows came at the real row ARealRow.
   void RowSelectRowsInserted(TGridDragDrop::TKey, int ARealRow, int Count);
   // Where the last button press was, in client pixels.
   TPoint PressPoint(TGridDragDrop::TKey) const { return LastPressPoint(); }
   void ShowMoveButton(TGridDragDrop::TKey, const std::string& Caption, const TRect& ClientRect) {
-    ShowMoveButton(Caption, ClientRect);
+    TGridPointer::ShowMoveButton(Caption, ClientRect);
   }
-  void HideMoveButton(TGridDragDrop::TKey) { HideMoveButton(); }
+  void HideMoveButton(TGridDragDrop::TKey) { TGridPointer::HideMoveButton(); }
 
 public:
   // ---- the keys are the part TGridKeys; its steps inside the grid:
@@ -1083,8 +1038,8 @@ public:
   void ForgetSelectionHidden(TGridMouse::TKey) { FSelectionHidden = false; }
   void HideMoveArrows(TGridMouse::TKey) { HideDropArrows(); }
   // The guide line of a fixed line being sized, at a client position.
-  void PlaceFixedSizingLine(TGridMouse::TKey, int Pos) { FFixedSizingPos = Pos; }
-  void HideSizeHint(TGridMouse::TKey);
+  void PlaceFixedSizingLine(TGridMouse::TKey, int Pos) { TGridPointer::PlaceFixedSizingLine(Pos); }
+  void HideSizeHint(TGridMouse::TKey) { TGridPointer::HideSizeHint(); }
   // A release ends a row or column move with the floating header button; a
   // layer's move to the floating footer row goes nowhere.
   void ReleaseEndsLineMove(TGridMouse::TKey, int X, int Y);
@@ -1092,11 +1047,6 @@ public:
   // fills the column order list when it is empty.
   void MoveColumn(int FromIndex, int ToIndex);
   void MoveRow(int FromIndex, int ToIndex);
-  // The header button that follows the mouse while a row or column is moved
-  // (EnhRowColMove) or a column is dragged out; nil until first needed.
-  TPopupButton* MoveButton() const { return FMoveButton; }
-  // The size hint of a column or row being sized shows (HintShowSizing).
-  bool SizeHintShowing() const { return FSizeHintShowing; }
   // Called with the new selection when a press on the top-left corner
   // selects every cell; nothing here.
   virtual void SelectAllNotify(TGridRect& NewSelection) { (void)NewSelection; }
@@ -1104,23 +1054,6 @@ public:
 protected:
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
-
-private:
-  // Row and column moves with the floating header button.
-  bool EnhMoving() const;
-  void MoveFeedback(int X, int Y);
-  void EndEnhMove(bool Apply, int X, int Y);
-  void PlaceArrow(int Index, int X, int Y);
-  void HideMoveButton();
-  TPopupButton* ShowMoveButton(const std::string& Caption, const TRect& ClientRect);
-  // Balloons and hints follow the cell under the mouse.
-  void TrackHintCells(int ACol, int ARow, int X, int Y);
-  void BalloonTimerTick();
-  void ShowSizeHint(int X, int Y);
-  bool FSizeHintShowing = false, FEnhMoveActive = false, FBalloonShown = false;
-  TPopupButton* FMoveButton = nullptr;
-  std::unique_ptr<TTimer> FBalloonTimer;
-  TPoint FBalloonMouse{-1, -1};
 
 public:
   // ---- hints and balloons are the part TGridHints; modified rows
@@ -1461,7 +1394,6 @@ private:
   bool FEditorShowing = false, FDisjunctReplace = false, FBlinkOn = true;
   int FLastTextWidth = 0, FLastTextHeight = 0;
   TColor FFixedGradientStart = 0xFFFFFF, FFixedGradientEnd = static_cast<TColor>(ColorToRGB(clBtnFace));
-  int FZoomTotal = 0;
   std::vector<uint32_t> FSelectedCells;
   std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
   std::unique_ptr<TCollection> FHiddenRows;
@@ -1504,7 +1436,6 @@ private:
   bool FFlat = false;
   bool FXPFlag = false;
   int FOrgDefaultRowHeight = 21;
-  TCursor FSavedCursor = crDefault;
 
   bool FFixedAsButtons = false, FMultilinecells = false, FIntegralHeight = false, FAutoSize = false,
        FSizeWithForm = false, FEnhRowColMove = true;

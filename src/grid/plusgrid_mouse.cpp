@@ -44,16 +44,10 @@ void TPlusStringGrid::CancelLineSizing(TGridMouse::TKey) {
 }
 
 void TPlusStringGrid::ReleaseEndsLineMove(TGridMouse::TKey, int X, int Y) {
-  if (FEnhMoveActive) EndEnhMove(true, X, Y);
+  if (EnhMoveActive()) EndEnhMove(true, X, Y);
   else if (GridState() == gsRowMoving && FFloatingFooter->Visible() &&
            FFloatingFooter->FooterStyle() == fsFixedLastRow && FMoveTarget == RowCount() - 1)
     FMoveTarget = -1;  // the footer row stays last
-}
-
-void TPlusStringGrid::HideSizeHint(TGridMouse::TKey) {
-  if (!FSizeHintShowing) return;
-  HideGridHint();
-  FSizeHintShowing = false;
 }
 
 void TPlusStringGrid::PaintPressedFixedButton(TCanvas* ACanvas) {

@@ -578,6 +578,10 @@ void MixPressFromOutside(TPlusStringGrid& g) { g.CellMouseDown(mbLeft, {}, 1, 2)
 void MixPressStateFromOutside(TPlusStringGrid& g) { g.DragTookRelease(); }                               // DragTookRelease protected
 void MixDisjunctPressFromOutside(TPlusStringGrid& g) { g.TGridMouse::DisjunctCellSelectStep({1, 2}, {}); }  // DisjunctCellSelectStep protected
 void MixEditingRestoredFromOutside(TPlusStringGrid& g) { g.SetEditingRestored({}, true); }               // TKey private
+void MixPointerStepFromOutside(TPlusStringGrid& g) { g.EndLayerMove({}); }                              // TKey private
+void MixMouseKeyForPointerStep(TPlusStringGrid& g) { g.MoveIndex(TGridMouse::TKey()); }                  // TGridMouse TGridPointer
+void MixPointerLeftFromOutside(TPlusStringGrid& g) { g.MouseLeaveSteps(); }                              // MouseLeaveSteps protected
+void MixLineMoveEndedFromOutside(TPlusStringGrid& g) { g.EndEnhMove(true, 1, 2); }                        // EndEnhMove protected
 void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.
