@@ -462,7 +462,7 @@ std::string TPlusStringGrid::GetVersionString() const { return Version() + " Apr
 
 void TPlusStringGrid::Loaded() {
   TBaseGrid::Loaded();
-  FSavedCursor = Cursor();
+  KeepUserCursor(Cursor());
   WriteColumnHeaders();
   WriteRowHeaders();
   FAlwaysFixedRows = TCustomGrid::FixedRows();

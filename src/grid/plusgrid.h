@@ -29,6 +29,7 @@
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_pointer.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/plusgrid_validation.h"
@@ -80,7 +81,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
 // (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridEditing
-// (plusgrid_editing.h), TGridValidation (plusgrid_validation.h); its events
+// (plusgrid_editing.h), TGridValidation (plusgrid_validation.h), TGridPointer
+// (plusgrid_pointer.h) and its base TGridMouse (plusgrid_mouse.h); its events
 // are TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
@@ -96,7 +98,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridKeys,
                         public TGridPanning,
                         public TGridEditing,
-                        public TGridValidation {
+                        public TGridValidation,
+                        public TGridPointer {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -536,7 +539,6 @@ public:
   void SetFixedGradientStart(TColor v) { FFixedGradientStart = v; }
   TColor FixedGradientEnd() const { return FFixedGradientEnd; }
   void SetFixedGradientEnd(TColor v) { FFixedGradientEnd = v; }
-  int ZoomTotal() const { return FZoomTotal; }
   bool DisjunctReplace() const { return FDisjunctReplace; }
   void SetDisjunctReplace(bool v) { FDisjunctReplace = v; }
   // Disjointly selected cells, each the row in the high and the column in the low 16 bits.
@@ -824,71 +826,42 @@ public:
   // ---- scroll bars, scroll hints and drag scrolling are the part
   // TGridScrolling; its step inside the grid:
   // While the view zooms, the proportional thumbs wait.
-  bool Zooming(TGridScrolling::TKey) const { return FZooming; }
+  bool Zooming(TGridScrolling::TKey) const { return ZoomRuns(); }
 
-  // ---- mouse movement, wheel, zoom and panning (plusgrid_mousemove.cpp)
-  // What the pointer offers where it is.
-  enum TPointerMode { pmNone = 0, pmColSelect = 1, pmRowSelect = 2, pmAllSelect = 3, pmSelectionResize = 5 };
-  // The cursors of the pointer modes: row select, column select, and select
-  // all or selection resize.
-  static constexpr TCursor kRowSelectCursor = 8010, kColSelectCursor = 8011, kSelectAllCursor = 8012;
-  TPointerMode PointerMode() const { return FPointerMode; }
-  // Starts selecting whole rows (columns) from ARow (ACol) as the mouse
-  // moves; -1 ends it. Called by the button press on a header cell.
-  void BeginLineDragSelect(TCellAt At);
-  void EndLineDragSelect() { BeginLineDragSelect(CellOfGrid(-1, -1)); }
-  // Hot cell of the list-view look; (-1, -1) when none.
-  TPoint HotCell() const { return FHotCell; }
-  // The fixed column (row) whose border is under the mouse, and whether
-  // sizing it is offered; -1 when none.
-  int FixedColSizingIndex() const { return FFixedColSizing; }
-  int FixedRowSizingIndex() const { return FFixedRowSizing; }
-  bool FixedColSizingOffered() const { return FFixedColSizeOffer; }
-  bool FixedRowSizingOffered() const { return FFixedRowSizeOffer; }
-  // Sizing of the offered fixed column (row) with the mouse: the guide line
-  // follows the mouse until it ends, then the line gets the new size.
-  void BeginFixedLineSizing(bool Cols);
-  void EndFixedLineSizing(bool Apply);
-  bool FixedLineSizing() const { return FFixedSizing; }
-  // The guide line's position while a fixed line is sized; -1 otherwise.
-  int FixedSizingLinePos() const { return FFixedSizingPos; }
-  const std::string& LastAnchor() const { return FLastAnchor; }
-  // The 6 by 6 pixel handle at the bottom-right corner of the selection
-  // (SelectionResizer with SelectionRectangle).
-  bool OnSelectionResizeHandle(int X, int Y) const;
+  // ---- the mouse between the presses is the part TGridPointer (plusgrid_pointer.h),
+  // the press part TGridMouse its base; its steps inside the grid:
+  void LayerMouseMove(TGridPointer::TKey, TShiftState Shift, int X, int Y) { TBaseGrid::MouseMove(Shift, X, Y); }
+  void LayerWndProc(TGridPointer::TKey, TMessage& M) { TBaseGrid::WndProc(M); }
+  void SetGridState(TGridPointer::TKey, TGridState v) { FGridState = v; }
+  // The layer's line being sized: its index and where its sizing started.
+  int SizingIndex(TGridPointer::TKey) const { return FSizingIndex; }
+  int SizingStart(TGridPointer::TKey) const { return FSizingStart; }
+  // The line whose far edge is within 3 pixels of a client point along one axis; -1 none.
+  int SizingLineAt(TGridPointer::TKey, bool Cols, int P) const { return TCustomGrid::SizingLineAt(Cols, P); }
+  // The layer's sizing state noted as the mouse's (stretching and sizing all lines alike follow it).
+  void NoteSizedByMouse(TGridPointer::TKey);
+  // The layer's line being moved, and the end of its move.
+  int MoveIndex(TGridPointer::TKey) const { return FMoveIndex; }
+  void EndLayerMove(TGridPointer::TKey);
+  // Pixels of the fixed columns (rows), grid lines included.
+  int FixedAreaWidth(TGridPointer::TKey) const { return FixedWidth(); }
+  int FixedAreaHeight(TGridPointer::TKey) const { return FixedHeight(); }
+  void HideMoveArrows(TGridPointer::TKey) { HideDropArrows(); }
+  void MoveForgetsHintCell(TGridPointer::TKey) { ForgetHintCell(); }
+  void ForgetBalloonCell(TGridPointer::TKey) { FBalloonCell = TPoint{-1, -1}; }
   // Places the controls of the control list on their cells, hiding those
   // whose row or column is hidden or gone, or whose cell is scrolled out of view.
   void RepositionCellControls();
   // Repaints the cells from R's top-left to its bottom-right cell.
   void InvalidateGridRect(const TGridRect& R);
-  // Rows (or zoom steps) a wheel notch moves: the system's lines per notch.
-  int WheelLines() const { return FWheelLines; }
-  void SetWheelLines(int v) { FWheelLines = v; }
-  void ZoomStep(int Delta);
   // Called after a wheel step when WheelIncrement is not 0, with the rows moved.
   virtual void WheelScrolled(int Delta) { (void)Delta; }
   void MouseMove(TShiftState Shift, int X, int Y) override;
 
-private:
-  // The steps of MouseMove.
-  void MoveEndsRangeEditPress();
-  void MoveTracksHotCell(TCellAt At);
-  void MoveDragsLineSelection(TCellAt At, int Y);
-  void MoveOffersFixedSizing(bool OnCell, int X, int Y);
-  bool MoveStartsSelectionDrag(bool OnCell, int X, int Y);
-  void MoveFollowsSizingOrMoving(int X, int Y);
-  void MoveSetsPointerMode(TCellAt At, bool OnCell, int X, int Y);
-  void MoveSetsCursor(TCellAt At, bool OnCell, int X, int Y);
-  void MoveTracksAnchor(TCellAt At, bool OnCell, int X, int Y, bool& CursorSet);
-
 public:
   // The user's cursor: hovering changes the shown cursor and goes back to this one.
   // A cursor set from outside the grid also ends the pointer mode.
-  void SetCursor(TCursor v) {
-    FSavedCursor = v;
-    FPointerMode = pmNone;
-    TControl::SetCursor(v);
-  }
+  void SetCursor(TCursor v);
 
 protected:
   void BoundsChanged(bool sizeChanged) override;
@@ -911,25 +884,11 @@ private:
   void DoStretchCol(int ACol);
   void StretchAfterCountChange();
   int StretchTarget(int ACol) const;
-  void HandleWheel(TMessage& M);
-  // The anchor of an HTML cell's markup under a client point; empty when none.
-  std::string MouseAnchorAt(TCellAt At, int X, int Y);
   bool FStretching = false, FStretched = false;
   bool FColSizedByMouse = false, FRowSizedByMouse = false, FColumnSized = false;
   int FSizeCandCol = -1, FSizeCandRow = -1, FSizeCandWidth = 0, FSizeCandHeight = 0;
   int FLastClientWidth = 0;
   int FMinColWidth = 0, FMaxColWidth = 0, FMinRowHeight = 0, FMaxRowHeight = 0;
-  bool FZooming = false;
-  TPointerMode FPointerMode = pmNone;
-  int FDragAnchorCol = -1, FDragAnchorRow = -1;
-  TPoint FHotCell{-1, -1};
-  int FFixedColSizing = -1, FFixedRowSizing = -1;
-  bool FFixedColSizeOffer = false, FFixedRowSizeOffer = false;
-  bool FFixedSizing = false, FFixedSizingCols = true;
-  int FFixedSizingPos = -1;
-  std::string FLastAnchor;
-  TGridRect FOutlinedSelection{-1, -1, -1, -1};
-  int FWheelLines = 3;
 
 protected:
   // Reads the kept widths when the window is made (ColumnSize.Save).
@@ -1001,16 +960,16 @@ private:
 public:
   // ---- drag and drop between windows and programs: the part TGridDragDrop;
   // its steps inside the grid:
-  void PlaceArrow(TGridDragDrop::TKey, int Index, int X, int Y) { PlaceArrow(Index, X, Y); }
+  void PlaceArrow(TGridDragDrop::TKey, int Index, int X, int Y) { TGridPointer::PlaceArrow(Index, X, Y); }
   // Marks of disjointly selected rows stay with their rows: Count unmarked
   // rows came at the real row ARealRow.
   void RowSelectRowsInserted(TGridDragDrop::TKey, int ARealRow, int Count);
   // Where the last button press was, in client pixels.
-  TPoint PressPoint(TGridDragDrop::TKey) const { return FDblClickPoint; }
+  TPoint PressPoint(TGridDragDrop::TKey) const { return LastPressPoint(); }
   void ShowMoveButton(TGridDragDrop::TKey, const std::string& Caption, const TRect& ClientRect) {
-    ShowMoveButton(Caption, ClientRect);
+    TGridPointer::ShowMoveButton(Caption, ClientRect);
   }
-  void HideMoveButton(TGridDragDrop::TKey) { HideMoveButton(); }
+  void HideMoveButton(TGridDragDrop::TKey) { TGridPointer::HideMoveButton(); }
 
 public:
   // ---- the keys are the part TGridKeys; its steps inside the grid:
@@ -1024,7 +983,9 @@ public:
   // Typing into a cell of a RangeSelectAndEdit grid: the current cell, in
   // view, is clicked as the mouse would.
   void ClickCurrentCellToType(TGridKeys::TKey);
-  void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) { DisjunctCellSelectStep(At, Shift); }
+  void DisjunctCellSelectStep(TGridKeys::TKey, TCellAt At, TShiftState Shift) {
+    TGridMouse::DisjunctCellSelectStep(At, Shift);
+  }
 
 public:
   // ---- validation is the part TGridValidation; its step inside the grid:
@@ -1047,21 +1008,49 @@ public:
   bool HandlingMouse(TGridEditing::TKey) const { return FHandlingMouse; }
 
 public:
-  // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
+  // ---- what the mouse buttons start and end is the part TGridMouse; its
+  // steps inside the grid:
+  // The layer's own press, release and double click.
+  void LayerMouseDown(TGridMouse::TKey, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TBaseGrid::MouseDown(Button, Shift, X, Y);
+  }
+  void LayerMouseUp(TGridMouse::TKey, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TBaseGrid::MouseUp(Button, Shift, X, Y);
+  }
+  void LayerDblClick(TGridMouse::TKey) { TBaseGrid::DblClick(); }
+  // The grid's click (a check box toggled by a press clicks as the layer's press does).
+  void ClickByMouse(TGridMouse::TKey) { Click(); }
+  // A click starts a new edit at the current cell.
+  void MarkClickEditStart(TGridMouse::TKey) { MarkClickEditStart(); }
+  // Set while the layer handles a press: the default editor's changes are no edits then.
+  void SetHandlingMouse(TGridMouse::TKey, bool v) { FHandlingMouse = v; }
+  // Editing switched off at a press, to be switched on again at its release.
+  bool EditingRestored(TGridMouse::TKey) const { return TGridEditing::EditingRestored(); }
+  void SetEditingRestored(TGridMouse::TKey, bool v) { TGridEditing::SetEditingRestored(v); }
+  // The layer's line being sized, and its sizing ended without a size.
+  int SizingIndex(TGridMouse::TKey) const { return FSizingIndex; }
+  void CancelLineSizing(TGridMouse::TKey);
+  // The layer's state as a fill drag or a press left it (selecting, or normal again).
+  void SetGridState(TGridMouse::TKey, TGridState v) { FGridState = v; }
+  bool FocusCellByMouse(TGridMouse::TKey, int ACol, int ARow, bool MoveAnchor) {
+    return FocusCell(ACol, ARow, MoveAnchor);
+  }
+  // The cell change's events asked for a pressed cell (button cells).
+  bool AskSelectCell(TGridMouse::TKey, int ACol, int ARow) { return SelectCell(CellOfGrid(ACol, ARow)); }
+  void PressForgetsGotoText(TGridMouse::TKey) { ForgetGotoText(); }
+  // Selected lines set by a press show, whether or not the selection was parked.
+  void ForgetSelectionHidden(TGridMouse::TKey) { FSelectionHidden = false; }
+  void HideMoveArrows(TGridMouse::TKey) { HideDropArrows(); }
+  // The guide line of a fixed line being sized, at a client position.
+  void PlaceFixedSizingLine(TGridMouse::TKey, int Pos) { TGridPointer::PlaceFixedSizingLine(Pos); }
+  void HideSizeHint(TGridMouse::TKey) { TGridPointer::HideSizeHint(); }
+  // A release ends a row or column move with the floating header button; a
+  // layer's move to the floating footer row goes nowhere.
+  void ReleaseEndsLineMove(TGridMouse::TKey, int X, int Y);
   // Moves a column (row) with its contents and size; a column move first
   // fills the column order list when it is empty.
   void MoveColumn(int FromIndex, int ToIndex);
   void MoveRow(int FromIndex, int ToIndex);
-  // The header button that follows the mouse while a row or column is moved
-  // (EnhRowColMove) or a column is dragged out; nil until first needed.
-  TPopupButton* MoveButton() const { return FMoveButton; }
-  // A press armed a drag of the selection (OleDropSource); the mouse moving
-  // more than 3 pixels starts it.
-  bool OleDragPending() const { return FOleDragPending; }
-  // The selection resizer is being dragged from this selection.
-  bool Filling() const { return FFilling; }
-  // The size hint of a column or row being sized shows (HintShowSizing).
-  bool SizeHintShowing() const { return FSizeHintShowing; }
   // Called with the new selection when a press on the top-left corner
   // selects every cell; nothing here.
   virtual void SelectAllNotify(TGridRect& NewSelection) { (void)NewSelection; }
@@ -1069,43 +1058,6 @@ public:
 protected:
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
-
-private:
-  // The button-down and button-up steps of the control (what runs as the
-  // platform's press and release): editing a cell by a click with
-  // RangeSelectAndEdit, sizing permission, the selection report and fixed
-  // cells edited by a click.
-  void GridMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void GridMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void RightMouseDown(TShiftState Shift, int X, int Y);
-  // The press on the selection resizer's handle.
-  void StartFill(TShiftState Shift, int X, int Y, bool Always);
-  void EndFill();
-  // A double click on a header border: true when it sized a column.
-  bool DblClickSizesColumn(int X, int Y);
-  void EditCurrentCellByMouse();
-  // The disjunct cell selection step of a release (and of Space).
-  void DisjunctCellSelectStep(TCellAt At, TShiftState Shift);
-  // Row and column moves with the floating header button.
-  bool EnhMoving() const;
-  void MoveFeedback(int X, int Y);
-  void EndEnhMove(bool Apply, int X, int Y);
-  void PlaceArrow(int Index, int X, int Y);
-  void HideMoveButton();
-  TPopupButton* ShowMoveButton(const std::string& Caption, const TRect& ClientRect);
-  // Balloons and hints follow the cell under the mouse.
-  void TrackHintCells(int ACol, int ARow, int X, int Y);
-  void BalloonTimerTick();
-  void ShowSizeHint(int X, int Y);
-  bool FButtonDown = false, FOleDragPending = false, FFilling = false, FDblClickSized = false, FMovedByRelease = false,
-       FRestoreSelecting = false, FHeaderNodeContracted = false, FSizeHintShowing = false, FMovedSincePress = false,
-       FRangeEditPress = false, FEnhMoveActive = false, FBalloonShown = false;
-  TPoint FPressOffset{0, 0};
-  int FMoveStart = -1, FPressTop = 0, FPressLeft = 0;
-  TGridRect FFillStart{};
-  TPopupButton* FMoveButton = nullptr;
-  std::unique_ptr<TTimer> FBalloonTimer;
-  TPoint FBalloonMouse{-1, -1};
 
 public:
   // ---- hints and balloons are the part TGridHints; modified rows
@@ -1128,11 +1080,8 @@ public:
   void EditorKeyDown(uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
   virtual bool CanAddRow(bool CanAdd = true);
   virtual bool CanInsertRow(int ARow, bool CanInsert = true);
-  // Chooses the radio option under a point given from the cell's top-left corner.
-  void ClickRadioGroup(TCellAt At, int DY, int DX);
   // A fixed cell pressed as a button, drawn sunken over the paint.
   void PaintPressedFixedButton(TCanvas* ACanvas);
-  bool FixedButtonDown() const { return FFixedButtonDown; }
   // The grid's own timer (goto expiry, hovering, blinking).
   static constexpr unsigned kGridTimerId = 111;
   // Sets the grid timer on the window (when the window is made).
@@ -1159,33 +1108,6 @@ protected:
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
-  // The presses and releases of cells, check boxes and buttons, before
-  // (after) the layer's; the sorting click wraps them.
-  void CellMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-
-private:
-  // A left press on a cell as the steps of CellMouseDown see it: the base
-  // cell of a merged area, its real column, and where it lies.
-  struct TCellPress {
-    // The modifiers, the point (client pixels), the cell and its real column, the
-    // fixed counts, and whether the cell is fixed, a fixed cell in data, editable.
-    TShiftState Shift;
-    int X = 0, Y = 0, Col = 0, Row = 0, RealCol = 0, FixedCols = 0, FixedRows = 0;
-    bool InFixed = false, FixedInData = false, Editable = false;
-  };
-  void BeginCellPress(TCellAt At, int X, int Y);
-  bool PressFixedLineBorder(int X, int Y);
-  void PressFixedCell(const TCellPress& p);
-  bool PressNode(const TCellPress& p);
-  bool PressRadio(const TCellPress& p);
-  bool PressToDragSelection(const TCellPress& p);
-  bool PressButtonCell(const TCellPress& p);
-  void NoteDisjunctPress(const TCellPress& p);
-  bool PressCellTextLink(const TCellPress& p);
-  void PressHeaders(const TCellPress& p);
-  bool PressCheckBox(const TCellPress& p);
-  void PressDataCell(TMouseButton Button, const TCellPress& p, const TRect& own);
 
 protected:
   void DblClick() override;
@@ -1195,17 +1117,10 @@ protected:
   void MoveCurrentCell(TCellAt At);
 
 private:
-  void SimulateClickAt(TCellAt At);
+  void MarkClickEditStart();
 
   bool FMovingSelf = false, FHandlingMouse = false;
   int FTimerTicks = 0;
-  // The button cell pressed with the mouse; -1 none.
-  TPoint FPressedButton{-1, -1};
-  TPoint FMouseDownCell{-1, -1};
-  bool FMouseDownOnCurrent = false;
-  bool FDeselectOnRelease = false;
-  bool FFixedButtonDown = false;
-  TPoint FDblClickPoint{-1, -1};
 
 protected:
   void Paint() override;
@@ -1280,7 +1195,6 @@ private:
   std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
   int FSortTrackedRow = -1, FSortPivotRow = -1;
   bool FSorting = false;
-  int FSortDownCol = -1, FSortDownRow = -1;
 
   std::unique_ptr<TMouseActions> FMouseActions;
   std::unique_ptr<TNavigation> FNavigation;
@@ -1296,7 +1210,6 @@ private:
   bool FDisjunctReplace = false, FBlinkOn = true;
   int FLastTextWidth = 0, FLastTextHeight = 0;
   TColor FFixedGradientStart = 0xFFFFFF, FFixedGradientEnd = static_cast<TColor>(ColorToRGB(clBtnFace));
-  int FZoomTotal = 0;
   std::vector<uint32_t> FSelectedCells;
   std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
   std::unique_ptr<TCollection> FHiddenRows;
@@ -1339,7 +1252,6 @@ private:
   bool FFlat = false;
   bool FXPFlag = false;
   int FOrgDefaultRowHeight = 21;
-  TCursor FSavedCursor = crDefault;
 
   bool FFixedAsButtons = false, FMultilinecells = false, FIntegralHeight = false, FAutoSize = false,
        FSizeWithForm = false, FEnhRowColMove = true;

@@ -88,7 +88,7 @@ void TPlusStringGrid::DrawFixedLookBefore(TCanvas* ACanvas, TCellAt At, const TR
     else FillGradientRect(ACanvas, FFixedGradientStart, FFixedGradientEnd, false, C, 32);
   } else if (FLook == glListView) {
     if (FXPFlag) {
-      const bool hot = FHotCell.X == ACol && FHotCell.Y == ARow;
+      const bool hot = HotCell().X == ACol && HotCell().Y == ARow;
       const bool pressed = hot && (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
       if (DrawThemePart(ACanvas, HandleAllocated() ? Handle() : 0, u"header", 1,
                         pressed ? 3

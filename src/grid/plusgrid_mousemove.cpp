@@ -1,6 +1,9 @@
-// Between the clicks: mouse movement (hot tracking, selecting whole rows or
-// columns by dragging, sizing fixed lines, hovering over links), the wheel,
-// zooming with Ctrl+wheel and panning with the middle button.
+// Between the clicks (the part TGridPointer, plusgrid_pointer.h) and the
+// grid's handlers that run its steps: mouse movement (hot tracking, selecting
+// whole rows or columns by dragging, sizing fixed lines, moving a line with
+// the floating header button, hovering over links, the hints that follow the
+// mouse), the wheel, zooming with Ctrl+wheel and panning with the middle
+// button (TGridPanning).
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -145,41 +148,33 @@ void TPlusStringGrid::SetIntegralHeight(bool v) {
 }
 
 // ---------------------------------------------------------------------------
-// Mouse movement
+// The grid's handlers, each running the pointer part's steps, and what the
+// grid keeps of the movement: the overlay it paints, the controls in cells
+// that follow the view.
 
-void TPlusStringGrid::BeginLineDragSelect(TCellAt At) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  FDragAnchorCol = ACol;
-  FDragAnchorRow = ARow;
-  if (ACol >= 0) FPointerMode = pmColSelect;
-  else if (ARow >= 0) FPointerMode = pmRowSelect;
-  else FPointerMode = pmNone;
+void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) { MouseMoveSteps(Shift, X, Y); }
+
+void TPlusStringGrid::CMMouseLeave(TMessage& M) {
+  MouseLeaveSteps();
+  TBaseGrid::CMMouseLeave(M);
 }
 
-void TPlusStringGrid::BeginFixedLineSizing(bool Cols) {
-  if (Cols ? !(FFixedColSizeOffer && FFixedColSizing >= 0) : !(FFixedRowSizeOffer && FFixedRowSizing >= 0)) return;
-  FFixedSizing = true;
-  FFixedSizingCols = Cols;
-  FFixedSizingPos = -1;
+void TPlusStringGrid::SetCursor(TCursor v) {
+  KeepUserCursor(v);
+  EndPointerMode();
+  TControl::SetCursor(v);
 }
 
-void TPlusStringGrid::EndFixedLineSizing(bool Apply) {
-  if (!FFixedSizing) return;
-  if (Apply && FFixedSizingPos >= 0) {
-    const int line = GridLineWidth();
-    if (FFixedSizingCols) {
-      int left = 0;
-      for (int c = 0; c < FFixedColSizing; ++c) left += ColWidths(c) + line;
-      SetColWidths(FFixedColSizing, std::max(1, FFixedSizingPos - left - line));
-    } else {
-      int top = 0;
-      for (int r = 0; r < FFixedRowSizing; ++r) top += RowHeights(r) + line;
-      SetRowHeights(FFixedRowSizing, std::max(1, FFixedSizingPos - top - line));
-    }
-  }
-  FFixedSizing = false;
-  FFixedSizingPos = -1;
-  Invalidate();
+void TPlusStringGrid::EndLayerMove(TGridPointer::TKey) {
+  if (FMoveTimer && HandleAllocated()) KillTimer(Handle(), kMoveTimerId);
+  FMoveTimer = false;
+  FGridState = gsNormal;
+  FMoveIndex = FMoveTarget = -1;
+}
+
+void TPlusStringGrid::NoteSizedByMouse(TGridPointer::TKey) {
+  if (GridState() == gsColSizing) FColSizedByMouse = true;
+  if (GridState() == gsRowSizing) FRowSizedByMouse = true;
 }
 
 void TPlusStringGrid::PaintSizingOverlay(TCanvas* ACanvas) {
@@ -199,425 +194,10 @@ void TPlusStringGrid::PaintSizingOverlay(TCanvas* ACanvas) {
       ACanvas->LineTo(o.X + 22, o.Y + 13);
     }
   }
-  if (!FFixedSizing || FFixedSizingPos < 0) return;
-  if (FFixedSizingCols) DrawColSizingLine(FFixedSizingPos);
-  else DrawRowSizingLine(FFixedSizingPos);
-}
-
-void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
-  const TGridRect before = Selection();
-  int col = -1, row = -1;
-  MouseToCell(X, Y, col, row);
-  const bool onCell = col >= 0 && row >= 0;
-  MoveEndsRangeEditPress();
-  MoveTracksHotCell(CellOfGrid(col, row));
-  MoveDragsLineSelection(CellOfGrid(col, row), Y);
-  MoveOffersFixedSizing(onCell, X, Y);
-  if (MoveStartsSelectionDrag(onCell, X, Y)) return;
-  if (!Designing()) MoveFollowsSizingOrMoving(X, Y);
-  MoveSetsPointerMode(CellOfGrid(col, row), onCell, X, Y);
-  MoveSetsCursor(CellOfGrid(col, row), onCell, X, Y);
-
-  // The hint and the balloon belong to the cell they were shown for.
-  TrackHintCells(col, row, X, Y);
-
-  // The selection outline follows a drag selection.
-  if (FSelectionRectangle && GridState() == gsSelecting && !(Selection() == FOutlinedSelection)) {
-    FOutlinedSelection = Selection();
-    InvalidateGridRect(FOutlinedSelection);
-  }
-
-  TBaseGrid::MouseMove(Shift, X, Y);
-  if (FNavigation->KeepHorizScroll() && FButtonDown && Options().Contains(goRowSelect) && GridState() != gsColMoving &&
-      LeftCol() != FPressLeft)
-    SetLeftCol(FPressLeft);
-
-  // The size a line being sized will get.
-  if ((Designing() || FHintShowSizing) && (FFixedSizing || GridState() == gsColSizing || GridState() == gsRowSizing))
-    ShowSizeHint(X, Y);
-
-  if (FEnhRowColMove && FEnhMoveActive) Update();
-  const TGridRect after = Selection();
-  if (!(after == before)) SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
-}
-
-// A press that switched editing on for a range-select grid: without an editor the drag selects again.
-void TPlusStringGrid::MoveEndsRangeEditPress() {
-  if (FRangeEditPress && Options().Contains(goEditing) && !EditorShown()) {
-    TGridOptions o = Options();
-    SetOptions(o.Exclude(goEditing));
-    FRangeEditPress = false;
-  }
-}
-
-// Hot tracking of fixed cells in the list-view look.
-void TPlusStringGrid::MoveTracksHotCell(TCellAt At) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  if (FLook != glListView || (ACol == FHotCell.X && ARow == FHotCell.Y)) return;
-  if (FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y)) InvalidateCell(FHotCell.X, FHotCell.Y);
-  FHotCell = TPoint{ACol, ARow};
-  if (ACol >= 0 && ARow >= 0 && IsFixed(ACol, ARow)) InvalidateCell(ACol, ARow);
-}
-
-// Selecting whole rows or columns by dragging from their headers.
-void TPlusStringGrid::MoveDragsLineSelection(TCellAt At, int Y) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  if (FPointerMode == pmRowSelect && FDragAnchorRow >= 0 && FMouseActions->RowSelect()) {
-    if (ARow >= FixedRows() && ARow <= RowCount() - FFixedFooters) {
-      const int target = std::min(ARow, RowCount() - 1);
-      TGridRect sel{FixedCols(), std::max(FixedRows(), std::min(FDragAnchorRow, target)), ColCount() - 1,
-                    std::max(FDragAnchorRow, target)};
-      if (!(sel == Selection())) {
-        // The view stays; only the drag below scrolls it.
-        const int top = TopRow(), left = LeftCol();
-        SetSelection(sel);
-        SetTopRow(top);
-        SetLeftCol(left);
-      }
-    }
-    if (Y > ClientHeight() - 4 && TopRow() < MaxTopRow()) SetTopRow(TopRow() + 1);
-    else if (Y < RowHeights(0) && TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
-  } else if (FPointerMode == pmColSelect && FDragAnchorCol >= 0 && FMouseActions->ColSelect() && ACol >= FixedCols()) {
-    TGridRect sel{std::min(FDragAnchorCol, ACol), FixedRows(), std::max(FDragAnchorCol, ACol), RowCount() - 1};
-    if (!(sel == Selection())) {
-      const int top = TopRow(), left = LeftCol();
-      SetSelection(sel);
-      SetTopRow(top);
-      SetLeftCol(left);
-    }
-  }
-}
-
-// Sizing offers on the borders of fixed lines; a sizing in progress moves its guide line.
-void TPlusStringGrid::MoveOffersFixedSizing(bool OnCell, int X, int Y) {
-  if (FFixedSizing) {
-    const int pos = FFixedSizingCols ? X : Y;
-    if (pos != FFixedSizingPos) {
-      FFixedSizingPos = pos;
-      Invalidate();
-    }
-    return;
-  }
-  const int line = GridLineWidth();
-  FFixedColSizing = -1;
-  FFixedColSizeOffer = false;
-  FFixedRowSizing = -1;
-  FFixedRowSizeOffer = false;
-  if (!OnCell || Designing()) return;
-  int edge = 0;
-  for (int c = 0; c < FixedCols(); ++c) {
-    edge += ColWidths(c) + line;
-    if (std::abs(X - edge) < kSizingReach) {
-      FFixedColSizing = c;
-      FFixedColSizeOffer = FMouseActions->SizeFixedCol();
-      // The application may refuse sizing this column.
-      if (FFixedColSizeOffer && OnColumnSize) OnColumnSize(this, c, FFixedColSizeOffer);
-      break;
-    }
-  }
-  edge = 0;
-  for (int r = 0; r < FixedRows(); ++r) {
-    edge += RowHeights(r) + line;
-    if (std::abs(Y - edge) < kSizingReach) {
-      FFixedRowSizing = r;
-      FFixedRowSizeOffer = FMouseActions->SizeFixedRow();
-      if (FFixedRowSizeOffer && OnRowSize) OnRowSize(this, r, FFixedRowSizeOffer);
-      break;
-    }
-  }
-}
-
-// A press on the selection becomes a drag of it once the mouse moved more than 3 pixels.
-bool TPlusStringGrid::MoveStartsSelectionDrag(bool OnCell, int X, int Y) {
-  if (!(FOleDragPending && FButtonDown && OnCell && DragDropSettings()->OleDropSource() &&
-        (std::abs(X - FDblClickPoint.X) > 3 || std::abs(Y - FDblClickPoint.Y) > 3) && GridState() != gsColSizing &&
-        !OnSelectionResizeHandle(X, Y)))
-    return false;
-  FOleDragPending = false;
-  int pc = -1, pr = -1;
-  MouseToCell(FDblClickPoint.X, FDblClickPoint.Y, pc, pr);
-  if (!OleDragStart(CellOfGrid(pc, pr))) {
-    if (GridState() == gsNormal) FGridState = gsSelecting;
-    return false;
-  }
-  // The drag loop took the release.
-  FButtonDown = false;
-  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
-  return true;
-}
-
-// A line sized by the mouse is noted; a line moved is asked for and followed.
-void TPlusStringGrid::MoveFollowsSizingOrMoving(int X, int Y) {
-  if (GridState() == gsColSizing) FColSizedByMouse = true;
-  if (GridState() == gsRowSizing) FRowSizedByMouse = true;
-  if (GridState() == gsColMoving || GridState() == gsRowMoving) {
-    bool allow = true;
-    if (GridState() == gsColMoving && OnColumnMove) OnColumnMove(this, FMoveIndex, allow);
-    if (GridState() == gsRowMoving && OnRowMove) OnRowMove(this, FMoveIndex, allow);
-    if (!allow) EndEnhMove(false, X, Y);
-    else if (FEnhRowColMove && !FFixedSizing && (X != FDblClickPoint.X || Y != FDblClickPoint.Y)) MoveFeedback(X, Y);
-  }
-}
-
-// What the pointer offers over the headers.
-void TPlusStringGrid::MoveSetsPointerMode(TCellAt At, bool OnCell, int X, int Y) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  // A drag selection keeps its mode until the press that began it ends.
-  const bool dragging = FDragAnchorRow >= 0 || FDragAnchorCol >= 0;
-  if (Designing() || dragging) return;
-  FPointerMode = pmNone;
-  if (OnSelectionResizeHandle(X, Y)) {
-    FPointerMode = pmSelectionResize;
-  } else if (OnCell) {
-    const bool nearCol = FFixedColSizing >= 0 || (Options().Contains(goColSizing) && IsSizingEdge(X, Y));
-    if (FMouseActions->AllSelect() && ACol < FixedCols() && ARow < FixedRows()) FPointerMode = pmAllSelect;
-    else if (FMouseActions->ColSelect() && ARow < FixedRows() && ACol >= FixedCols() && !nearCol)
-      FPointerMode = pmColSelect;
-    else if (FMouseActions->RowSelect() && ACol < FixedCols() && ARow >= FixedRows() && FFixedRowSizing < 0 &&
-             !IsOnNodeButton(ARow, X))
-      FPointerMode = pmRowSelect;
-  }
-}
-
-// The pointer's cursor: a header's selection, a link, an anchor, a sizable border, or the grid's own.
-void TPlusStringGrid::MoveSetsCursor(TCellAt At, bool OnCell, int X, int Y) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  // Over the headers the pointer shows what a press would select; only the
-  // split cursors of fixed lines go over it.
-  bool cursorSet = false;
-  if (FPointerMode != pmNone && GridState() != gsRowSizing && GridState() != gsColSizing) {
-    RegisterGridCursors();
-    TControl::SetCursor(FPointerMode == pmColSelect   ? kColSelectCursor
-                        : FPointerMode == pmRowSelect ? kRowSelectCursor
-                                                      : kSelectAllCursor);
-    cursorSet = true;
-    if (FFixedColSizeOffer || (FFixedSizing && FFixedSizingCols)) TControl::SetCursor(crHSplit);
-    if (FFixedRowSizeOffer || (FFixedSizing && !FFixedSizingCols)) TControl::SetCursor(crVSplit);
-  }
-  // Hovering over links.
-  if (!cursorSet && OnCell && FURLShow && IsURL(GetCellText(RealColIndex(ACol), ARow))) {
-    TControl::SetCursor(crHandPoint);
-    cursorSet = true;
-  }
-  MoveTracksAnchor(At, OnCell, X, Y, cursorSet);
-  // Borders that a press would size show the split cursors; the
-  // application may refuse sizing the line, and then none shows.
-  auto sizable = [this](bool Cols, int P) {
-    const int line = SizingLineAt(Cols, P);
-    if (line < 0) return false;
-    bool allow = true;
-    if (Cols && OnColumnSize) OnColumnSize(this, line, allow);
-    if (!Cols && OnRowSize) OnRowSize(this, line, allow);
-    return allow;
-  };
-  const bool colBorder =
-      GridState() == gsColSizing || FFixedColSizeOffer ||
-      (GridState() == gsNormal && OnCell && ARow < FixedRows() && Options().Contains(goColSizing) && sizable(true, X));
-  const bool rowBorder =
-      GridState() == gsRowSizing || FFixedRowSizeOffer ||
-      (GridState() == gsNormal && OnCell && ACol < FixedCols() && Options().Contains(goRowSizing) && sizable(false, Y));
-  if (!cursorSet && !Designing() && rowBorder) {
-    TControl::SetCursor(crVSplit);
-    cursorSet = true;
-  } else if (!cursorSet && !Designing() && colBorder) {
-    TControl::SetCursor(crHSplit);
-    cursorSet = true;
-  }
-  if (!cursorSet && TControl::Cursor() != FSavedCursor) TControl::SetCursor(FSavedCursor);
-}
-
-// An anchor under the pointer shows the hand; entering and leaving one are reported.
-void TPlusStringGrid::MoveTracksAnchor(TCellAt At, bool OnCell, int X, int Y, bool& CursorSet) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  const std::string anchor = OnCell ? MouseAnchorAt(At, X, Y) : std::string();
-  if (!anchor.empty()) {
-    if (!CursorSet) TControl::SetCursor(crHandPoint);
-    CursorSet = true;
-    if (anchor != FLastAnchor) {
-      FLastAnchor = anchor;
-      if (OnAnchorEnter) OnAnchorEnter(this, ARow, ACol, anchor);
-    }
-  } else if (!FLastAnchor.empty()) {
-    FLastAnchor.clear();
-    if (OnAnchorExit) OnAnchorExit(this, ARow, ACol, std::string());
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Moving rows and columns with the floating header button
-
-bool TPlusStringGrid::EnhMoving() const {
-  return FEnhMoveActive && (GridState() == gsColMoving || GridState() == gsRowMoving);
-}
-
-void TPlusStringGrid::PlaceArrow(int Index, int X, int Y) {
-  TArrowWindow* a = Index >= 0 && Index < 4 ? FArrows[Index] : nullptr;
-  if (!a) return;
-  // The arrows are the grid's children: kept inside it.
-  X = std::clamp(X, 0, std::max(0, ClientWidth() - a->Width()));
-  Y = std::clamp(Y, 0, std::max(0, ClientHeight() - a->Height()));
-  a->SetBounds(X, Y, a->Width(), a->Height());
-  a->SetVisible(true);
-  a->BringToFront();
-}
-
-TPopupButton* TPlusStringGrid::ShowMoveButton(const std::string& Caption, const TRect& R) {
-  if (!FMoveButton) {
-    FMoveButton = new TPopupButton(this);
-    FMoveButton->SetVisible(false);
-    FMoveButton->SetParent(this);
-  }
-  FMoveButton->SetCaption(Caption);
-  FMoveButton->SetFont(FFixedFont.get());
-  const bool gradient = FLook == glQRB || FLook == glXP;
-  FMoveButton->SetGradFrom(gradient ? FFixedGradientStart : clNone);
-  FMoveButton->SetGradTo(gradient ? FFixedGradientEnd : clNone);
-  FMoveButton->SetBounds(R.Left, R.Top, R.Width(), R.Height());
-  if (!FMoveButton->Visible()) FMoveButton->SetVisible(true);
-  FMoveButton->BringToFront();
-  return FMoveButton;
-}
-
-void TPlusStringGrid::HideMoveButton() {
-  if (FMoveButton) FMoveButton->SetVisible(false);
-}
-
-void TPlusStringGrid::MoveFeedback(int X, int Y) {
-  const bool cols = GridState() == gsColMoving;
-  const int moving = FMoveIndex;
-  if (moving < 0) return;
-  FEnhMoveActive = true;
-  // The moving line's header follows the mouse, held where it was grabbed.
-  const std::string caption = cols ? GetCellText(RealColIndex(moving), 0) : GetCellText(0, moving);
-  const int w = cols ? ColWidths(moving) : ColWidths(0), h = cols ? RowHeights(0) : RowHeights(moving);
-  const TRect r(X - FPressOffset.X, Y - FPressOffset.Y, X - FPressOffset.X + w, Y - FPressOffset.Y + h);
-  ShowMoveButton(caption, r);
-  // The arrows mark the border the line would be dropped at.
-  HideDropArrows();
-  int c = -1, rw = -1;
-  if (cols) {
-    MouseToCell(X, 0, c, rw);
-    const bool visible = c >= FixedCols() && c >= LeftCol() && c < ColCount();
-    if (visible) {
-      const TRect t = CellRect(c, 0);
-      const int x = c < moving ? t.Left : t.Right;
-      PlaceArrow(1, x - 5, t.Top - 8);
-      PlaceArrow(0, x - 5, t.Bottom);
-    }
-    if (X < FixedWidth()) SetLeftCol(LeftCol() - 1);
-    else if (X >= ClientWidth()) SetLeftCol(LeftCol() + 1);
-  } else {
-    MouseToCell(0, Y, c, rw);
-    const bool visible = rw >= FixedRows() && rw >= TopRow() && rw < RowCount();
-    if (visible) {
-      const TRect t = CellRect(0, rw);
-      const int y = rw < moving ? t.Top : t.Bottom;
-      PlaceArrow(2, t.Left - 8, y - 5);
-      PlaceArrow(3, t.Right, y - 5);
-    }
-    if (Y < FixedHeight()) SetTopRow(TopRow() - 1);
-    else if (Y >= ClientHeight()) SetTopRow(TopRow() + 1);
-  }
-  Invalidate();
-  if (Screen) Screen->SetCursor(crDrag);
-}
-
-void TPlusStringGrid::EndEnhMove(bool Apply, int X, int Y) {
-  const bool cols = GridState() == gsColMoving;
-  const int from = FMoveStart >= 0 ? FMoveStart : FMoveIndex;
-  if (FEnhMoveActive && Screen) Screen->SetCursor(crDefault);
-  HideMoveButton();
-  HideDropArrows();
-  if (FMoveTimer && HandleAllocated()) KillTimer(Handle(), kMoveTimerId);
-  FMoveTimer = false;
-  FGridState = gsNormal;
-  FMoveIndex = FMoveTarget = -1;
-  FEnhMoveActive = false;
-  if (Apply) {
-    int c = -1, r = -1;
-    MouseToCell(X, Y, c, r);
-    if (cols && from >= 0 && c >= FixedCols() && c != from) MoveColumn(from, c);
-    if (!cols && from >= 0 && r >= FixedRows() && r != from) MoveRow(from, r);
-    FMovedByRelease = true;
-  }
-  Invalidate();
-}
-
-// ---------------------------------------------------------------------------
-// Hints and balloons follow the mouse from cell to cell
-
-void TPlusStringGrid::TrackHintCells(int ACol, int ARow, int X, int Y) {
-  if (HintCell().X >= 0 && (ACol != HintCell().X || ARow != HintCell().Y)) {
-    if (Application) Application->CancelHint();
-    ForgetHintCell();
-  }
-  if (!Balloon()->Enable() || !BalloonWindow()) return;
-  int pc = -1, pr = -1;
-  if (FBalloonMouse.X >= 0) MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, pc, pr);
-  FBalloonMouse = TPoint{X, Y};
-  const bool onCell = ACol >= 0 && ARow >= 0;
-  // Once shown (or hidden again) the tip stays with its cell until the mouse leaves it.
-  if (onCell && ACol == FBalloonCell.X && ARow == FBalloonCell.Y) return;
-  if (FBalloonCell.X >= 0) {
-    PopBalloon();
-    FBalloonCell = TPoint{-1, -1};
-  }
-  if (!onCell) {
-    if (FBalloonTimer) FBalloonTimer->SetEnabled(false);
-    return;
-  }
-  // A tip shows for a cell once the mouse rests on it.
-  if (FBalloonTimer && FBalloonTimer->Enabled() && !FBalloonShown && pc == ACol && pr == ARow) return;
-  if (!FBalloonTimer) {
-    FBalloonTimer = std::make_unique<TTimer>(nullptr);
-    FBalloonTimer->SetEnabled(false);
-    FBalloonTimer->SetOnTimer([this](TObject*) { BalloonTimerTick(); });
-  }
-  FBalloonShown = false;
-  FBalloonTimer->SetEnabled(false);
-  FBalloonTimer->SetInterval(static_cast<unsigned>(Balloon()->InitialDelay() >= 0 ? Balloon()->InitialDelay() : 500));
-  FBalloonTimer->SetEnabled(true);
-}
-
-void TPlusStringGrid::BalloonTimerTick() {
-  FBalloonTimer->SetEnabled(false);
-  if (FBalloonShown) {
-    // Shown long enough.
-    PopBalloon();
-    FBalloonShown = false;
-    return;
-  }
-  if (!Balloon()->Enable() || FBalloonMouse.X < 0) return;
-  int c = -1, r = -1;
-  MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, c, r);
-  ShowCellBalloon(CellOfGrid(c, r));
-  if (!BalloonWindow() || !BalloonWindow()->Visible()) return;
-  FBalloonShown = true;
-  FBalloonTimer->SetInterval(
-      static_cast<unsigned>(Balloon()->AutoHideDelay() >= 0 ? Balloon()->AutoHideDelay() : 5000));
-  FBalloonTimer->SetEnabled(true);
-}
-
-void TPlusStringGrid::ShowSizeHint(int X, int Y) {
-  (void)X;
-  (void)Y;
-  std::string text;
-  TPoint at{0, 0};
-  if (FFixedSizing) {
-    if (FFixedSizingPos < 0) return;
-    text = (FFixedSizingCols ? "cw=<b>" : "rh=<b>") + std::to_string(FFixedSizingPos) + "</b>";
-    const TRect r = CellRect(0, 0);
-    at = TPoint{r.Left, r.Top};
-  } else if (FSizingIndex >= 0 && FSizingPos >= 0) {
-    const bool cols = GridState() == gsColSizing;
-    text = (cols ? "cw=<b>" : "rh=<b>") + std::to_string(FSizingPos - FSizingStart) + "</b>";
-    const TRect r = cols ? GetCellRect(FSizingIndex, 0) : GetCellRect(0, FSizingIndex);
-    at = TPoint{r.Left, r.Top};
-  } else {
-    return;
-  }
-  ShowGridHint(text, ClientToScreen(at), 200);
-  FSizeHintShowing = true;
+  const int pos = FixedSizingLinePos();
+  if (!FixedLineSizing() || pos < 0) return;
+  if (FixedLineSizingCols()) DrawColSizingLine(pos);
+  else DrawRowSizingLine(pos);
 }
 
 void TPlusStringGrid::TopLeftChanged() {
@@ -651,63 +231,9 @@ void TPlusStringGrid::RepositionCellControls() {
   }
 }
 
-bool TPlusStringGrid::OnSelectionResizeHandle(int X, int Y) const {
-  if (!FSelectionResizer || !FSelectionRectangle) return false;
-  const TGridRect sel = Selection();
-  const TRect r = CellRect(sel.Right, sel.Bottom);
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
-  return X >= r.Right - 6 && X < r.Right && Y >= r.Bottom - 6 && Y < r.Bottom;
-}
-
 void TPlusStringGrid::InvalidateGridRect(const TGridRect& R) {
   // The layer repaints whole views; a cell range costs the same.
   (void)R;
-  Invalidate();
-}
-
-std::string TPlusStringGrid::MouseAnchorAt(TCellAt At, int X, int Y) {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  // The same hit test as a click, so the hand shows exactly where a click follows a link.
-  if (!FEnableHTML || GetCellTextKind(GetCellText(RealColIndex(ACol), ARow), true) != ckHTML) return {};
-  const TPoint base = GetBaseCell(ACol, ARow);
-  TCellLinkHit hit;
-  if (!CellLinkAt(CellOfGrid(base.X, base.Y), X, Y, hit) || !hit.ControlID.empty()) return {};
-  return hit.Anchor;
-}
-
-void TPlusStringGrid::CMMouseLeave(TMessage& M) {
-  FFixedColSizeOffer = false;
-  FFixedRowSizeOffer = false;
-  // No tip waits for a mouse that has gone.
-  if (FBalloonTimer) FBalloonTimer->SetEnabled(false);
-  FBalloonMouse = TPoint{-1, -1};
-  if (FBalloonCell.X >= 0) {
-    PopBalloon();
-    FBalloonCell = TPoint{-1, -1};
-  }
-  if (FLook == glListView && FHotCell.X >= 0 && FHotCell.Y >= 0) {
-    if (IsFixed(FHotCell.X, FHotCell.Y)) InvalidateCell(FHotCell.X, FHotCell.Y);
-    FHotCell = TPoint{-1, -1};
-  }
-  TBaseGrid::CMMouseLeave(M);
-}
-
-// ---------------------------------------------------------------------------
-// Zoom
-
-void TPlusStringGrid::ZoomStep(int Delta) {
-  if (FZoomTotal + Delta < -10 || FZoomTotal + Delta > 10) return;
-  FZoomTotal += Delta;
-  FZooming = true;
-  BeginUpdate();
-  for (int c = 0; c < ColCount(); ++c)
-    if (ColWidths(c) + Delta > 0) SetColWidths(c, ColWidths(c) + Delta);
-  for (int r = 0; r < RowCount(); ++r)
-    if (RowHeights(r) + Delta > 0) SetRowHeights(r, RowHeights(r) + Delta);
-  EndUpdate();
-  FZooming = false;
-  UpdateProportionalHorzBar();
-  UpdateProportionalVertBar();
   Invalidate();
 }
 
@@ -793,56 +319,6 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
   TBaseGrid::WndProc(Message);
 }
 
-void TPlusStringGrid::HandleWheel(TMessage& M) {
-  const TShiftState shift = KeysToShiftState(M.WParamLo());
-  const int delta = static_cast<int16_t>(M.WParamHi());
-  // A notch towards the user has a negative delta.
-  const bool towards = delta < 0;
-  if (shift.Contains(ssCtrl) && FIntelliZoom) {
-    ZoomStep(towards ? FWheelLines : -FWheelLines);
-    M.Result = 1;
-    return;
-  }
-  if (FEnableWheel) {
-    if (FFixedRowAlways && RowCount() == 1) return;
-    const int inc = FMouseActions->WheelIncrement() < 1 ? FWheelLines : FMouseActions->WheelIncrement();
-    const TGridRect before = Selection();
-    const int fromRow = Row();
-    const int left = LeftCol();
-    int target = Row();
-    if (FMouseActions->WheelAction() == waScroll) {
-      if (towards && TopRow() < RowCount() - VisibleRowCount())
-        SetTopRow(std::min(TopRow() + inc, std::max(FixedRows(), MaxTopRow())));
-      else if (!towards && TopRow() > FixedRows()) SetTopRow(std::max(TopRow() - inc, FixedRows()));
-    } else {
-      target = towards ? Row() + inc : Row() - inc;
-    }
-    const int lastRow = RowCount() - FFixedFooters - 1;
-    // Scrolling leaves the current cell where it is.
-    if (FMouseActions->WheelAction() == waMoveSelection && lastRow >= FixedRows()) {
-      target = std::clamp(target, FixedRows(), lastRow);
-      if (Col() < FixedCols() || Col() > ColCount() - 1) SetCol(std::clamp(Col(), FixedCols(), ColCount() - 1));
-      BeginUpdate();
-      SetCurrentRow(target);
-      if (Row() != target) {
-        SetCurrentRow(Row() + static_cast<int>(Round((target - Row()) / 2.0)));
-        if (!towards && TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
-      }
-      if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(left);
-      EndUpdate();
-    }
-    if (FMouseActions->WheelIncrement() != 0) {
-      M.Result = 1;
-      WheelScrolled(Row() - fromRow);
-    }
-    const TGridRect after = Selection();
-    if (!(after == before)) SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
-  }
-  const LRESULT result = M.Result;
-  TBaseGrid::WndProc(M);
-  if (result != 0) M.Result = result;
-}
-
 bool TPlusStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
   // With the wheel off only the application's wheel events fire.
   if (!FEnableWheel) return TControl::DoMouseWheelDown(Shift, MousePos);
@@ -861,6 +337,606 @@ bool TPlusStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   const bool handled = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
   if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(left);
   return handled;
+}
+
+// ---------------------------------------------------------------------------
+// The part
+
+TPlusStringGrid& TGridPointer::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
+TGridPointer::TGridPointer() = default;
+TGridPointer::~TGridPointer() = default;
+
+void TGridPointer::BeginLineDragSelect(TCellAt At) {
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  FDragAnchorCol = ACol;
+  FDragAnchorRow = ARow;
+  if (ACol >= 0) FPointerMode = pmColSelect;
+  else if (ARow >= 0) FPointerMode = pmRowSelect;
+  else FPointerMode = pmNone;
+}
+
+void TGridPointer::BeginFixedLineSizing(bool Cols) {
+  if (Cols ? !(FFixedColSizeOffer && FFixedColSizing >= 0) : !(FFixedRowSizeOffer && FFixedRowSizing >= 0)) return;
+  FFixedSizing = true;
+  FFixedSizingCols = Cols;
+  FFixedSizingPos = -1;
+}
+
+void TGridPointer::EndFixedLineSizing(bool Apply) {
+  TPlusStringGrid& g = Grid();
+  if (!FFixedSizing) return;
+  if (Apply && FFixedSizingPos >= 0) {
+    const int line = g.GridLineWidth();
+    if (FFixedSizingCols) {
+      int left = 0;
+      for (int c = 0; c < FFixedColSizing; ++c) left += g.ColWidths(c) + line;
+      g.SetColWidths(FFixedColSizing, std::max(1, FFixedSizingPos - left - line));
+    } else {
+      int top = 0;
+      for (int r = 0; r < FFixedRowSizing; ++r) top += g.RowHeights(r) + line;
+      g.SetRowHeights(FFixedRowSizing, std::max(1, FFixedSizingPos - top - line));
+    }
+  }
+  FFixedSizing = false;
+  FFixedSizingPos = -1;
+  g.Invalidate();
+}
+
+void TGridPointer::MouseMoveSteps(TShiftState Shift, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const TGridRect before = g.Selection();
+  int col = -1, row = -1;
+  g.MouseToCell(X, Y, col, row);
+  const bool onCell = col >= 0 && row >= 0;
+  const bool designing = g.ComponentState().Contains(csDesigning);
+  MoveEndsRangeEditPress();
+  MoveTracksHotCell(CellOfGrid(col, row));
+  MoveDragsLineSelection(CellOfGrid(col, row), Y);
+  MoveOffersFixedSizing(onCell, X, Y);
+  if (MoveStartsSelectionDrag(onCell, X, Y)) return;
+  if (!designing) MoveFollowsSizingOrMoving(X, Y);
+  MoveSetsPointerMode(CellOfGrid(col, row), onCell, X, Y);
+  MoveSetsCursor(CellOfGrid(col, row), onCell, X, Y);
+
+  // The hint and the balloon belong to the cell they were shown for.
+  TrackHintCells(col, row, X, Y);
+
+  // The selection outline follows a drag selection.
+  if (g.SelectionRectangle() && g.GridState() == gsSelecting && !(g.Selection() == FOutlinedSelection)) {
+    FOutlinedSelection = g.Selection();
+    g.InvalidateGridRect(FOutlinedSelection);
+  }
+
+  g.LayerMouseMove(TKey(), Shift, X, Y);
+  if (g.Navigation()->KeepHorizScroll() && ButtonDown() && g.Options().Contains(goRowSelect) &&
+      g.GridState() != gsColMoving && g.LeftCol() != PressLeftCol())
+    g.SetLeftCol(PressLeftCol());
+
+  // The size a line being sized will get.
+  if ((designing || g.HintShowSizing()) &&
+      (FFixedSizing || g.GridState() == gsColSizing || g.GridState() == gsRowSizing))
+    ShowSizeHint();
+
+  if (g.EnhRowColMove() && FEnhMoveActive) g.Update();
+  const TGridRect after = g.Selection();
+  if (!(after == before)) g.SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
+}
+
+// A press that switched editing on for a range-select grid: without an editor the drag selects again.
+void TGridPointer::MoveEndsRangeEditPress() {
+  TPlusStringGrid& g = Grid();
+  if (RangeEditPress() && g.Options().Contains(goEditing) && !g.EditorShown()) {
+    TGridOptions o = g.Options();
+    g.SetOptions(o.Exclude(goEditing));
+    EndRangeEditPress();
+  }
+}
+
+// Hot tracking of fixed cells in the list-view look.
+void TGridPointer::MoveTracksHotCell(TCellAt At) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  if (g.Look() != glListView || (ACol == FHotCell.X && ARow == FHotCell.Y)) return;
+  auto fixed = [&g](int c, int r) { return c < g.TCustomGrid::FixedCols() || r < g.TCustomGrid::FixedRows(); };
+  if (FHotCell.X >= 0 && FHotCell.Y >= 0 && fixed(FHotCell.X, FHotCell.Y)) g.InvalidateCell(FHotCell.X, FHotCell.Y);
+  FHotCell = TPoint{ACol, ARow};
+  if (ACol >= 0 && ARow >= 0 && fixed(ACol, ARow)) g.InvalidateCell(ACol, ARow);
+}
+
+// Selecting whole rows or columns by dragging from their headers.
+void TGridPointer::MoveDragsLineSelection(TCellAt At, int Y) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  if (FPointerMode == pmRowSelect && FDragAnchorRow >= 0 && g.MouseActions()->RowSelect()) {
+    if (ARow >= g.FixedRows() && ARow <= g.RowCount() - g.FixedFooters()) {
+      const int target = std::min(ARow, g.RowCount() - 1);
+      TGridRect sel{g.FixedCols(), std::max(g.FixedRows(), std::min(FDragAnchorRow, target)), g.ColCount() - 1,
+                    std::max(FDragAnchorRow, target)};
+      if (!(sel == g.Selection())) {
+        // The view stays; only the drag below scrolls it.
+        const int top = g.TopRow(), left = g.LeftCol();
+        g.SetSelection(sel);
+        g.SetTopRow(top);
+        g.SetLeftCol(left);
+      }
+    }
+    if (Y > g.ClientHeight() - 4 && g.TopRow() < g.MaxTopRow()) g.SetTopRow(g.TopRow() + 1);
+    else if (Y < g.RowHeights(0) && g.TopRow() > g.FixedRows()) g.SetTopRow(g.TopRow() - 1);
+  } else if (FPointerMode == pmColSelect && FDragAnchorCol >= 0 && g.MouseActions()->ColSelect() &&
+             ACol >= g.FixedCols()) {
+    TGridRect sel{std::min(FDragAnchorCol, ACol), g.FixedRows(), std::max(FDragAnchorCol, ACol), g.RowCount() - 1};
+    if (!(sel == g.Selection())) {
+      const int top = g.TopRow(), left = g.LeftCol();
+      g.SetSelection(sel);
+      g.SetTopRow(top);
+      g.SetLeftCol(left);
+    }
+  }
+}
+
+// Sizing offers on the borders of fixed lines; a sizing in progress moves its guide line.
+void TGridPointer::MoveOffersFixedSizing(bool OnCell, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  if (FFixedSizing) {
+    const int pos = FFixedSizingCols ? X : Y;
+    if (pos != FFixedSizingPos) {
+      FFixedSizingPos = pos;
+      g.Invalidate();
+    }
+    return;
+  }
+  const int line = g.GridLineWidth();
+  FFixedColSizing = -1;
+  FFixedColSizeOffer = false;
+  FFixedRowSizing = -1;
+  FFixedRowSizeOffer = false;
+  if (!OnCell || g.ComponentState().Contains(csDesigning)) return;
+  int edge = 0;
+  for (int c = 0; c < g.FixedCols(); ++c) {
+    edge += g.ColWidths(c) + line;
+    if (std::abs(X - edge) < kSizingReach) {
+      FFixedColSizing = c;
+      FFixedColSizeOffer = g.MouseActions()->SizeFixedCol();
+      // The application may refuse sizing this column.
+      if (FFixedColSizeOffer && g.OnColumnSize) g.OnColumnSize(&g, c, FFixedColSizeOffer);
+      break;
+    }
+  }
+  edge = 0;
+  for (int r = 0; r < g.FixedRows(); ++r) {
+    edge += g.RowHeights(r) + line;
+    if (std::abs(Y - edge) < kSizingReach) {
+      FFixedRowSizing = r;
+      FFixedRowSizeOffer = g.MouseActions()->SizeFixedRow();
+      if (FFixedRowSizeOffer && g.OnRowSize) g.OnRowSize(&g, r, FFixedRowSizeOffer);
+      break;
+    }
+  }
+}
+
+// A press on the selection becomes a drag of it once the mouse moved more than 3 pixels.
+bool TGridPointer::MoveStartsSelectionDrag(bool OnCell, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const TPoint press = LastPressPoint();
+  if (!(OleDragPending() && ButtonDown() && OnCell && g.DragDropSettings()->OleDropSource() &&
+        (std::abs(X - press.X) > 3 || std::abs(Y - press.Y) > 3) && g.GridState() != gsColSizing &&
+        !OnSelectionResizeHandle(X, Y)))
+    return false;
+  DropDragPending();
+  int pc = -1, pr = -1;
+  g.MouseToCell(press.X, press.Y, pc, pr);
+  if (!g.OleDragStart(CellOfGrid(pc, pr))) {
+    if (g.GridState() == gsNormal) g.SetGridState(TKey(), gsSelecting);
+    return false;
+  }
+  DragTookRelease();
+  if (GetCaptureControl() == &g) SetCaptureControl(nullptr);
+  return true;
+}
+
+// A line sized by the mouse is noted; a line moved is asked for and followed.
+void TGridPointer::MoveFollowsSizingOrMoving(int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  g.NoteSizedByMouse(TKey());
+  if (g.GridState() == gsColMoving || g.GridState() == gsRowMoving) {
+    bool allow = true;
+    if (g.GridState() == gsColMoving && g.OnColumnMove) g.OnColumnMove(&g, g.MoveIndex(TKey()), allow);
+    if (g.GridState() == gsRowMoving && g.OnRowMove) g.OnRowMove(&g, g.MoveIndex(TKey()), allow);
+    const TPoint press = LastPressPoint();
+    if (!allow) EndEnhMove(false, X, Y);
+    else if (g.EnhRowColMove() && !FFixedSizing && (X != press.X || Y != press.Y)) MoveFeedback(X, Y);
+  }
+}
+
+// What the pointer offers over the headers.
+void TGridPointer::MoveSetsPointerMode(TCellAt At, bool OnCell, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  // A drag selection keeps its mode until the press that began it ends.
+  const bool dragging = FDragAnchorRow >= 0 || FDragAnchorCol >= 0;
+  if (g.ComponentState().Contains(csDesigning) || dragging) return;
+  FPointerMode = pmNone;
+  const TMouseActions* actions = g.MouseActions();
+  if (OnSelectionResizeHandle(X, Y)) {
+    FPointerMode = pmSelectionResize;
+  } else if (OnCell) {
+    const bool nearCol = FFixedColSizing >= 0 || (g.Options().Contains(goColSizing) && g.IsSizingEdge(X, Y));
+    if (actions->AllSelect() && ACol < g.FixedCols() && ARow < g.FixedRows()) FPointerMode = pmAllSelect;
+    else if (actions->ColSelect() && ARow < g.FixedRows() && ACol >= g.FixedCols() && !nearCol)
+      FPointerMode = pmColSelect;
+    else if (actions->RowSelect() && ACol < g.FixedCols() && ARow >= g.FixedRows() && FFixedRowSizing < 0 &&
+             !g.IsOnNodeButton(ARow, X))
+      FPointerMode = pmRowSelect;
+  }
+}
+
+// The pointer's cursor: a header's selection, a link, an anchor, a sizable border, or the grid's own.
+void TGridPointer::MoveSetsCursor(TCellAt At, bool OnCell, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  const bool designing = g.ComponentState().Contains(csDesigning);
+  // Over the headers the pointer shows what a press would select; only the
+  // split cursors of fixed lines go over it.
+  bool cursorSet = false;
+  if (FPointerMode != pmNone && g.GridState() != gsRowSizing && g.GridState() != gsColSizing) {
+    RegisterGridCursors();
+    g.TControl::SetCursor(FPointerMode == pmColSelect   ? kColSelectCursor
+                          : FPointerMode == pmRowSelect ? kRowSelectCursor
+                                                        : kSelectAllCursor);
+    cursorSet = true;
+    if (FFixedColSizeOffer || (FFixedSizing && FFixedSizingCols)) g.TControl::SetCursor(crHSplit);
+    if (FFixedRowSizeOffer || (FFixedSizing && !FFixedSizingCols)) g.TControl::SetCursor(crVSplit);
+  }
+  // Hovering over links.
+  if (!cursorSet && OnCell && g.URLShow() && IsURL(g.GetCellText(g.RealColIndex(ACol), ARow))) {
+    g.TControl::SetCursor(crHandPoint);
+    cursorSet = true;
+  }
+  MoveTracksAnchor(At, OnCell, X, Y, cursorSet);
+  // Borders that a press would size show the split cursors; the
+  // application may refuse sizing the line, and then none shows.
+  auto sizable = [&g](bool Cols, int P) {
+    const int line = g.SizingLineAt(TKey(), Cols, P);
+    if (line < 0) return false;
+    bool allow = true;
+    if (Cols && g.OnColumnSize) g.OnColumnSize(&g, line, allow);
+    if (!Cols && g.OnRowSize) g.OnRowSize(&g, line, allow);
+    return allow;
+  };
+  const TGridState state = g.GridState();
+  const bool colBorder =
+      state == gsColSizing || FFixedColSizeOffer ||
+      (state == gsNormal && OnCell && ARow < g.FixedRows() && g.Options().Contains(goColSizing) && sizable(true, X));
+  const bool rowBorder =
+      state == gsRowSizing || FFixedRowSizeOffer ||
+      (state == gsNormal && OnCell && ACol < g.FixedCols() && g.Options().Contains(goRowSizing) && sizable(false, Y));
+  if (!cursorSet && !designing && rowBorder) {
+    g.TControl::SetCursor(crVSplit);
+    cursorSet = true;
+  } else if (!cursorSet && !designing && colBorder) {
+    g.TControl::SetCursor(crHSplit);
+    cursorSet = true;
+  }
+  if (!cursorSet && g.TControl::Cursor() != FSavedCursor) g.TControl::SetCursor(FSavedCursor);
+}
+
+// An anchor under the pointer shows the hand; entering and leaving one are reported.
+void TGridPointer::MoveTracksAnchor(TCellAt At, bool OnCell, int X, int Y, bool& CursorSet) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  const std::string anchor = OnCell ? MouseAnchorAt(At, X, Y) : std::string();
+  if (!anchor.empty()) {
+    if (!CursorSet) g.TControl::SetCursor(crHandPoint);
+    CursorSet = true;
+    if (anchor != FLastAnchor) {
+      FLastAnchor = anchor;
+      if (g.OnAnchorEnter) g.OnAnchorEnter(&g, ARow, ACol, anchor);
+    }
+  } else if (!FLastAnchor.empty()) {
+    FLastAnchor.clear();
+    if (g.OnAnchorExit) g.OnAnchorExit(&g, ARow, ACol, std::string());
+  }
+}
+
+std::string TGridPointer::MouseAnchorAt(TCellAt At, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  // The same hit test as a click, so the hand shows exactly where a click follows a link.
+  if (!g.EnableHTML() || GetCellTextKind(g.GetCellText(g.RealColIndex(ACol), ARow), true) != ckHTML) return {};
+  const TPoint base = g.GetBaseCell(ACol, ARow);
+  TCellLinkHit hit;
+  if (!g.CellLinkAt(CellOfGrid(base.X, base.Y), X, Y, hit) || !hit.ControlID.empty()) return {};
+  return hit.Anchor;
+}
+
+bool TGridPointer::OnSelectionResizeHandle(int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  if (!g.SelectionResizer() || !g.SelectionRectangle()) return false;
+  const TGridRect sel = g.Selection();
+  const TRect r = g.CellRect(sel.Right, sel.Bottom);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
+  return X >= r.Right - 6 && X < r.Right && Y >= r.Bottom - 6 && Y < r.Bottom;
+}
+
+void TGridPointer::MouseLeaveSteps() {
+  TPlusStringGrid& g = Grid();
+  FFixedColSizeOffer = false;
+  FFixedRowSizeOffer = false;
+  // No tip waits for a mouse that has gone.
+  if (FBalloonTimer) FBalloonTimer->SetEnabled(false);
+  FBalloonMouse = TPoint{-1, -1};
+  if (g.BalloonCol() >= 0) {
+    g.PopBalloon();
+    g.ForgetBalloonCell(TKey());
+  }
+  if (g.Look() == glListView && FHotCell.X >= 0 && FHotCell.Y >= 0) {
+    if (FHotCell.X < g.TCustomGrid::FixedCols() || FHotCell.Y < g.TCustomGrid::FixedRows())
+      g.InvalidateCell(FHotCell.X, FHotCell.Y);
+    FHotCell = TPoint{-1, -1};
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Moving rows and columns with the floating header button
+
+bool TGridPointer::EnhMoving() const {
+  const TGridState state = static_cast<const TPlusStringGrid&>(*this).GridState();
+  return FEnhMoveActive && (state == gsColMoving || state == gsRowMoving);
+}
+
+void TGridPointer::PlaceArrow(int Index, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  TArrowWindow* a = g.ArrowWindow(Index);
+  if (!a) return;
+  // The arrows are the grid's children: kept inside it.
+  X = std::clamp(X, 0, std::max(0, g.ClientWidth() - a->Width()));
+  Y = std::clamp(Y, 0, std::max(0, g.ClientHeight() - a->Height()));
+  a->SetBounds(X, Y, a->Width(), a->Height());
+  a->SetVisible(true);
+  a->BringToFront();
+}
+
+TPopupButton* TGridPointer::ShowMoveButton(const std::string& Caption, const TRect& R) {
+  TPlusStringGrid& g = Grid();
+  if (!FMoveButton) {
+    FMoveButton = new TPopupButton(&g);
+    FMoveButton->SetVisible(false);
+    FMoveButton->SetParent(&g);
+  }
+  FMoveButton->SetCaption(Caption);
+  FMoveButton->SetFont(g.FixedFont());
+  const bool gradient = g.Look() == glQRB || g.Look() == glXP;
+  FMoveButton->SetGradFrom(gradient ? g.FixedGradientStart() : clNone);
+  FMoveButton->SetGradTo(gradient ? g.FixedGradientEnd() : clNone);
+  FMoveButton->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+  if (!FMoveButton->Visible()) FMoveButton->SetVisible(true);
+  FMoveButton->BringToFront();
+  return FMoveButton;
+}
+
+void TGridPointer::HideMoveButton() {
+  if (FMoveButton) FMoveButton->SetVisible(false);
+}
+
+void TGridPointer::MoveFeedback(int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const bool cols = g.GridState() == gsColMoving;
+  const int moving = g.MoveIndex(TKey());
+  if (moving < 0) return;
+  FEnhMoveActive = true;
+  // The moving line's header follows the mouse, held where it was grabbed.
+  const std::string caption = cols ? g.GetCellText(g.RealColIndex(moving), 0) : g.GetCellText(0, moving);
+  const int w = cols ? g.ColWidths(moving) : g.ColWidths(0), h = cols ? g.RowHeights(0) : g.RowHeights(moving);
+  const TPoint grab = PressOffset();
+  const TRect r(X - grab.X, Y - grab.Y, X - grab.X + w, Y - grab.Y + h);
+  ShowMoveButton(caption, r);
+  // The arrows mark the border the line would be dropped at.
+  g.HideMoveArrows(TKey());
+  int c = -1, rw = -1;
+  if (cols) {
+    g.MouseToCell(X, 0, c, rw);
+    const bool visible = c >= g.FixedCols() && c >= g.LeftCol() && c < g.ColCount();
+    if (visible) {
+      const TRect t = g.CellRect(c, 0);
+      const int x = c < moving ? t.Left : t.Right;
+      PlaceArrow(1, x - 5, t.Top - 8);
+      PlaceArrow(0, x - 5, t.Bottom);
+    }
+    if (X < g.FixedAreaWidth(TKey())) g.SetLeftCol(g.LeftCol() - 1);
+    else if (X >= g.ClientWidth()) g.SetLeftCol(g.LeftCol() + 1);
+  } else {
+    g.MouseToCell(0, Y, c, rw);
+    const bool visible = rw >= g.FixedRows() && rw >= g.TopRow() && rw < g.RowCount();
+    if (visible) {
+      const TRect t = g.CellRect(0, rw);
+      const int y = rw < moving ? t.Top : t.Bottom;
+      PlaceArrow(2, t.Left - 8, y - 5);
+      PlaceArrow(3, t.Right, y - 5);
+    }
+    if (Y < g.FixedAreaHeight(TKey())) g.SetTopRow(g.TopRow() - 1);
+    else if (Y >= g.ClientHeight()) g.SetTopRow(g.TopRow() + 1);
+  }
+  g.Invalidate();
+  if (Screen) Screen->SetCursor(crDrag);
+}
+
+void TGridPointer::EndEnhMove(bool Apply, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  const bool cols = g.GridState() == gsColMoving;
+  const int from = MoveStart() >= 0 ? MoveStart() : g.MoveIndex(TKey());
+  if (FEnhMoveActive && Screen) Screen->SetCursor(crDefault);
+  HideMoveButton();
+  g.HideMoveArrows(TKey());
+  g.EndLayerMove(TKey());
+  FEnhMoveActive = false;
+  if (Apply) {
+    int c = -1, r = -1;
+    g.MouseToCell(X, Y, c, r);
+    if (cols && from >= 0 && c >= g.FixedCols() && c != from) g.MoveColumn(from, c);
+    if (!cols && from >= 0 && r >= g.FixedRows() && r != from) g.MoveRow(from, r);
+    NoteMovedByRelease();
+  }
+  g.Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Hints and balloons follow the mouse from cell to cell
+
+void TGridPointer::TrackHintCells(int ACol, int ARow, int X, int Y) {
+  TPlusStringGrid& g = Grid();
+  if (g.HintCell().X >= 0 && (ACol != g.HintCell().X || ARow != g.HintCell().Y)) {
+    if (Application) Application->CancelHint();
+    g.MoveForgetsHintCell(TKey());
+  }
+  if (!g.Balloon()->Enable() || !g.BalloonWindow()) return;
+  int pc = -1, pr = -1;
+  if (FBalloonMouse.X >= 0) g.MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, pc, pr);
+  FBalloonMouse = TPoint{X, Y};
+  const bool onCell = ACol >= 0 && ARow >= 0;
+  // Once shown (or hidden again) the tip stays with its cell until the mouse leaves it.
+  if (onCell && ACol == g.BalloonCol() && ARow == g.BalloonRow()) return;
+  if (g.BalloonCol() >= 0) {
+    g.PopBalloon();
+    g.ForgetBalloonCell(TKey());
+  }
+  if (!onCell) {
+    if (FBalloonTimer) FBalloonTimer->SetEnabled(false);
+    return;
+  }
+  // A tip shows for a cell once the mouse rests on it.
+  if (FBalloonTimer && FBalloonTimer->Enabled() && !FBalloonShown && pc == ACol && pr == ARow) return;
+  if (!FBalloonTimer) {
+    FBalloonTimer = std::make_unique<TTimer>(nullptr);
+    FBalloonTimer->SetEnabled(false);
+    FBalloonTimer->SetOnTimer([this](TObject*) { BalloonTimerTick(); });
+  }
+  FBalloonShown = false;
+  FBalloonTimer->SetEnabled(false);
+  const int delay = g.Balloon()->InitialDelay();
+  FBalloonTimer->SetInterval(static_cast<unsigned>(delay >= 0 ? delay : 500));
+  FBalloonTimer->SetEnabled(true);
+}
+
+void TGridPointer::BalloonTimerTick() {
+  TPlusStringGrid& g = Grid();
+  FBalloonTimer->SetEnabled(false);
+  if (FBalloonShown) {
+    // Shown long enough.
+    g.PopBalloon();
+    FBalloonShown = false;
+    return;
+  }
+  if (!g.Balloon()->Enable() || FBalloonMouse.X < 0) return;
+  int c = -1, r = -1;
+  g.MouseToCell(FBalloonMouse.X, FBalloonMouse.Y, c, r);
+  g.ShowCellBalloon(CellOfGrid(c, r));
+  if (!g.BalloonWindow() || !g.BalloonWindow()->Visible()) return;
+  FBalloonShown = true;
+  const int delay = g.Balloon()->AutoHideDelay();
+  FBalloonTimer->SetInterval(static_cast<unsigned>(delay >= 0 ? delay : 5000));
+  FBalloonTimer->SetEnabled(true);
+}
+
+void TGridPointer::ShowSizeHint() {
+  TPlusStringGrid& g = Grid();
+  std::string text;
+  TPoint at{0, 0};
+  const int index = g.SizingIndex(TKey()), pos = g.SizingPos();
+  if (FFixedSizing) {
+    if (FFixedSizingPos < 0) return;
+    text = (FFixedSizingCols ? "cw=<b>" : "rh=<b>") + std::to_string(FFixedSizingPos) + "</b>";
+    const TRect r = g.CellRect(0, 0);
+    at = TPoint{r.Left, r.Top};
+  } else if (index >= 0 && pos >= 0) {
+    const bool cols = g.GridState() == gsColSizing;
+    text = (cols ? "cw=<b>" : "rh=<b>") + std::to_string(pos - g.SizingStart(TKey())) + "</b>";
+    const TRect r = cols ? g.GetCellRect(index, 0) : g.GetCellRect(0, index);
+    at = TPoint{r.Left, r.Top};
+  } else {
+    return;
+  }
+  g.ShowGridHint(text, g.ClientToScreen(at), 200);
+  FSizeHintShowing = true;
+}
+
+void TGridPointer::HideSizeHint() {
+  if (!FSizeHintShowing) return;
+  Grid().HideGridHint();
+  FSizeHintShowing = false;
+}
+
+// ---------------------------------------------------------------------------
+// The wheel and its zoom
+
+void TGridPointer::ZoomStep(int Delta) {
+  TPlusStringGrid& g = Grid();
+  if (FZoomTotal + Delta < -10 || FZoomTotal + Delta > 10) return;
+  FZoomTotal += Delta;
+  FZooming = true;
+  g.BeginUpdate();
+  for (int c = 0; c < g.ColCount(); ++c)
+    if (g.ColWidths(c) + Delta > 0) g.SetColWidths(c, g.ColWidths(c) + Delta);
+  for (int r = 0; r < g.RowCount(); ++r)
+    if (g.RowHeights(r) + Delta > 0) g.SetRowHeights(r, g.RowHeights(r) + Delta);
+  g.EndUpdate();
+  FZooming = false;
+  g.UpdateProportionalHorzBar();
+  g.UpdateProportionalVertBar();
+  g.Invalidate();
+}
+
+void TGridPointer::HandleWheel(TMessage& M) {
+  TPlusStringGrid& g = Grid();
+  const TShiftState shift = KeysToShiftState(M.WParamLo());
+  const int delta = static_cast<int16_t>(M.WParamHi());
+  // A notch towards the user has a negative delta.
+  const bool towards = delta < 0;
+  if (shift.Contains(ssCtrl) && g.IntelliZoom()) {
+    ZoomStep(towards ? FWheelLines : -FWheelLines);
+    M.Result = 1;
+    return;
+  }
+  if (g.EnableWheel()) {
+    if (g.FixedRowAlways() && g.RowCount() == 1) return;
+    const TMouseActions* actions = g.MouseActions();
+    const int inc = actions->WheelIncrement() < 1 ? FWheelLines : actions->WheelIncrement();
+    const TGridRect before = g.Selection();
+    const int fromRow = g.Row();
+    const int left = g.LeftCol();
+    int target = g.Row();
+    if (actions->WheelAction() == waScroll) {
+      if (towards && g.TopRow() < g.RowCount() - g.VisibleRowCount())
+        g.SetTopRow(std::min(g.TopRow() + inc, std::max(g.FixedRows(), g.MaxTopRow())));
+      else if (!towards && g.TopRow() > g.FixedRows()) g.SetTopRow(std::max(g.TopRow() - inc, g.FixedRows()));
+    } else {
+      target = towards ? g.Row() + inc : g.Row() - inc;
+    }
+    const int lastRow = g.RowCount() - g.FixedFooters() - 1;
+    // Scrolling leaves the current cell where it is.
+    if (actions->WheelAction() == waMoveSelection && lastRow >= g.FixedRows()) {
+      target = std::clamp(target, g.FixedRows(), lastRow);
+      if (g.Col() < g.FixedCols() || g.Col() > g.ColCount() - 1)
+        g.SetCol(std::clamp(g.Col(), g.FixedCols(), g.ColCount() - 1));
+      g.BeginUpdate();
+      g.SetCurrentRow(target);
+      if (g.Row() != target) {
+        g.SetCurrentRow(g.Row() + static_cast<int>(Round((target - g.Row()) / 2.0)));
+        if (!towards && g.TopRow() > g.FixedRows()) g.SetTopRow(g.TopRow() - 1);
+      }
+      if (g.Options().Contains(goRowSelect) && g.Navigation()->KeepHorizScroll()) g.SetLeftCol(left);
+      g.EndUpdate();
+    }
+    if (actions->WheelIncrement() != 0) {
+      M.Result = 1;
+      g.WheelScrolled(g.Row() - fromRow);
+    }
+    const TGridRect after = g.Selection();
+    if (!(after == before)) g.SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
+  }
+  const LRESULT result = M.Result;
+  g.LayerWndProc(TKey(), M);
+  if (result != 0) M.Result = result;
 }
 
 TPlusStringGrid& TGridPanning::Grid() { return static_cast<TPlusStringGrid&>(*this); }

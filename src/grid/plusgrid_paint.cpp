@@ -200,7 +200,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, 
   if (AState.Contains(gdSelected) && !AState.Contains(gdFocused) && FSelectionColor == clNone)
     ACanvas->Brush()->SetColor(clHighlight);
   // 6.
-  if (FZoomTotal != 0) ACanvas->Font()->SetSize(ACanvas->Font()->Size() + FZoomTotal);
+  if (ZoomTotal() != 0) ACanvas->Font()->SetSize(ACanvas->Font()->Size() + ZoomTotal());
   // 7.
   const TColor ownBrush = ACanvas->Brush()->Color(), ownFont = ACanvas->Font()->Color();
   const TRect own = Rect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 1, ARect.Bottom + 1);

@@ -420,7 +420,7 @@ void TPlusStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
       FColVisible.erase(FColVisible.begin() + from);
       FColVisible.insert(FColVisible.begin() + to, v);
     }
-    FMovedSincePress = true;
+    NoteMovedSincePress();
   }
   TBaseGrid::ColumnMoved(FromIndex, ToIndex);
   // The texts kept for hidden rows move the same way.
@@ -450,5 +450,5 @@ void TPlusStringGrid::RowMoved(int FromIndex, int ToIndex) {
     FRowModified.erase(FRowModified.begin() + FromIndex);
     FRowModified.insert(FRowModified.begin() + ToIndex, v);
   }
-  if (FEnhRowColMove) FMovedSincePress = true;
+  if (FEnhRowColMove) NoteMovedSincePress();
 }

@@ -194,7 +194,7 @@ void TPlusStringGrid::SizeColToContent(int ACol, bool GrowOnly) {
     TCanvas* c = Canvas();
     c->Font()->Assign(r < FixedRows() || ACol < FixedCols() ? FFixedFont.get() : Font());
     DoGetCellColor(CellOfGrid(realCol, r), TGridDrawState{}, c->Brush(), c->Font());
-    if (FZoomTotal != 0) c->Font()->SetSize(c->Font()->Size() + FZoomTotal);
+    if (ZoomTotal() != 0) c->Font()->SetSize(c->Font()->Size() + ZoomTotal());
     const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, r));
     int w = g.X + GetCellTextSize(CellOfGrid(realCol, r), false).X;
     if (FControlLook->DropDownAlwaysVisible() && HasComboBox(CellOfGrid(ACol, r))) w += 16;
@@ -218,7 +218,7 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
     TCanvas* c = Canvas();
     c->Font()->Assign(ARow < FixedRows() || col < FixedCols() ? FFixedFont.get() : Font());
     DoGetCellColor(CellOfGrid(realCol, ARow), TGridDrawState{}, c->Brush(), c->Font());
-    if (FZoomTotal != 0) c->Font()->SetSize(c->Font()->Size() + FZoomTotal);
+    if (ZoomTotal() != 0) c->Font()->SetSize(c->Font()->Size() + ZoomTotal());
     int h = 0;
     if (!merged || IsBaseCell(col, ARow)) {
       int t = GetCellTextSize(CellOfGrid(realCol, ARow), WordWrap()).Y;

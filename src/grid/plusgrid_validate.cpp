@@ -189,12 +189,13 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
   TGridOptions opts = Options();
   if (HasCellControl(CellOfGrid(c, ARow))) {
     const bool can = CanEditCell(CellOfGrid(c, ARow));
-    SetEditingRestored(false);
+    TGridEditing::SetEditingRestored(false);
     if (!opts.Contains(goEditing) && !opts.Contains(goRowSelect) && can) SetOptions(opts.Include(goEditing));
   } else {
-    const bool editable = (opts.Contains(goEditing) || EditingRestored()) && CanEditCell(CellOfGrid(c, ARow));
+    const bool editable =
+        (opts.Contains(goEditing) || TGridEditing::EditingRestored()) && CanEditCell(CellOfGrid(c, ARow));
     if (editable) {
-      SetEditingRestored(false);
+      TGridEditing::SetEditingRestored(false);
       if (!opts.Contains(goEditing)) {
         if (!ValidatePending()) MarkEditStart(At);
         SetOptions(opts.Include(goEditing));
@@ -203,7 +204,7 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
     } else {
       if (ValidatePending()) EndCellEdit();
       if (Options().Contains(goEditing)) {
-        SetEditingRestored(true);
+        TGridEditing::SetEditingRestored(true);
         TGridOptions o = Options();
         SetOptions(o.Exclude(goEditing));
       }

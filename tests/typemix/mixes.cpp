@@ -617,6 +617,17 @@ void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolli
 void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
 void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
 void MixPanStartedFromOutside(TPlusStringGrid& g) { g.StartPanning({1, 2}); }                          // StartPanning protected
+// The mouse part's presses and its state are its own; its keyed steps open to its key alone.
+void MixMouseStepFromOutside(TPlusStringGrid& g) { g.LayerMouseDown({}, mbLeft, {}, 1, 2); }             // TKey private
+void MixKeysKeyForMouseStep(TPlusStringGrid& g) { g.SetGridState(TGridKeys::TKey(), gsNormal); }        // TGridKeys TGridMouse
+void MixPressFromOutside(TPlusStringGrid& g) { g.CellMouseDown(mbLeft, {}, 1, 2); }                      // CellMouseDown protected
+void MixPressStateFromOutside(TPlusStringGrid& g) { g.DragTookRelease(); }                               // DragTookRelease protected
+void MixDisjunctPressFromOutside(TPlusStringGrid& g) { g.TGridMouse::DisjunctCellSelectStep({1, 2}, {}); }  // DisjunctCellSelectStep protected
+void MixEditingRestoredFromOutside(TPlusStringGrid& g) { g.SetEditingRestored({}, true); }               // TKey private
+void MixPointerStepFromOutside(TPlusStringGrid& g) { g.EndLayerMove({}); }                              // TKey private
+void MixMouseKeyForPointerStep(TPlusStringGrid& g) { g.MoveIndex(TGridMouse::TKey()); }                  // TGridMouse TGridPointer
+void MixPointerLeftFromOutside(TPlusStringGrid& g) { g.MouseLeaveSteps(); }                              // MouseLeaveSteps protected
+void MixLineMoveEndedFromOutside(TPlusStringGrid& g) { g.EndEnhMove(true, 1, 2); }                        // EndEnhMove protected
 void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.

@@ -106,6 +106,13 @@ int main() {
       Log("OleDropped " + Cell(R.Left, R.Top) + " - " + Cell(R.Right, R.Bottom));
     };
   }
+  // GRID_DEMO_MOVE=1: rows move as the columns do, by their headers, and the
+  // selection's corner handle fills the cells it is dragged over.
+  if (std::getenv("GRID_DEMO_MOVE")) {
+    grid->SetOptions(grid->Options().Include(goRowMoving));
+    grid->SetSelectionRectangle(true);
+    grid->SetSelectionResizer(true);
+  }
   // GRID_DEMO_LINES=1: Enter breaks the line in the text cells, and
   // Shift+Enter grows the row for the new line.
   if (std::getenv("GRID_DEMO_LINES")) {
