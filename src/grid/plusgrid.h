@@ -1025,8 +1025,8 @@ public:
   // Set while the layer handles a press: the default editor's changes are no edits then.
   void SetHandlingMouse(TGridMouse::TKey, bool v) { FHandlingMouse = v; }
   // Editing switched off at a press, to be switched on again at its release.
-  bool EditingRestored(TGridMouse::TKey) const { return TGridEditing::EditingRestored(); }
-  void SetEditingRestored(TGridMouse::TKey, bool v) { TGridEditing::SetEditingRestored(v); }
+  bool EditingRestoredByMouse(TGridMouse::TKey) const { return EditingRestored(); }
+  void SetEditingRestoredByMouse(TGridMouse::TKey, bool v) { SetEditingRestored(v); }
   // The layer's line being sized, and its sizing ended without a size.
   int SizingIndex(TGridMouse::TKey) const { return FSizingIndex; }
   void CancelLineSizing(TGridMouse::TKey);

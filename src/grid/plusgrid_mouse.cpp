@@ -253,15 +253,15 @@ void TGridMouse::EndFill() {
   TPlusStringGrid& g = Grid();
   const TGridRect now = g.Selection();
   if (g.OnSelectionResize) g.OnSelectionResize(&g, FFillStart, now);
-  g.SetEditingRestored(TKey(), true);
+  g.SetEditingRestoredByMouse(TKey(), true);
   try {
     g.PasteSelectionFromClipboard();
   } catch (...) {
-    g.SetEditingRestored(TKey(), false);
+    g.SetEditingRestoredByMouse(TKey(), false);
     FFilling = false;
     throw;
   }
-  g.SetEditingRestored(TKey(), false);
+  g.SetEditingRestoredByMouse(TKey(), false);
   FFilling = false;
   if (g.OnSelectionResized) g.OnSelectionResized(&g, FFillStart, g.Selection());
 }
@@ -510,7 +510,7 @@ bool TGridMouse::PressButtonCell(const TCellPress& p) {
     if (g.OnClickCell) g.OnClickCell(&g, r, c);
     if (g.Options().Contains(goEditing)) {
       // The release asks the can-edit hook as the grid stood at the press.
-      g.SetEditingRestored(TKey(), true);
+      g.SetEditingRestoredByMouse(TKey(), true);
       TGridOptions o = g.Options();
       g.SetOptions(o.Exclude(goEditing));
     }
@@ -750,13 +750,13 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     const TControlLook* look = g.ControlLook();
     if (c >= 0 && r >= 0) {
       const int rc = g.RealColIndex(c);
-      bool can = g.Options().Contains(goEditing) || g.EditingRestored(TKey());
+      bool can = g.Options().Contains(goEditing) || g.EditingRestoredByMouse(TKey());
       if (!look->NoDisabledButtonLook()) can = g.CanEditCell(CellOfGrid(rc, r), can);
       if (can || look->NoDisabledButtonLook())
         if (g.OnButtonClick) g.OnButtonClick(&g, g.RealColIndex(p.X), p.Y);
     }
-    if (g.EditingRestored(TKey()) && !g.Options().Contains(goEditing)) {
-      g.SetEditingRestored(TKey(), false);
+    if (g.EditingRestoredByMouse(TKey()) && !g.Options().Contains(goEditing)) {
+      g.SetEditingRestoredByMouse(TKey(), false);
       TGridOptions o = g.Options();
       g.SetOptions(o.Include(goEditing));
     }

@@ -189,13 +189,12 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
   TGridOptions opts = Options();
   if (HasCellControl(CellOfGrid(c, ARow))) {
     const bool can = CanEditCell(CellOfGrid(c, ARow));
-    TGridEditing::SetEditingRestored(false);
+    SetEditingRestored(false);
     if (!opts.Contains(goEditing) && !opts.Contains(goRowSelect) && can) SetOptions(opts.Include(goEditing));
   } else {
-    const bool editable =
-        (opts.Contains(goEditing) || TGridEditing::EditingRestored()) && CanEditCell(CellOfGrid(c, ARow));
+    const bool editable = (opts.Contains(goEditing) || EditingRestored()) && CanEditCell(CellOfGrid(c, ARow));
     if (editable) {
-      TGridEditing::SetEditingRestored(false);
+      SetEditingRestored(false);
       if (!opts.Contains(goEditing)) {
         if (!ValidatePending()) MarkEditStart(At);
         SetOptions(opts.Include(goEditing));
@@ -204,7 +203,7 @@ bool TPlusStringGrid::SelectCell(TGridCell At) {
     } else {
       if (ValidatePending()) EndCellEdit();
       if (Options().Contains(goEditing)) {
-        TGridEditing::SetEditingRestored(true);
+        SetEditingRestored(true);
         TGridOptions o = Options();
         SetOptions(o.Exclude(goEditing));
       }

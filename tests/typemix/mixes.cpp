@@ -623,7 +623,7 @@ void MixKeysKeyForMouseStep(TPlusStringGrid& g) { g.SetGridState(TGridKeys::TKey
 void MixPressFromOutside(TPlusStringGrid& g) { g.CellMouseDown(mbLeft, {}, 1, 2); }                      // CellMouseDown protected
 void MixPressStateFromOutside(TPlusStringGrid& g) { g.DragTookRelease(); }                               // DragTookRelease protected
 void MixDisjunctPressFromOutside(TPlusStringGrid& g) { g.TGridMouse::DisjunctCellSelectStep({1, 2}, {}); }  // DisjunctCellSelectStep protected
-void MixEditingRestoredFromOutside(TPlusStringGrid& g) { g.SetEditingRestored({}, true); }               // TKey private
+void MixEditingRestoredByMouseFromOutside(TPlusStringGrid& g) { g.SetEditingRestoredByMouse({}, true); }               // TKey private
 void MixPointerStepFromOutside(TPlusStringGrid& g) { g.EndLayerMove({}); }                              // TKey private
 void MixMouseKeyForPointerStep(TPlusStringGrid& g) { g.MoveIndex(TGridMouse::TKey()); }                  // TGridMouse TGridPointer
 void MixPointerLeftFromOutside(TPlusStringGrid& g) { g.MouseLeaveSteps(); }                              // MouseLeaveSteps protected
