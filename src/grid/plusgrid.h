@@ -30,6 +30,7 @@
 #include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/grid_objects.h"
@@ -95,8 +96,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h); its events are
-// TGridEvents (plusgrid_events.h).
+// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridSorting
+// (plusgrid_sort.h); its events are TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -109,7 +110,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridScrolling,
                         public TGridFilter,
                         public TGridKeys,
-                        public TGridPanning {
+                        public TGridPanning,
+                        public TGridSorting {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -559,34 +561,17 @@ public:
   // Kept while the in-place editor shows (set by the editing cycle).
   void SetEditorShowing(bool v) { FEditorShowing = v; }
 
-  // ---- sorting (plusgrid_sort.cpp)
-  TSortSettings* SortSettings() const { return FSortSettings.get(); }
-  void SetSortSettings(TSortSettings* v) {
-    if (v) FSortSettings->Assign(v);
+  // ---- sorting is the part TGridSorting; its steps inside the grid:
+  // The disjunct select marks of two real rows, and the modified marks of two
+  // display rows, trade places with their rows.
+  void SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2);
+  void SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2);
+  // The next row change is reported whatever row was reported last.
+  void ForgetReportedRow(TGridSorting::TKey) { FLastReportedRow = -1; }
+  // The texts of two cells trade places with their marks.
+  void ExchangeCellTexts(TGridSorting::TKey, TCellAt A, TCellAt B) {
+    TStringGrid::ExchangeCellTexts(A.Col.Index(), A.Row.Index(), B.Col.Index(), B.Row.Index());
   }
-  // Sort columns in priority order, bit 31 set for a descending column.
-  TSortIndexList* SortIndexes() const { return FSortIndexes.get(); }
-  // Entry k: the place before the first sort of the row now at k.
-  TIntList* UnsortedRows() const { return FUnsortedRows.get(); }
-  void ResetUnsortedOrder();
-  virtual void QSort();
-  virtual void QSortIndexed();
-  virtual void QSortGroup();
-  virtual void QSortGroupIndexed();
-  virtual void UnSort();
-  // Row 1's cell against row 2's in the column's sort style: -1, 0 or 1 in
-  // ascending order (Descending only keeps blank cells at BlankPos).
-  int CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending);
-  // Ties go on to the columns after ACol when SortSettings.Full.
-  int CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2);
-  int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
-  void SplitColumnCells(int ACol);
-  void MergeColumnCells(int ACol, bool FirstColumn);
-  // What a click in the sort row on ACol does to the sort state.
-  void SortColumnClick(int ACol, TShiftState Shift);
-  // The sort style hook: fires OnGetFormat.
-  virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
-  virtual void SwapSortRows(int ARow1, int ARow2);
 
   // ---- row nodes and grouping are the part TGridNodes
 
@@ -1402,12 +1387,6 @@ protected:
   bool IsLookFixedCell(TCellAt At);
   void DrawFixedLookBefore(TCanvas* ACanvas, TCellAt At, const TRect& C);
   void DrawFixedLookAfter(TCanvas* ACanvas, TCellAt At, const TRect& C);
-  // ACol (display index) is sorted on: SortSettings.Column or in the sort index list.
-  bool IsSortColumn(int ACol) const;
-  // The cell is the sort row's cell of a sorted column that may carry the indicator.
-  bool SortIndicatorCell(TCellAt At) const;
-  // The first sort column always shows its indicator; the others only numbered.
-  bool SortIndicatorShown(int ACol) const;
   // The shown text with its kind: formulas resolved, passwords masked.
   std::string ShownCellText(TCellAt At, TCellTextKind& AKind);
   TCellGraphic* BaseCellGraphic(TCellAt At);
@@ -1452,18 +1431,7 @@ private:
   // ---- row and cell colours (plusgrid_group.cpp)
   void SetRowColorKind(int ARow, TColor AColor, int Kind);
 
-  // ---- sorting state (plusgrid_sort.cpp)
-  void QuickSortRows(int ACol, int From, int To);
-  void QuickSortRowsIndexed(int From, int To);
-  template <class TCompare>
-  void QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual);
-  void CopySortPivot(int From);
-  void SortFrame(int Kind);
-  TSortStyle ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
-                             std::string& APrefix, std::string& ASuffix);
-  std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
-  int FSortTrackedRow = -1, FSortPivotRow = -1;
-  bool FSorting = false;
+  // The cell a left press went down on, for the sort row's click.
   int FSortDownCol = -1, FSortDownRow = -1;
 
   std::unique_ptr<TMouseActions> FMouseActions;
@@ -1485,10 +1453,8 @@ private:
   std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
   std::unique_ptr<TCollection> FHiddenRows;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
-  std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems, FSortRowScratch;
-  std::unique_ptr<TSortIndexList> FSortIndexes;
-  std::unique_ptr<TIntList> FUnsortedRows, FUnsortedRowsCopy, FMergedColumns, FPaintList, FSelectedRowList,
-      FRowModifiedList, FColumnOrder;
+  std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
+  std::unique_ptr<TIntList> FMergedColumns, FPaintList, FSelectedRowList, FRowModifiedList, FColumnOrder;
   std::unique_ptr<TBitmap> FRowIndicator;
   std::unique_ptr<TControlList> FControlList;
   std::unique_ptr<TPlusHintInfo> FOfficeHint;

@@ -274,6 +274,19 @@ int TPlusStringGrid::RowSelectCount() {
   return std::abs(s.Bottom - s.Top) + 1;
 }
 
+void TPlusStringGrid::SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2) {
+  const int need = std::max(ARealRow1, ARealRow2) + 1;
+  if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(static_cast<size_t>(need), false);
+  std::vector<bool>::swap(FRowSelectFlags[static_cast<size_t>(ARealRow1)],
+                          FRowSelectFlags[static_cast<size_t>(ARealRow2)]);
+}
+
+void TPlusStringGrid::SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2) {
+  const int need = std::max(ARow1, ARow2) + 1;
+  if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(static_cast<size_t>(need), false);
+  std::vector<bool>::swap(FRowModified[static_cast<size_t>(ARow1)], FRowModified[static_cast<size_t>(ARow2)]);
+}
+
 bool TPlusStringGrid::GetRowModified(int ARow) const {
   return ARow >= 0 && ARow < static_cast<int>(FRowModified.size()) && FRowModified[static_cast<size_t>(ARow)];
 }

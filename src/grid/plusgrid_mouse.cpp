@@ -765,7 +765,7 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
   if (FFilling) EndFill();
   if (FMovedSincePress || ColumnSized() || c < 0 || r < 0) return;
-  if (c < fixedCols && !FSortSettings->FixedCols()) return;
+  if (c < fixedCols && !SortSettings()->FixedCols()) return;
   const TPoint b = GetBaseCell(c, r);
   const int rc = RealColIndex(b.X);
   bool state = false;
@@ -779,10 +779,10 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
   if (r == 0 && Options().Contains(goColSizing) && (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4))
     return;
   // A click in the sort row sorts the column released on.
-  const int sortRow = FSortSettings->Row();
+  const int sortRow = SortSettings()->Row();
   const int pressRow = FSortDownRow;
   FSortDownCol = FSortDownRow = -1;
-  if (r == sortRow && pressRow == sortRow && fixedRows > 0 && FSortSettings->Show() && !FMovedByRelease &&
+  if (r == sortRow && pressRow == sortRow && fixedRows > 0 && SortSettings()->Show() && !FMovedByRelease &&
       RowCount() > 2) {
     EndCellEdit();
     SortColumnClick(c, Shift);
