@@ -24,6 +24,7 @@
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_filter.h"
+#include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
@@ -97,7 +98,8 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
 // (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridSorting
-// (plusgrid_sort.h); its events are TGridEvents (plusgrid_events.h).
+// (plusgrid_sort.h), TGridGraphics (plusgrid_graphics.h); its events are
+// TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -111,7 +113,8 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridFilter,
                         public TGridKeys,
                         public TGridPanning,
-                        public TGridSorting {
+                        public TGridSorting,
+                        public TGridGraphics {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -366,6 +369,8 @@ public:
   void RepaintRect(const TGridRect& R);
   void RepaintRow(int ARow);
   void RepaintCol(int ACol);
+  // Repaints the header cells (last fixed row and column) of two positions.
+  void RepaintCellHeaders(TCellAt A, TCellAt B);
   // The cell under a point in screen pixels; -1, -1 off the cells.
   void CellFromScreen(TPoint APoint, int& ACol, int& ARow);
   // X, Y client pixels: within 3 pixels of a row edge in the fixed column (row
@@ -427,6 +432,7 @@ public:
   virtual bool CanEditCell(TCellAt At, bool Initial = true);
   virtual TEditorType GetCellEditor(TCellAt At);
   virtual bool GetCellPassword(TCellAt At);
+  bool IsPasswordCell(TCellAt At) { return GetCellPassword(At); }
   virtual bool GetCellWordWrap(TCellAt At);
   virtual bool HasComboBox(TCellAt At);
   virtual std::string GetCheckTrue(TCellAt At);
@@ -514,8 +520,6 @@ public:
   void CalcRotatedTextOrigin(TRect& R, int Angle, const std::string& Text, TAlignment HAlign, TVAlignment VAlign);
   // False for a cell whose text is not rotated; AAngle in degrees.
   bool GetRotated(TCellAt At, int& AAngle);
-  // The size of the cell's graphic as laid out beside the text; (0, 0) without one.
-  virtual TPoint GetCellGraphicSize(TCellAt At);
   // Kinds of graphic that take the whole cell and show no text.
   virtual bool GraphicHidesText(const TCellGraphic* G) const;
   // Text width + 2 and "hg" height of the last text drawn, for a graphic after it.
@@ -713,61 +717,8 @@ public:
     (void)ARow;
   }
 
-  // ---- cell graphic extents and drawing
-  // How the painter places a cell's graphic: its size, alignments and
-  // whether the cell's text shows too. No graphic: 0 x 0, text shown.
-  struct TCellGraphicLayout {
-    // The graphic (owned by the cell), its size in pixels, its alignments in the
-    // cell, and whether the text shows beside it.
-    TCellGraphic* Graphic = nullptr;
-    int W = 0, H = 0;
-    TCellHAlign HAlign = haLeft;
-    TCellVAlign VAlign = vaTop;
-    bool ShowText = true;
-  };
-  TCellGraphicLayout GetCellGraphicLayout(TCellAt At);
-  // The graphic's size for an output of scale Factor whose cell is Width x Height.
-  virtual TPoint GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height);
-  // The image indexes of a ctImages cell; nil for any other kind.
-  TIntList* GetCellImages(TCellAt At);
-  // Bitmap, icon or image-list reference of the graphic; -1 for other kinds.
-  int GetCellGraphicValue(TCellAt At);
-  bool IsPasswordCell(TCellAt At) { return GetCellPassword(At); }
-  // Repaints the header cells (last fixed row and column) of two positions.
-  void RepaintCellHeaders(TCellAt A, TCellAt B);
-  // The graphic G of the pass's cell inside ACellRect (the cell's full rectangle);
-  // HAlign and VAlign are the cell's text alignments.
-  void DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol, int ARow,
-                       TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign);
-  // The expand / contract glyph of a node row and the tree lines of column 0.
-  void DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ARow);
-  void DrawTreeLines(TCanvas* ACanvas, const TRect& ACellRect, int ARow);
-
-private:
-  // The graphic's room by the sizing table, with or without the full alignments.
-  TPoint CellGraphicExtent(TCellAt At, bool ApplyFull);
-  // A graphic as DrawCellGraphic paints it: the cell's full rectangle, R
-  // inside its text margins (the progress kinds keep the full one), P the
-  // graphic's place, W x H its room, TW the text's width beside it.
-  struct TGraphicPaint {
-    // The canvas, the rectangles and sizes above, the graphic, its cell (displayed
-    // and real column), the draw state and the text alignments.
-    TCanvas* Canvas = nullptr;
-    TRect Cell, R, P;
-    TCellGraphic* G = nullptr;
-    int Col = 0, RealCol = 0, Row = 0, W = 0, H = 0, TW = 0;
-    TGridDrawState State;
-    TAlignment HAlign = taLeftJustify;
-    TVAlignment VAlign = vtaTop;
-  };
-  void DrawGraphicBitmap(const TGraphicPaint& d);
-  void DrawGraphicImageList(const TGraphicPaint& d);
-  void DrawGraphicCheckBox(const TGraphicPaint& d);
-  void DrawGraphicRotated(const TGraphicPaint& d);
-  void DrawGraphicPicture(const TGraphicPaint& d);
-  void DrawGraphicProgress(const TGraphicPaint& d);
-  void DrawGraphicComment(const TGraphicPaint& d);
-  void DrawGraphicXPProgress(const TGraphicPaint& d);
+  // ---- cell graphics are the part TGridGraphics; its step inside the grid:
+  std::string ShownCellText(TGridGraphics::TKey, TCellAt At, TCellTextKind& AKind) { return ShownCellText(At, AKind); }
 
 public:
   // ---- column sizes kept between runs (ColumnSize: Key, Section, Location)

@@ -301,6 +301,15 @@ void TPlusStringGrid::SetRowModified(int ARow, bool Value) {
 // ---------------------------------------------------------------------------
 // Repainting and mouse points
 
+void TPlusStringGrid::RepaintCellHeaders(TCellAt A, TCellAt B) {
+  const int fr = TCustomGrid::FixedRows(), fc = TCustomGrid::FixedCols();
+  for (const TCellAt p : {A, B}) {
+    const int c = p.Col.Index(), r = p.Row.Index();
+    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(c, fr - 1);
+    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(fc - 1, r);
+  }
+}
+
 void TPlusStringGrid::RepaintRect(const TGridRect& R) {
   TRect a = CellRect(R.Left, R.Top), b = CellRect(R.Right, R.Bottom);
   if (a.IsEmpty() || b.IsEmpty()) {
