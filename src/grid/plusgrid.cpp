@@ -348,6 +348,7 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
       TGridDragDrop(this),
       TGridFilter(this),
+      TGridSorting(this),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -365,10 +366,6 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
       FColumnHeaders(std::make_unique<TStringList>()),
       FRowHeaders(std::make_unique<TStringList>()),
       FLookupItems(std::make_unique<TStringList>()),
-      FSortRowScratch(std::make_unique<TStringList>()),
-      FSortIndexes(std::make_unique<TSortIndexList>()),
-      FUnsortedRows(std::make_unique<TIntList>(-1, -1)),
-      FUnsortedRowsCopy(std::make_unique<TIntList>(-1, -1)),
       FMergedColumns(std::make_unique<TIntList>(-1, -1)),
       FPaintList(std::make_unique<TIntList>(-1, -1)),
       FSelectedRowList(std::make_unique<TIntList>(-1, -1)),
@@ -514,7 +511,7 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FHTMLSettings->Assign(s->FHTMLSettings.get());
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
-  FSortSettings->Assign(s->FSortSettings.get());
+  SetSortSettings(s->SortSettings());
   DragScrollOptions()->Assign(s->DragScrollOptions());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());

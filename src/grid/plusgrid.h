@@ -25,6 +25,7 @@
 #include "grid/plusgrid_events.h"
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_filter.h"
+#include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
@@ -32,6 +33,7 @@
 #include "grid/plusgrid_pointer.h"
 #include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -82,8 +84,9 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
 // (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridEditing
 // (plusgrid_editing.h), TGridValidation (plusgrid_validation.h), TGridPointer
-// (plusgrid_pointer.h) and its base TGridMouse (plusgrid_mouse.h); its events
-// are TGridEvents (plusgrid_events.h).
+// (plusgrid_pointer.h) and its base TGridMouse (plusgrid_mouse.h), TGridSorting
+// (plusgrid_sort.h), TGridGraphics (plusgrid_graphics.h); its events are
+// TGridEvents (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
@@ -99,7 +102,9 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridPanning,
                         public TGridEditing,
                         public TGridValidation,
-                        public TGridPointer {
+                        public TGridPointer,
+                        public TGridSorting,
+                        public TGridGraphics {
   ZV_CLASS(TPlusStringGrid)
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -354,6 +359,8 @@ public:
   void RepaintRect(const TGridRect& R);
   void RepaintRow(int ARow);
   void RepaintCol(int ACol);
+  // Repaints the header cells (last fixed row and column) of two positions.
+  void RepaintCellHeaders(TCellAt A, TCellAt B);
   // The cell under a point in screen pixels; -1, -1 off the cells.
   void CellFromScreen(TPoint APoint, int& ACol, int& ARow);
   // X, Y client pixels: within 3 pixels of a row edge in the fixed column (row
@@ -415,6 +422,7 @@ public:
   virtual bool CanEditCell(TCellAt At, bool Initial = true);
   virtual TEditorType GetCellEditor(TCellAt At);
   virtual bool GetCellPassword(TCellAt At);
+  bool IsPasswordCell(TCellAt At) { return GetCellPassword(At); }
   virtual bool GetCellWordWrap(TCellAt At);
   virtual bool HasComboBox(TCellAt At);
   virtual std::string GetCheckTrue(TCellAt At);
@@ -502,8 +510,6 @@ public:
   void CalcRotatedTextOrigin(TRect& R, int Angle, const std::string& Text, TAlignment HAlign, TVAlignment VAlign);
   // False for a cell whose text is not rotated; AAngle in degrees.
   bool GetRotated(TCellAt At, int& AAngle);
-  // The size of the cell's graphic as laid out beside the text; (0, 0) without one.
-  virtual TPoint GetCellGraphicSize(TCellAt At);
   // Kinds of graphic that take the whole cell and show no text.
   virtual bool GraphicHidesText(const TCellGraphic* G) const;
   // Text width + 2 and "hg" height of the last text drawn, for a graphic after it.
@@ -545,34 +551,17 @@ public:
   std::vector<uint32_t>& SelectedCells() { return FSelectedCells; }
   bool IsCellDisjunctSelected(TCellAt At) const;
 
-  // ---- sorting (plusgrid_sort.cpp)
-  TSortSettings* SortSettings() const { return FSortSettings.get(); }
-  void SetSortSettings(TSortSettings* v) {
-    if (v) FSortSettings->Assign(v);
+  // ---- sorting is the part TGridSorting; its steps inside the grid:
+  // The disjunct select marks of two real rows, and the modified marks of two
+  // display rows, trade places with their rows.
+  void SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2);
+  void SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2);
+  // The next row change is reported whatever row was reported last.
+  void ForgetReportedRow(TGridSorting::TKey) { FLastReportedRow = -1; }
+  // The texts of two cells trade places with their marks.
+  void ExchangeCellTexts(TGridSorting::TKey, TCellAt A, TCellAt B) {
+    TStringGrid::ExchangeCellTexts(A.Col.Index(), A.Row.Index(), B.Col.Index(), B.Row.Index());
   }
-  // Sort columns in priority order, bit 31 set for a descending column.
-  TSortIndexList* SortIndexes() const { return FSortIndexes.get(); }
-  // Entry k: the place before the first sort of the row now at k.
-  TIntList* UnsortedRows() const { return FUnsortedRows.get(); }
-  void ResetUnsortedOrder();
-  virtual void QSort();
-  virtual void QSortIndexed();
-  virtual void QSortGroup();
-  virtual void QSortGroupIndexed();
-  virtual void UnSort();
-  // Row 1's cell against row 2's in the column's sort style: -1, 0 or 1 in
-  // ascending order (Descending only keeps blank cells at BlankPos).
-  int CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending);
-  // Ties go on to the columns after ACol when SortSettings.Full.
-  int CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2);
-  int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
-  void SplitColumnCells(int ACol);
-  void MergeColumnCells(int ACol, bool FirstColumn);
-  // What a click in the sort row on ACol does to the sort state.
-  void SortColumnClick(int ACol, TShiftState Shift);
-  // The sort style hook: fires OnGetFormat.
-  virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
-  virtual void SwapSortRows(int ARow1, int ARow2);
 
   // ---- row nodes and grouping are the part TGridNodes
 
@@ -714,61 +703,8 @@ public:
     (void)ARow;
   }
 
-  // ---- cell graphic extents and drawing
-  // How the painter places a cell's graphic: its size, alignments and
-  // whether the cell's text shows too. No graphic: 0 x 0, text shown.
-  struct TCellGraphicLayout {
-    // The graphic (owned by the cell), its size in pixels, its alignments in the
-    // cell, and whether the text shows beside it.
-    TCellGraphic* Graphic = nullptr;
-    int W = 0, H = 0;
-    TCellHAlign HAlign = haLeft;
-    TCellVAlign VAlign = vaTop;
-    bool ShowText = true;
-  };
-  TCellGraphicLayout GetCellGraphicLayout(TCellAt At);
-  // The graphic's size for an output of scale Factor whose cell is Width x Height.
-  virtual TPoint GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height);
-  // The image indexes of a ctImages cell; nil for any other kind.
-  TIntList* GetCellImages(TCellAt At);
-  // Bitmap, icon or image-list reference of the graphic; -1 for other kinds.
-  int GetCellGraphicValue(TCellAt At);
-  bool IsPasswordCell(TCellAt At) { return GetCellPassword(At); }
-  // Repaints the header cells (last fixed row and column) of two positions.
-  void RepaintCellHeaders(TCellAt A, TCellAt B);
-  // The graphic G of the pass's cell inside ACellRect (the cell's full rectangle);
-  // HAlign and VAlign are the cell's text alignments.
-  void DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol, int ARow,
-                       TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign);
-  // The expand / contract glyph of a node row and the tree lines of column 0.
-  void DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ARow);
-  void DrawTreeLines(TCanvas* ACanvas, const TRect& ACellRect, int ARow);
-
-private:
-  // The graphic's room by the sizing table, with or without the full alignments.
-  TPoint CellGraphicExtent(TCellAt At, bool ApplyFull);
-  // A graphic as DrawCellGraphic paints it: the cell's full rectangle, R
-  // inside its text margins (the progress kinds keep the full one), P the
-  // graphic's place, W x H its room, TW the text's width beside it.
-  struct TGraphicPaint {
-    // The canvas, the rectangles and sizes above, the graphic, its cell (displayed
-    // and real column), the draw state and the text alignments.
-    TCanvas* Canvas = nullptr;
-    TRect Cell, R, P;
-    TCellGraphic* G = nullptr;
-    int Col = 0, RealCol = 0, Row = 0, W = 0, H = 0, TW = 0;
-    TGridDrawState State;
-    TAlignment HAlign = taLeftJustify;
-    TVAlignment VAlign = vtaTop;
-  };
-  void DrawGraphicBitmap(const TGraphicPaint& d);
-  void DrawGraphicImageList(const TGraphicPaint& d);
-  void DrawGraphicCheckBox(const TGraphicPaint& d);
-  void DrawGraphicRotated(const TGraphicPaint& d);
-  void DrawGraphicPicture(const TGraphicPaint& d);
-  void DrawGraphicProgress(const TGraphicPaint& d);
-  void DrawGraphicComment(const TGraphicPaint& d);
-  void DrawGraphicXPProgress(const TGraphicPaint& d);
+  // ---- cell graphics are the part TGridGraphics; its step inside the grid:
+  std::string ShownCellText(TGridGraphics::TKey, TCellAt At, TCellTextKind& AKind) { return ShownCellText(At, AKind); }
 
 public:
   // ---- column sizes kept between runs (ColumnSize: Key, Section, Location)
@@ -1133,12 +1069,6 @@ protected:
   bool IsLookFixedCell(TCellAt At);
   void DrawFixedLookBefore(TCanvas* ACanvas, TCellAt At, const TRect& C);
   void DrawFixedLookAfter(TCanvas* ACanvas, TCellAt At, const TRect& C);
-  // ACol (display index) is sorted on: SortSettings.Column or in the sort index list.
-  bool IsSortColumn(int ACol) const;
-  // The cell is the sort row's cell of a sorted column that may carry the indicator.
-  bool SortIndicatorCell(TCellAt At) const;
-  // The first sort column always shows its indicator; the others only numbered.
-  bool SortIndicatorShown(int ACol) const;
   // The shown text with its kind: formulas resolved, passwords masked.
   std::string ShownCellText(TCellAt At, TCellTextKind& AKind);
   TCellGraphic* BaseCellGraphic(TCellAt At);
@@ -1183,19 +1113,6 @@ private:
   // ---- row and cell colours (plusgrid_group.cpp)
   void SetRowColorKind(int ARow, TColor AColor, int Kind);
 
-  // ---- sorting state (plusgrid_sort.cpp)
-  void QuickSortRows(int ACol, int From, int To);
-  void QuickSortRowsIndexed(int From, int To);
-  template <class TCompare>
-  void QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual);
-  void CopySortPivot(int From);
-  void SortFrame(int Kind);
-  TSortStyle ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
-                             std::string& APrefix, std::string& ASuffix);
-  std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
-  int FSortTrackedRow = -1, FSortPivotRow = -1;
-  bool FSorting = false;
-
   std::unique_ptr<TMouseActions> FMouseActions;
   std::unique_ptr<TNavigation> FNavigation;
   std::unique_ptr<TColumnSize> FColumnSize;
@@ -1214,10 +1131,8 @@ private:
   std::unique_ptr<TGridProgressAppearance> FProgressAppearance;
   std::unique_ptr<TCollection> FHiddenRows;
   std::unique_ptr<TFont> FFixedFont, FActiveCellFont;
-  std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems, FSortRowScratch;
-  std::unique_ptr<TSortIndexList> FSortIndexes;
-  std::unique_ptr<TIntList> FUnsortedRows, FUnsortedRowsCopy, FMergedColumns, FPaintList, FSelectedRowList,
-      FRowModifiedList, FColumnOrder;
+  std::unique_ptr<TStringList> FColumnHeaders, FRowHeaders, FLookupItems;
+  std::unique_ptr<TIntList> FMergedColumns, FPaintList, FSelectedRowList, FRowModifiedList, FColumnOrder;
   std::unique_ptr<TBitmap> FRowIndicator;
   std::unique_ptr<TControlList> FControlList;
   std::unique_ptr<TPlusHintInfo> FOfficeHint;

@@ -274,6 +274,19 @@ int TPlusStringGrid::RowSelectCount() {
   return std::abs(s.Bottom - s.Top) + 1;
 }
 
+void TPlusStringGrid::SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2) {
+  const int need = std::max(ARealRow1, ARealRow2) + 1;
+  if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(static_cast<size_t>(need), false);
+  std::vector<bool>::swap(FRowSelectFlags[static_cast<size_t>(ARealRow1)],
+                          FRowSelectFlags[static_cast<size_t>(ARealRow2)]);
+}
+
+void TPlusStringGrid::SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2) {
+  const int need = std::max(ARow1, ARow2) + 1;
+  if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(static_cast<size_t>(need), false);
+  std::vector<bool>::swap(FRowModified[static_cast<size_t>(ARow1)], FRowModified[static_cast<size_t>(ARow2)]);
+}
+
 bool TPlusStringGrid::GetRowModified(int ARow) const {
   return ARow >= 0 && ARow < static_cast<int>(FRowModified.size()) && FRowModified[static_cast<size_t>(ARow)];
 }
@@ -287,6 +300,15 @@ void TPlusStringGrid::SetRowModified(int ARow, bool Value) {
 
 // ---------------------------------------------------------------------------
 // Repainting and mouse points
+
+void TPlusStringGrid::RepaintCellHeaders(TCellAt A, TCellAt B) {
+  const int fr = TCustomGrid::FixedRows(), fc = TCustomGrid::FixedCols();
+  for (const TCellAt p : {A, B}) {
+    const int c = p.Col.Index(), r = p.Row.Index();
+    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(CellOfGrid(c, fr - 1));
+    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(CellOfGrid(fc - 1, r));
+  }
+}
 
 void TPlusStringGrid::RepaintRect(const TGridRect& R) {
   TRect a = CellRect(R.Left, R.Top), b = CellRect(R.Right, R.Bottom);

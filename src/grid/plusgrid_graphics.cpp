@@ -1,7 +1,9 @@
 // Cell graphics of the string grid as painted: the room a graphic asks for
 // (content sizing) and gets (the painter's layout), its place in the cell
 // beside or instead of the text, the drawing of every kind, and the node
-// glyphs and tree lines of column 0.
+// glyphs and tree lines of column 0: the part TGridGraphics of the grid.
+#include "grid/plusgrid_graphics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -114,19 +116,23 @@ int CellIntOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
 
 }  // namespace
 
+TPlusStringGrid& TGridGraphics::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+
 // ---------------------------------------------------------------------------
 // Extents
 
-TPoint TPlusStringGrid::GetCellGraphicSize(TCellAt At) { return CellGraphicExtent(At, true); }
+TPoint TGridGraphics::GetCellGraphicSize(TCellAt At) { return CellGraphicExtent(At, true); }
 
-TPoint TPlusStringGrid::CellGraphicExtent(TCellAt At, bool ApplyFull) {
+TPoint TGridGraphics::CellGraphicExtent(TCellAt At, bool ApplyFull) {
+  TPlusStringGrid& grid = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  TCellGraphic* g = GetCellGraphic(At);
+  TCellGraphic* g = grid.GetCellGraphic(At);
   if (!g) return TPoint{0, 0};
   const bool beside = g->CellHAlign == haBeforeText || g->CellHAlign == haAfterText;
   const bool aboveUnder = g->CellVAlign == vaAboveText || g->CellVAlign == vaUnderText;
-  const bool noText = GetCellText(ACol, ARow).empty();
-  const int check = FControlLook->CheckSize();
+  const bool noText = grid.GetCellText(ACol, ARow).empty();
+  const int check = grid.ControlLook()->CheckSize();
+  TCustomImageList* images = grid.GridImages();
   int w = 0, h = 0;
   switch (g->CellType) {
     case ctBitmap:
@@ -143,9 +149,9 @@ TPoint TPlusStringGrid::CellGraphicExtent(TCellAt At, bool ApplyFull) {
       break;
     case ctImageList:
     case ctDataImage:
-      if (FGridImages) {
-        if (beside || noText) w = FGridImages->Width();
-        h = FGridImages->Height();
+      if (images) {
+        if (beside || noText) w = images->Width();
+        h = images->Height();
       }
       break;
     case ctCheckBox:
@@ -155,7 +161,7 @@ TPoint TPlusStringGrid::CellGraphicExtent(TCellAt At, bool ApplyFull) {
     case ctRadio: {
       auto* options = dynamic_cast<TStrings*>(g->CellContent);
       const int n = options ? options->Count() : 0;
-      TCanvas* c = Canvas();
+      TCanvas* c = grid.Canvas();
       const int lh = c->TextHeight("gh");
       if (g->CellBoolean) {
         for (int i = 0; i < n; ++i) w += c->TextWidth(options->Strings(i)) + 12;
@@ -168,21 +174,21 @@ TPoint TPlusStringGrid::CellGraphicExtent(TCellAt At, bool ApplyFull) {
       break;
     }
     case ctImages:
-      if (FGridImages) {
+      if (images) {
         auto* list = dynamic_cast<TIntList*>(g->CellContent);
         const int n = list ? list->Count() : 0;
         if (g->CellBoolean) {
-          w = n * FGridImages->Width();
-          h = FGridImages->Height();
+          w = n * images->Width();
+          h = images->Height();
         } else {
-          w = FGridImages->Width();
-          h = n * FGridImages->Height();
+          w = images->Width();
+          h = n * images->Height();
         }
       }
       break;
     case ctPicture:
     case ctFilePicture: {
-      const TRect r = GetMergedCellRect(DisplColIndex(ACol), ARow);
+      const TRect r = grid.GetMergedCellRect(grid.DisplColIndex(ACol), ARow);
       const TPoint p = g->GetPictureSize(r.Width(), r.Height());
       w = p.X;
       h = p.Y;
@@ -199,19 +205,21 @@ TPoint TPlusStringGrid::CellGraphicExtent(TCellAt At, bool ApplyFull) {
     default: break;
   }
   if (ApplyFull && (g->CellVAlign == vaFull || g->CellHAlign == haFull)) {
-    const TRect r = GetMergedCellRect(DisplColIndex(ACol), ARow);
+    const TRect r = grid.GetMergedCellRect(grid.DisplColIndex(ACol), ARow);
     if (g->CellVAlign == vaFull) h = r.Height();
     if (g->CellHAlign == haFull) w = r.Width();
   }
   return TPoint{w, h};
 }
 
-TPoint TPlusStringGrid::GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height) {
+TPoint TGridGraphics::GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height) {
+  TPlusStringGrid& grid = Grid();
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  TCellGraphic* g = GetCellGraphic(At);
+  TCellGraphic* g = grid.GetCellGraphic(At);
   if (!g) return TPoint{0, 0};
   const bool beside = g->CellHAlign == haBeforeText || g->CellHAlign == haAfterText;
-  const bool noText = GetCellText(ACol, ARow).empty();
+  const bool noText = grid.GetCellText(ACol, ARow).empty();
+  TCustomImageList* images = grid.GridImages();
   switch (g->CellType) {
     case ctBitmap:
       if (TGraphic* b = GraphicOf(g->CellContent)) return TPoint{b->Width(), b->Height()};
@@ -220,11 +228,11 @@ TPoint TPlusStringGrid::GetCellGraphicSizeScaled(TCellAt At, double Factor, int 
       if (TGraphic* i = GraphicOf(g->CellContent2)) return TPoint{i->Width(), i->Height()};
       return TPoint{0, 0};
     case ctImageList:
-      if (!FGridImages) return TPoint{0, 0};
-      return TPoint{beside || noText ? FGridImages->Width() : 0, FGridImages->Height()};
+      if (!images) return TPoint{0, 0};
+      return TPoint{beside || noText ? images->Width() : 0, images->Height()};
     case ctDataImage:
-      if (!FGridImages) return TPoint{0, 0};
-      return TPoint{FGridImages->Width(), FGridImages->Height()};
+      if (!images) return TPoint{0, 0};
+      return TPoint{images->Width(), images->Height()};
     case ctPicture:
     case ctFilePicture: {
       if (Factor <= 0) Factor = 1;
@@ -232,7 +240,7 @@ TPoint TPlusStringGrid::GetCellGraphicSizeScaled(TCellAt At, double Factor, int 
       return TPoint{static_cast<int>(std::lround(p.X / Factor)), static_cast<int>(std::lround(p.Y / Factor))};
     }
     case ctProgress:
-    case ctXPProgress: return TPoint{ColWidths(DisplColIndex(ACol)), RowHeights(ARow)};
+    case ctXPProgress: return TPoint{grid.ColWidths(grid.DisplColIndex(ACol)), grid.RowHeights(ARow)};
     case ctButton:
     case ctBitButton: return TPoint{g->CellIndex & 0xFFFF, (g->CellIndex >> 16) & 0xFFFF};
     default:
@@ -241,16 +249,18 @@ TPoint TPlusStringGrid::GetCellGraphicSizeScaled(TCellAt At, double Factor, int 
   }
 }
 
-TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(TCellAt At) {
+TGridGraphics::TCellGraphicLayout TGridGraphics::GetCellGraphicLayout(TCellAt At) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  TPlusStringGrid& grid = Grid();
   TCellGraphicLayout l;
-  TCellGraphic* g = GetCellGraphic(At);
+  TCellGraphic* g = grid.GetCellGraphic(At);
   if (!g) return l;
   l.Graphic = g;
   l.HAlign = g->CellHAlign;
   l.VAlign = g->CellVAlign;
-  l.ShowText = !GraphicHidesText(g);
-  const int check = FControlLook->CheckSize();
+  l.ShowText = !grid.GraphicHidesText(g);
+  const int check = grid.ControlLook()->CheckSize();
+  TCustomImageList* images = grid.GridImages();
   switch (g->CellType) {
     case ctBitmap:
       if (TGraphic* b = GraphicOf(g->CellContent)) {
@@ -266,9 +276,9 @@ TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(TCellA
       break;
     case ctImageList:
     case ctDataImage:
-      if (FGridImages) {
-        l.W = FGridImages->Width();
-        l.H = FGridImages->Height();
+      if (images) {
+        l.W = images->Width();
+        l.H = images->Height();
       }
       break;
     case ctCheckBox:
@@ -276,16 +286,16 @@ TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(TCellA
     case ctVirtCheckBox:
     case ctRowCheckBox: l.W = l.H = check; break;
     case ctImages:
-      if (FGridImages) {
+      if (images) {
         auto* list = dynamic_cast<TIntList*>(g->CellContent);
         const int n = list ? list->Count() : 0;
-        l.W = g->CellBoolean ? n * FGridImages->Width() : FGridImages->Width();
-        l.H = g->CellBoolean ? FGridImages->Height() : n * FGridImages->Height();
+        l.W = g->CellBoolean ? n * images->Width() : images->Width();
+        l.H = g->CellBoolean ? images->Height() : n * images->Height();
       }
       break;
     case ctPicture:
     case ctFilePicture: {
-      const TRect r = GetMergedCellRect(DisplColIndex(ACol), ARow);
+      const TRect r = grid.GetMergedCellRect(grid.DisplColIndex(ACol), ARow);
       const TPoint p = g->GetPictureSize(r.Width(), r.Height());
       l.W = p.X;
       l.H = p.Y;
@@ -302,14 +312,14 @@ TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(TCellA
   return l;
 }
 
-TIntList* TPlusStringGrid::GetCellImages(TCellAt At) {
-  TCellGraphic* g = GetCellGraphic(At);
+TIntList* TGridGraphics::GetCellImages(TCellAt At) {
+  TCellGraphic* g = Grid().GetCellGraphic(At);
   if (!g || g->CellType != ctImages) return nullptr;
   return dynamic_cast<TIntList*>(g->CellContent);
 }
 
-int TPlusStringGrid::GetCellGraphicValue(TCellAt At) {
-  TCellGraphic* g = GetCellGraphic(At);
+int TGridGraphics::GetCellGraphicValue(TCellAt At) {
+  TCellGraphic* g = Grid().GetCellGraphic(At);
   if (!g) return -1;
   switch (g->CellType) {
     case ctBitmap: return static_cast<int>(reinterpret_cast<intptr_t>(g->CellContent));
@@ -319,20 +329,12 @@ int TPlusStringGrid::GetCellGraphicValue(TCellAt At) {
   }
 }
 
-void TPlusStringGrid::RepaintCellHeaders(TCellAt A, TCellAt B) {
-  const int fr = TCustomGrid::FixedRows(), fc = TCustomGrid::FixedCols();
-  for (const TCellAt p : {A, B}) {
-    const int c = p.Col.Index(), r = p.Row.Index();
-    if (fr > 0 && c >= 0 && c < ColCount()) RepaintCell(CellOfGrid(c, fr - 1));
-    if (fc > 0 && r >= 0 && r < RowCount()) RepaintCell(CellOfGrid(fc - 1, r));
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol,
-                                      int ARow, TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign) {
+void TGridGraphics::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol,
+                                    int ARow, TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign) {
+  TPlusStringGrid& grid = Grid();
   const TCellType kind = G->CellType;
   if (kind == ctNode) {
     DrawNodeGlyph(ACanvas, ACellRect, G, ARow);
@@ -348,7 +350,7 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
   d.Row = ARow;
   d.W = lay.W;
   d.H = lay.H;
-  d.TW = FLastTextWidth;
+  d.TW = grid.LastTextWidth();
   d.State = AState;
   d.HAlign = HAlign;
   d.VAlign = VAlign;
@@ -357,7 +359,7 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     d.R = Rect(d.R.Left + kPlusgridGraphicsTextMarginX - 1, d.R.Top + kPlusgridGraphicsTextMarginY - 1,
                d.R.Right - kPlusgridGraphicsTextMarginX + 1, d.R.Bottom - kPlusgridGraphicsTextMarginY + 1);
   }
-  d.P = PlaceGraphic(G, d.R, d.W, d.H, d.TW, HAlign, VAlign, VAlign != FVAlignment);
+  d.P = PlaceGraphic(G, d.R, d.W, d.H, d.TW, HAlign, VAlign, VAlign != grid.VAlignment());
   const TRect& R = d.R;
   const TRect& P = d.P;
 
@@ -375,9 +377,9 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     case ctRowCheckBox: DrawGraphicCheckBox(d); break;
     case ctRadio: {
       auto* options = dynamic_cast<TStrings*>(G->CellContent);
-      DrawRadioGroup(ACanvas, R, ARow, ARealCol, AState.Contains(gdSelected), options,
-                     !CanEditCell(CellOfGrid(ARealCol, ARow)), G->CellBoolean, G->CellIndex,
-                     options ? options->Count() : 0);
+      grid.DrawRadioGroup(ACanvas, R, ARow, ARealCol, AState.Contains(gdSelected), options,
+                          !grid.CanEditCell(CellOfGrid(ARealCol, ARow)), G->CellBoolean, G->CellIndex,
+                          options ? options->Count() : 0);
       break;
     }
     case ctRotated: DrawGraphicRotated(d); break;
@@ -386,15 +388,16 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     case ctProgress: DrawGraphicProgress(d); break;
     case ctComment: DrawGraphicComment(d); break;
     case ctButton:
-    case ctBitButton: DrawCellButton(ACanvas, ACellRect, P, G, CellOfGrid(ARealCol, ARow)); break;
+    case ctBitButton: grid.DrawCellButton(ACanvas, ACellRect, P, G, CellOfGrid(ARealCol, ARow)); break;
     case ctProgressPie:
       DrawProgressPie(ACanvas, Rect(P.Left, P.Top, P.Left + 20, P.Top + 20), ContentColor(G->CellContent), false,
                       G->CellAngle);
       break;
     case ctRangeIndicator: {
-      const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
-                           R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
-      DrawRangeBar(ACanvas, b, CellIntOrZero(this, ACol, ARow), ContentColor(G->CellContent2),
+      const TControlLook* look = grid.ControlLook();
+      const TRect b = Rect(R.Left + look->ProgressMarginX(), R.Top + look->ProgressMarginY(),
+                           R.Right - look->ProgressMarginX(), R.Bottom - look->ProgressMarginY());
+      DrawRangeBar(ACanvas, b, CellIntOrZero(&grid, ACol, ARow), ContentColor(G->CellContent2),
                    ContentColor(G->CellContent), G->CellBoolean, G->CellIndex);
       break;
     }
@@ -404,43 +407,46 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
 }
 
 // The bitmap, drawn over the cell's (or the selection's) colour where it is transparent.
-void TPlusStringGrid::DrawGraphicBitmap(const TGraphicPaint& d) {
+void TGridGraphics::DrawGraphicBitmap(const TGraphicPaint& d) {
   auto* b = dynamic_cast<TBitmap*>(GraphicOf(d.G->CellContent));
   if (!b || b->Empty()) return;
   if (!d.G->CellTransparent) {
     d.Canvas->Draw(d.P.Left, d.P.Top, b);
     return;
   }
-  const TMouseActions* ma = FMouseActions.get();
-  const bool rowSel = ma->DisjunctRowSelect() && d.Row < RowCount() && GetRowSelect(d.Row) &&
-                      Options().Contains(goRowSelect) && !d.State.Contains(gdFixed);
-  const bool sel = FShowSelection && ((d.State.Contains(gdSelected) && !ma->DisjunctRowSelect()) || rowSel);
-  DrawBitmapOnColor(d.Canvas, b, sel ? FSelectionColor : d.Canvas->Brush()->Color(), d.P);
+  TPlusStringGrid& grid = Grid();
+  const TMouseActions* ma = grid.MouseActions();
+  const bool rowSel = ma->DisjunctRowSelect() && d.Row < grid.RowCount() && grid.GetRowSelect(d.Row) &&
+                      grid.Options().Contains(goRowSelect) && !d.State.Contains(gdFixed);
+  const bool sel = grid.ShowSelection() && ((d.State.Contains(gdSelected) && !ma->DisjunctRowSelect()) || rowSel);
+  DrawBitmapOnColor(d.Canvas, b, sel ? grid.SelectionColor() : d.Canvas->Brush()->Color(), d.P);
 }
 
 // The image-list kinds: one image, one chosen by the cell's number, or a row or column of several.
-void TPlusStringGrid::DrawGraphicImageList(const TGraphicPaint& d) {
-  if (!FGridImages) return;
+void TGridGraphics::DrawGraphicImageList(const TGraphicPaint& d) {
+  TPlusStringGrid& grid = Grid();
+  TCustomImageList* images = grid.GridImages();
+  if (!images) return;
   const TCellGraphic* G = d.G;
   if (G->CellType == ctImageList) {
-    if (G->CellIndex >= 0 && G->CellIndex < FGridImages->Count())
-      FGridImages->Draw(d.Canvas, d.P.Left, d.P.Top, G->CellIndex, true);
+    if (G->CellIndex >= 0 && G->CellIndex < images->Count())
+      images->Draw(d.Canvas, d.P.Left, d.P.Top, G->CellIndex, true);
   } else if (G->CellType == ctDataImage) {
-    const int index = CellIntOrZero(this, d.Col, d.Row) + G->CellIndex;
-    if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(d.Canvas, d.P.Left, d.P.Top, index, true);
+    const int index = CellIntOrZero(&grid, d.Col, d.Row) + G->CellIndex;
+    if (index >= 0 && index < images->Count()) images->Draw(d.Canvas, d.P.Left, d.P.Top, index, true);
   } else if (auto* list = dynamic_cast<TIntList*>(G->CellContent)) {
     int x = d.P.Left, y = d.P.Top;
     for (int i = 0; i < list->Count(); ++i) {
       const int index = list->GetItem(i);
-      if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(d.Canvas, x, y, index, true);
-      if (G->CellBoolean) x += FGridImages->Width();
-      else y += FGridImages->Height();
+      if (index >= 0 && index < images->Count()) images->Draw(d.Canvas, x, y, index, true);
+      if (G->CellBoolean) x += images->Width();
+      else y += images->Height();
     }
   }
 }
 
 // The check box kinds; the data kinds are checked by the cell's text.
-void TPlusStringGrid::DrawGraphicCheckBox(const TGraphicPaint& d) {
+void TGridGraphics::DrawGraphicCheckBox(const TGraphicPaint& d) {
   const TRect& R = d.R;
   const TCellType kind = d.G->CellType;
   int left;
@@ -454,19 +460,21 @@ void TPlusStringGrid::DrawGraphicCheckBox(const TGraphicPaint& d) {
   }
   if (left < R.Left) left = R.Left + 1;
   const TRect box = Rect(left, d.P.Top, left + d.W, d.P.Top + d.H);
+  TPlusStringGrid& grid = Grid();
   bool checked = d.G->CellBoolean;
   if (kind == ctDataCheckBox || kind == ctVirtCheckBox)
-    checked = GetCellText(d.RealCol, d.Row) == GetCheckTrue(CellOfGrid(d.RealCol, d.Row));
-  DrawCellCheckBox(d.Canvas, box, checked, CanEditCell(CellOfGrid(d.RealCol, d.Row)));
+    checked = grid.GetCellText(d.RealCol, d.Row) == grid.GetCheckTrue(CellOfGrid(d.RealCol, d.Row));
+  grid.DrawCellCheckBox(d.Canvas, box, checked, grid.CanEditCell(CellOfGrid(d.RealCol, d.Row)));
 }
 
 // The cell's text turned by the graphic's angle, clipped to the cell.
-void TPlusStringGrid::DrawGraphicRotated(const TGraphicPaint& d) {
+void TGridGraphics::DrawGraphicRotated(const TGraphicPaint& d) {
+  TPlusStringGrid& grid = Grid();
   TCanvas* c = d.Canvas;
   TCellTextKind tk = ckPlain;
-  const std::string text = ShownCellText(CellOfGrid(d.RealCol, d.Row), tk);
+  const std::string text = grid.ShownCellText(TKey(), CellOfGrid(d.RealCol, d.Row), tk);
   TRect origin = d.Cell;
-  CalcRotatedTextOrigin(origin, d.G->CellAngle, text, d.HAlign, d.VAlign);
+  grid.CalcRotatedTextOrigin(origin, d.G->CellAngle, text, d.HAlign, d.VAlign);
   TFont saved;
   saved.Assign(c->Font());
   c->Font()->SetOrientation(d.G->CellAngle * 10);
@@ -479,7 +487,7 @@ void TPlusStringGrid::DrawGraphicRotated(const TGraphicPaint& d) {
 }
 
 // A picture (stretched when it has an angle) or a picture file.
-void TPlusStringGrid::DrawGraphicPicture(const TGraphicPaint& d) {
+void TGridGraphics::DrawGraphicPicture(const TGraphicPaint& d) {
   if (d.G->CellType == ctPicture) {
     if (TGraphic* pic = GraphicOf(d.G->CellContent)) {
       if (d.G->CellAngle != 0) d.Canvas->StretchDraw(d.P, pic);
@@ -497,17 +505,19 @@ void TPlusStringGrid::DrawGraphicPicture(const TGraphicPaint& d) {
 }
 
 // The progress bar of the cell's number: themed in the XP look, else in the graphic's colours.
-void TPlusStringGrid::DrawGraphicProgress(const TGraphicPaint& d) {
+void TGridGraphics::DrawGraphicProgress(const TGraphicPaint& d) {
   const TCellGraphic* G = d.G;
   const TRect& R = d.R;
   // A zero range has no share to show: nothing is drawn.
   if (G->CellErrLen == G->CellErrFrom) return;
-  const TGridControlStyle style = FControlLook->ControlStyle();
-  const double value = CellFloatOrZero(this, d.Col, d.Row);
-  if ((style == csWinXP || style == csTheme) && FXPFlag && FControlLook->ProgressXP() && XPVSLoaded()) {
-    TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
-                   R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
-    HTHEME theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"Progress");
+  TPlusStringGrid& grid = Grid();
+  const TControlLook* look = grid.ControlLook();
+  const TGridControlStyle style = look->ControlStyle();
+  const double value = CellFloatOrZero(&grid, d.Col, d.Row);
+  if ((style == csWinXP || style == csTheme) && grid.IsThemed() && look->ProgressXP() && XPVSLoaded()) {
+    TRect b = Rect(R.Left + look->ProgressMarginX(), R.Top + look->ProgressMarginY(), R.Right - look->ProgressMarginX(),
+                   R.Bottom - look->ProgressMarginY());
+    HTHEME theme = OpenThemeData(grid.HandleAllocated() ? grid.Handle() : 0, u"Progress");
     DrawThemeBackground(theme, d.Canvas, 1, 0, &b, nullptr);
     b = Rect(b.Left + 2, b.Top + 2, b.Right - 2, b.Bottom - 2);
     TRect chunk = b;
@@ -520,59 +530,62 @@ void TPlusStringGrid::DrawGraphicProgress(const TGraphicPaint& d) {
   const TColor done = ContentColor(G->CellContent), rest = ContentColor(G->CellContent2);
   const TColor doneFont = G->CellBoolean ? static_cast<TColor>(G->CellIndex) : (done ^ 0xFFFFFF);
   const TColor restFont = G->CellBoolean ? static_cast<TColor>(G->CellAngle) : (rest ^ 0xFFFFFF);
-  DrawProgressBar(d.Canvas, b, done, doneFont, rest, restFont, FControlLook->ProgressBorderColor(), G->CellText, value,
-                  G->CellErrFrom, G->CellErrLen, FControlLook->ProgressMarginX(), FControlLook->ProgressMarginY(),
-                  false);
+  DrawProgressBar(d.Canvas, b, done, doneFont, rest, restFont, look->ProgressBorderColor(), G->CellText, value,
+                  G->CellErrFrom, G->CellErrLen, look->ProgressMarginX(), look->ProgressMarginY(), false);
 }
 
 // The comment's corner triangle, in the graphic's colour or the look's.
-void TPlusStringGrid::DrawGraphicComment(const TGraphicPaint& d) {
-  if (FControlLook->CommentColor() == clNone) return;
+void TGridGraphics::DrawGraphicComment(const TGraphicPaint& d) {
+  TPlusStringGrid& grid = Grid();
+  if (grid.ControlLook()->CommentColor() == clNone) return;
   const TRect& R = d.R;
   const TColor c = static_cast<TColor>(d.G->CellAngle) != clNone ? static_cast<TColor>(d.G->CellAngle)
-                                                                 : FControlLook->CommentColor();
+                                                                 : grid.ControlLook()->CommentColor();
   d.Canvas->Brush()->SetColor(c);
   d.Canvas->Pen()->SetColor(c);
   d.Canvas->Polygon({TPoint{R.Right - 7, R.Top + 1}, TPoint{R.Right - 2, R.Top + 1}, TPoint{R.Right - 2, R.Top + 6}});
-  d.Canvas->Brush()->SetColor(Color());
+  d.Canvas->Brush()->SetColor(grid.Color());
 }
 
 // The styled progress bar of the cell's number as a share of its range.
-void TPlusStringGrid::DrawGraphicXPProgress(const TGraphicPaint& d) {
+void TGridGraphics::DrawGraphicXPProgress(const TGraphicPaint& d) {
   const TRect& R = d.R;
   // A zero range has no percentage: nothing is drawn.
   const int range = d.G->CellErrLen - d.G->CellErrFrom;
   if (range == 0) return;
-  const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
-                       R.Right - FControlLook->ProgressMarginX() - 1, R.Bottom - FControlLook->ProgressMarginY() - 1);
-  const int percent = static_cast<int>(Round(CellIntOrZero(this, d.Col, d.Row) * 100.0 / range));
+  TPlusStringGrid& grid = Grid();
+  const TControlLook* look = grid.ControlLook();
+  const TRect b = Rect(R.Left + look->ProgressMarginX(), R.Top + look->ProgressMarginY(),
+                       R.Right - look->ProgressMarginX() - 1, R.Bottom - look->ProgressMarginY() - 1);
+  const int percent = static_cast<int>(Round(CellIntOrZero(&grid, d.Col, d.Row) * 100.0 / range));
   // The percentage is written in the grid's font, not the cell's; the
   // grid's own font keeps its colour.
   TFont textFont;
-  textFont.Assign(Font());
-  DrawStyledProgressBar(d.Canvas, b, percent, FProgressAppearance->Settings(&textFont, Color()));
+  textFont.Assign(grid.Font());
+  DrawStyledProgressBar(d.Canvas, b, percent, grid.ProgressAppearance()->Settings(&textFont, grid.Color()));
 }
 
-void TPlusStringGrid::DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ARow) {
-  TCellNode* cn = FCellNode.get();
+void TGridGraphics::DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ARow) {
+  TPlusStringGrid& grid = Grid();
+  TCellNode* cn = grid.CellNode();
   TRect R = ACellRect;
-  const int I = GetNodeIndent(ARow), N = cn->NodeIndent();
+  const int I = grid.GetNodeIndent(ARow), N = cn->NodeIndent();
   const bool contracted = G->CellBoolean;
   // 1. The tree line stubs of the node row, measured from the cell's left edge.
   R.Left = ACellRect.Left + I - N;
-  if (cn->ShowTree() && ARow >= TCustomGrid::FixedRows()) {
+  if (cn->ShowTree() && ARow >= grid.TCustomGrid::FixedRows()) {
     TPen saved;
     saved.Assign(ACanvas->Pen());
     ACanvas->Pen()->SetColor(cn->TreeColor());
     ACanvas->Pen()->SetWidth(1);
     ACanvas->Pen()->SetStyle(psSolid);
     const int x = R.Left + N / 2 + 2;
-    const int next = ARow + 1 < RowCount() ? GetNodeIndent(ARow + 1) : 0;
-    if (ARow + 1 < RowCount() && next > 0 && !(contracted && next < I)) {
+    const int next = ARow + 1 < grid.RowCount() ? grid.GetNodeIndent(ARow + 1) : 0;
+    if (ARow + 1 < grid.RowCount() && next > 0 && !(contracted && next < I)) {
       ACanvas->MoveTo(x, R.Top + 6);
       ACanvas->LineTo(x, R.Bottom);
     }
-    if (ARow > 0 && GetNodeIndent(ARow - 1) >= I) {
+    if (ARow > 0 && grid.GetNodeIndent(ARow - 1) >= I) {
       ACanvas->MoveTo(x, R.Top);
       ACanvas->LineTo(x, R.Top + 6);
     }
@@ -581,7 +594,7 @@ void TPlusStringGrid::DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TC
   // 2.
   R.Left = ACellRect.Left + I - N / 2 - 4;
   TColor bk = ACanvas->Brush()->Color();
-  if (bk == clNone) bk = TCustomGrid::FixedCols() == 0 ? Color() : FixedColor();
+  if (bk == clNone) bk = grid.TCustomGrid::FixedCols() == 0 ? grid.Color() : grid.FixedColor();
   // 3.
   const TNodeType type = cn->NodeType();
   if (type == cn3D) {
@@ -642,31 +655,32 @@ void TPlusStringGrid::DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TC
   ACanvas->SetPen(&saved);
 }
 
-void TPlusStringGrid::DrawTreeLines(TCanvas* ACanvas, const TRect& ACellRect, int ARow) {
-  TCellNode* cn = FCellNode.get();
-  if (ARow < TCustomGrid::FixedRows() || !HasNodes() || !cn->ShowTree()) return;
-  auto levelOf = [&](int r) { return HasCellProperties(0, r) ? GetCellProperties(0, r)->NodeLevel() : 0; };
+void TGridGraphics::DrawTreeLines(TCanvas* ACanvas, const TRect& ACellRect, int ARow) {
+  TPlusStringGrid& grid = Grid();
+  TCellNode* cn = grid.CellNode();
+  if (ARow < grid.TCustomGrid::FixedRows() || !grid.HasNodes() || !cn->ShowTree()) return;
+  auto levelOf = [&](int r) { return grid.HasCellProperties(0, r) ? grid.GetCellProperties(0, r)->NodeLevel() : 0; };
   TPen saved;
   saved.Assign(ACanvas->Pen());
   ACanvas->Pen()->SetColor(cn->TreeColor());
   ACanvas->Pen()->SetWidth(1);
   ACanvas->Pen()->SetStyle(psSolid);
-  const int I = GetNodeIndent(ARow), N = cn->NodeIndent();
+  const int I = grid.GetNodeIndent(ARow), N = cn->NodeIndent();
   // Measured from the cell's left edge, so a scrolled column 0 keeps its tree.
   const int x = ACellRect.Left + I - N + N / 2 + 2;
   const int left = ACellRect.Left + I;
   const int top = ACellRect.Top, bottom = ACellRect.Bottom, mid = (top + bottom) / 2;
   const int L = levelOf(ARow);
-  const bool last = ARow >= RowCount() - 1;
+  const bool last = ARow >= grid.RowCount() - 1;
   // 1. The stroke into the row, up to where the text starts; with ShowTreeFull
   // and no text it runs on to the cell's right edge, never beyond the cell.
   if (L > 0) {
-    const bool full = cn->ShowTreeFull() && GetCellText(0, ARow).empty();
+    const bool full = cn->ShowTreeFull() && grid.GetCellText(0, ARow).empty();
     ACanvas->MoveTo(x, mid);
     ACanvas->LineTo(full ? ACellRect.Right - 1 : left + 4, mid);
   }
   // 2. The line of this row's own level: 0 for a node row, 1 ends here, 2 goes on.
-  const int kind = GetTreeLineKind(ARow);
+  const int kind = grid.GetTreeLineKind(ARow);
   if (kind == 1) {
     ACanvas->MoveTo(x, top);
     ACanvas->LineTo(x, mid);

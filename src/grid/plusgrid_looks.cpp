@@ -481,31 +481,15 @@ void TPlusStringGrid::DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, T
 // ---------------------------------------------------------------------------
 // Sort indicator of header cells
 
-bool TPlusStringGrid::IsSortColumn(int ACol) const {
-  return ACol == FSortSettings->Column() || FSortIndexes->FindIndex(ACol) >= 0;
-}
-
-bool TPlusStringGrid::SortIndicatorCell(TCellAt At) const {
-  const int ACol = At.Col.Index(), ARow = At.Row.Index();
-  const TSortSettings* ss = FSortSettings.get();
-  return ss->Show() && ARow == ss->Row() && RowCount() > 2 && IsSortColumn(ACol) && TCustomGrid::FixedRows() > 0 &&
-         (ACol >= TCustomGrid::FixedCols() || ss->FixedCols());
-}
-
-bool TPlusStringGrid::SortIndicatorShown(int ACol) const {
-  // Without the numbered look only the first sort column shows its direction.
-  return FSortIndexes->FindIndex(ACol) < 1 || FSortSettings->IndexShow();
-}
-
 void TPlusStringGrid::DrawSortIndicator(TCanvas* ACanvas, int ACol, int Y, int X) {
-  const TSortSettings* ss = FSortSettings.get();
+  const TSortSettings* ss = SortSettings();
   TBrush savedBrush;
   savedBrush.Assign(ACanvas->Brush());
   TFont savedFont;
   savedFont.Assign(ACanvas->Font());
   const int savedBkMode = ACanvas->GetBkMode();
   if (ss->IndexShow()) {
-    const int p = FSortIndexes->FindIndex(ACol);
+    const int p = SortIndexes()->FindIndex(ACol);
     if (p < 0) return;
     ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->Brush()->SetColor(ss->IndexColor());
@@ -513,7 +497,7 @@ void TPlusStringGrid::DrawSortIndicator(TCanvas* ACanvas, int ACol, int Y, int X
     ACanvas->Font()->SetColor(clBlack);
     ACanvas->Font()->SetSize(6);
     const bool glyphs = !ss->IndexUpGlyph()->Empty() && !ss->IndexDownGlyph()->Empty();
-    const bool descending = !FSortIndexes->Ascending(p);
+    const bool descending = !SortIndexes()->Ascending(p);
     if (glyphs) {
       TBitmap* g = descending ? ss->IndexUpGlyph() : ss->IndexDownGlyph();
       g->SetTransparent(true);

@@ -428,15 +428,7 @@ void TPlusStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
     TStringList* items = HiddenItem(i)->Items();
     if (items && from < items->Count() && to < items->Count()) items->Move(from, to);
   }
-  // The sort state stays with its columns (real indexes).
-  TSortSettings* ss = FSortSettings.get();
-  if (ss->Column() >= 0) ss->SetColumn(FollowMove(ss->Column(), from, to));
-  if (ss->IndexShow())
-    for (int i = 0; i < FSortIndexes->Count(); ++i) {
-      const int v = FSortIndexes->GetItem(i);
-      const int col = v & 0xFFFF;
-      FSortIndexes->SetItem(i, (v & ~0xFFFF) | FollowMove(col, from, to));
-    }
+  FollowColumnMove(from, to);
   if (FFloatingFooter->Visible() && FFooterPanel) FFooterPanel->Invalidate();
 }
 

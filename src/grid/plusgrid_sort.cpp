@@ -1,6 +1,9 @@
-// Sorting: the sort settings, comparing cells by sort style, the quicksort
-// over the grid's own rows, indexed and node-wise sorts, the unsorted order,
-// the header click, and splitting and re-merging runs of equal cells.
+// Sorting, the part TGridSorting of the grid: the sort settings, comparing
+// cells by sort style, the quicksort over the grid's own rows, indexed and
+// node-wise sorts, the unsorted order, the header click, and splitting and
+// re-merging runs of equal cells.
+#include "grid/plusgrid_sort.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -73,7 +76,6 @@ double DateValue(const std::string& s, F Convert) {
 
 // Restores the grid after a sort, also when an event handler raised.
 struct TSortScope {
-  TPlusStringGrid* Grid;
   std::function<void()> Done;
   ~TSortScope() { Done(); }
 };
@@ -169,20 +171,38 @@ void TSortSettings::Assign(TPersistent* Source) {
 }
 
 // ---------------------------------------------------------------------------
-// Comparing
+// The part
 
-void TPlusStringGrid::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
-  if (OnGetFormat) OnGetFormat(this, ACol, AStyle, APrefix, ASuffix);
+TGridSorting::TGridSorting(TPlusStringGrid* Grid)
+    : FSortSettings(std::make_unique<TSortSettings>(Grid)),
+      FSortIndexes(std::make_unique<TSortIndexList>()),
+      FUnsortedRows(std::make_unique<TIntList>(-1, -1)) {}
+
+TGridSorting::~TGridSorting() = default;
+
+TPlusStringGrid& TGridSorting::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+const TPlusStringGrid& TGridSorting::Grid() const { return static_cast<const TPlusStringGrid&>(*this); }
+
+void TGridSorting::SetSortSettings(TSortSettings* v) {
+  if (v) FSortSettings->Assign(v);
 }
 
-TSortStyle TPlusStringGrid::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
-                                            std::string& APrefix, std::string& ASuffix) {
+// ---------------------------------------------------------------------------
+// Comparing
+
+void TGridSorting::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
+  TPlusStringGrid& grid = Grid();
+  if (grid.OnGetFormat) grid.OnGetFormat(&grid, ACol, AStyle, APrefix, ASuffix);
+}
+
+TSortStyle TGridSorting::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
+                                         std::string& APrefix, std::string& ASuffix) {
   TSortStyle style = FSortSettings->AutoFormat() ? ssAutomatic : ssAlphabetic;
   APrefix.clear();
   ASuffix.clear();
   GetCellFormatType(ACol.Index(), style, APrefix, ASuffix);
   if (style == ssAutomatic) {
-    TCellType t = GetCellType({ACol, ARow1});
+    TCellType t = Grid().GetCellType({ACol, ARow1});
     const std::string& s = S1;
     if (t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox) {
       style = ssCheckBox;
@@ -204,8 +224,10 @@ TSortStyle TPlusStringGrid::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const
   return style;
 }
 
-int TPlusStringGrid::CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending) {
-  const std::string s1 = GetCellText(ACol.Index(), ARow1.Index()), s2 = GetCellText(ACol.Index(), ARow2.Index());
+int TGridSorting::CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending) {
+  TPlusStringGrid& grid = Grid();
+  const std::string s1 = grid.GetCellText(ACol.Index(), ARow1.Index()),
+                    s2 = grid.GetCellText(ACol.Index(), ARow2.Index());
   std::string prefix, suffix;
   const TSortStyle style = ColumnSortStyle(ACol, ARow1, s1, s2, prefix, suffix);
   int res = 0;
@@ -256,17 +278,17 @@ int TPlusStringGrid::CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARo
       break;
     }
     case ssCustom:
-      if (OnCustomCompare) OnCustomCompare(this, s1, s2, res);
+      if (grid.OnCustomCompare) grid.OnCustomCompare(&grid, s1, s2, res);
       break;
     case ssAnsiAlphaCase: res = Sign(AnsiCompareStr(s1, s2)); break;
     case ssAnsiAlphaNoCase: res = Sign(AnsiCompareText(s1, s2)); break;
     case ssRaw:
-      if (OnRawCompare) OnRawCompare(this, ACol.Index(), ARow1.Index(), ARow2.Index(), res);
+      if (grid.OnRawCompare) grid.OnRawCompare(&grid, ACol.Index(), ARow1.Index(), ARow2.Index(), res);
       break;
     case ssHTML: res = Sign(StripHTMLTags(s1).compare(StripHTMLTags(s2))); break;
     case ssImages: {
       auto key = [&](TGridRow r) {
-        TCellGraphic* g = GetCellGraphic({ACol, r});
+        TCellGraphic* g = grid.GetCellGraphic({ACol, r});
         if (!g) return -1;
         switch (g->CellType) {
           case ctImageList: return g->CellIndex;
@@ -284,8 +306,8 @@ int TPlusStringGrid::CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARo
     }
     case ssCheckBox: {
       bool c1 = false, c2 = false;
-      GetCellCheckState({ACol, ARow1}, c1);
-      GetCellCheckState({ACol, ARow2}, c2);
+      grid.GetCellCheckState({ACol, ARow1}, c1);
+      grid.GetCellCheckState({ACol, ARow2}, c2);
       res = static_cast<int>(c1) - static_cast<int>(c2);
       break;
     }
@@ -305,9 +327,9 @@ int TPlusStringGrid::CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARo
   return res;
 }
 
-int TPlusStringGrid::CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2) {
+int TGridSorting::CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2) {
   const bool desc = FSortSettings->Direction() == sdDescending;
-  const TGridCol last = TGridCol::OfGrid(ColCount() - 1);
+  const TGridCol last = TGridCol::OfGrid(Grid().ColCount() - 1);
   int res = CompareRowCells(ACol, ARow1, ARow2, desc);
   while (res == 0 && FSortSettings->Full() && ACol < last) {
     ++ACol;
@@ -316,7 +338,7 @@ int TPlusStringGrid::CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2) 
   return res;
 }
 
-int TPlusStringGrid::CompareRowsIndexed(int AIndex, int ARow1, int ARow2) {
+int TGridSorting::CompareRowsIndexed(int AIndex, int ARow1, int ARow2) {
   const int n = FSortIndexes->Count();
   int res = 0;
   for (int i = AIndex; i < n; ++i) {
@@ -332,71 +354,67 @@ int TPlusStringGrid::CompareRowsIndexed(int AIndex, int ARow1, int ARow2) {
 // ---------------------------------------------------------------------------
 // Row exchange and the quicksort
 
-void TPlusStringGrid::ResetUnsortedOrder() {
+void TGridSorting::ResetUnsortedOrder() {
   FUnsortedRows->Clear();
-  for (int r = 0; r < RowCount(); ++r) FUnsortedRows->InsertValue(r, r);
+  for (int r = 0; r < Grid().RowCount(); ++r) FUnsortedRows->InsertValue(r, r);
 }
 
-void TPlusStringGrid::SwapSortRows(int ARow1, int ARow2) {
+void TGridSorting::SwapSortRows(int ARow1, int ARow2) {
   if (ARow1 == ARow2) return;
+  TPlusStringGrid& grid = Grid();
   if (ARow1 < FUnsortedRows->Count() && ARow2 < FUnsortedRows->Count()) {
     int a = FUnsortedRows->GetItem(ARow1);
     FUnsortedRows->SetItem(ARow1, FUnsortedRows->GetItem(ARow2));
     FUnsortedRows->SetItem(ARow2, a);
   }
-  auto owners = [this](int ARow) {
-    for (int c = 0; c < ColCount(); ++c)
-      if (auto* p = dynamic_cast<TCellProperties*>(GetCellObject(c, ARow))) p->SetOwnerRow(ARow);
+  auto owners = [&grid](int ARow) {
+    for (int c = 0; c < grid.ColCount(); ++c)
+      if (auto* p = dynamic_cast<TCellProperties*>(grid.GetCellObject(c, ARow))) p->SetOwnerRow(ARow);
   };
   if (FSortSettings->SingleColumn()) {
     const int c = FSortSettings->Column();
-    TObject* o = GetCellObject(c, ARow1);
-    ExchangeCellTexts(c, ARow1, c, ARow2);
-    SetCellObject(c, ARow1, GetCellObject(c, ARow2));
-    SetCellObject(c, ARow2, o);
-    if (auto* p = dynamic_cast<TCellProperties*>(GetCellObject(c, ARow1))) p->SetOwnerRow(ARow1);
-    if (auto* p = dynamic_cast<TCellProperties*>(GetCellObject(c, ARow2))) p->SetOwnerRow(ARow2);
+    TObject* o = grid.GetCellObject(c, ARow1);
+    grid.ExchangeCellTexts(TKey(), CellOfGrid(c, ARow1), CellOfGrid(c, ARow2));
+    grid.SetCellObject(c, ARow1, grid.GetCellObject(c, ARow2));
+    grid.SetCellObject(c, ARow2, o);
+    if (auto* p = dynamic_cast<TCellProperties*>(grid.GetCellObject(c, ARow1))) p->SetOwnerRow(ARow1);
+    if (auto* p = dynamic_cast<TCellProperties*>(grid.GetCellObject(c, ARow2))) p->SetOwnerRow(ARow2);
     return;
   }
-  ExchangeRowCells(ARow1, ARow2);
+  grid.ExchangeRowCells(ARow1, ARow2);
   owners(ARow1);
   owners(ARow2);
-  const int h1 = RowHeights(ARow1), h2 = RowHeights(ARow2);
+  const int h1 = grid.RowHeights(ARow1), h2 = grid.RowHeights(ARow2);
   if (h1 != h2) {
-    SetRowHeights(ARow1, h2);
-    SetRowHeights(ARow2, h1);
+    grid.SetRowHeights(ARow1, h2);
+    grid.SetRowHeights(ARow2, h1);
   }
-  if (FMouseActions->DisjunctRowSelect() && FNavigation->MoveRowOnSort()) {
-    const int r1 = NumHiddenRows() ? RealRowIndex(ARow1) : ARow1;
-    const int r2 = NumHiddenRows() ? RealRowIndex(ARow2) : ARow2;
-    const int need = std::max(r1, r2) + 1;
-    if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(static_cast<size_t>(need), false);
-    std::vector<bool>::swap(FRowSelectFlags[static_cast<size_t>(r1)], FRowSelectFlags[static_cast<size_t>(r2)]);
+  if (grid.MouseActions()->DisjunctRowSelect() && grid.Navigation()->MoveRowOnSort()) {
+    const int r1 = grid.NumHiddenRows() ? grid.RealRowIndex(ARow1) : ARow1;
+    const int r2 = grid.NumHiddenRows() ? grid.RealRowIndex(ARow2) : ARow2;
+    grid.SwapRowSelectFlags(TKey(), r1, r2);
   }
-  if (FShowModified->Enabled()) {
-    const int need = std::max(ARow1, ARow2) + 1;
-    if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(static_cast<size_t>(need), false);
-    std::vector<bool>::swap(FRowModified[static_cast<size_t>(ARow1)], FRowModified[static_cast<size_t>(ARow2)]);
-  }
+  if (grid.ShowModified()->Enabled()) grid.SwapRowModified(TKey(), ARow1, ARow2);
   if (FSortTrackedRow == ARow1) FSortTrackedRow = ARow2;
   else if (FSortTrackedRow == ARow2) FSortTrackedRow = ARow1;
 }
 
 // The pivot lives in a scratch row, so comparisons read it like any row;
 // it shares the records of the row it was copied from.
-void TPlusStringGrid::CopySortPivot(int From) {
+void TGridSorting::CopySortPivot(int From) {
+  TPlusStringGrid& grid = Grid();
   const int p = FSortPivotRow;
-  const bool displ = static_cast<bool>(OnGetDisplText);
-  for (int c = 0; c < ColCount(); ++c) {
-    SetCellRaw(c, p, displ ? GetCellText(c, From) : GetCellRaw(c, From));
-    SetCellObject(c, p, GetCellObject(c, From));
+  const bool displ = static_cast<bool>(grid.OnGetDisplText);
+  for (int c = 0; c < grid.ColCount(); ++c) {
+    grid.SetCellRaw(c, p, displ ? grid.GetCellText(c, From) : grid.GetCellRaw(c, From));
+    grid.SetCellObject(c, p, grid.GetCellObject(c, From));
   }
 }
 
 // Rows From..To in the order of Compare (1 when the first row goes after the
 // second). KeepEqual leaves two equal rows that meet where they are.
 template <class TCompare>
-void TPlusStringGrid::QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual) {
+void TGridSorting::QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual) {
   // The smaller part recursively, the larger in the loop: the stack stays
   // logarithmic whatever the data.
   while (From < To) {
@@ -422,7 +440,7 @@ void TPlusStringGrid::QuickSortRowRange(int From, int To, const TCompare& Compar
   }
 }
 
-void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
+void TGridSorting::QuickSortRows(int ACol, int From, int To) {
   const int dir = FSortSettings->Direction() == sdAscending ? 1 : -1;
   QuickSortRowRange(
       From, To,
@@ -430,7 +448,7 @@ void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
       true);
 }
 
-void TPlusStringGrid::QuickSortRowsIndexed(int From, int To) {
+void TGridSorting::QuickSortRowsIndexed(int From, int To) {
   QuickSortRowRange(
       From, To, [&](int a, int b) { return CompareRowsIndexed(0, a, b); }, false);
 }
@@ -442,28 +460,29 @@ namespace {
 enum { skColumn, skIndexed, skGroup, skGroupIndexed };
 }
 
-void TPlusStringGrid::SortFrame(int Kind) {
+void TGridSorting::SortFrame(int Kind) {
   if (FSorting) return;
+  TPlusStringGrid& grid = Grid();
   // No column to sort on (-1 after an undone sort): nothing moves.
   const int col = FSortSettings->Column();
-  if ((Kind == skColumn || Kind == skGroup) && (col < 0 || col >= ColCount())) return;
-  if (FUnsortedRows->Count() != RowCount()) ResetUnsortedOrder();
-  const bool keepCol0 = FSortSettings->NormalCellsOnly() && FixedCols() > 0;
-  const int oldRows = RowCount();
+  if ((Kind == skColumn || Kind == skGroup) && (col < 0 || col >= grid.ColCount())) return;
+  if (FUnsortedRows->Count() != grid.RowCount()) ResetUnsortedOrder();
+  const bool keepCol0 = FSortSettings->NormalCellsOnly() && grid.FixedCols() > 0;
+  const int oldRows = grid.RowCount();
   std::vector<std::pair<std::string, TObject*>> col0;
   if (keepCol0)
-    for (int r = 0; r < oldRows; ++r) col0.emplace_back(GetCellRaw(0, r), GetCellObject(0, r));
+    for (int r = 0; r < oldRows; ++r) col0.emplace_back(grid.GetCellRaw(0, r), grid.GetCellObject(0, r));
 
   FSorting = true;
-  BeginUpdate();
-  const int oldDispl = DisplRowCount();
-  const int oldCurrent = Row();
-  const bool moveRow = FNavigation->MoveRowOnSort();
-  TCustomGrid::SetRowCount(oldRows + 3);
-  SetDisplRowCount(oldDispl);
+  grid.BeginUpdate();
+  const int oldDispl = grid.DisplRowCount();
+  const int oldCurrent = grid.Row();
+  const bool moveRow = grid.Navigation()->MoveRowOnSort();
+  grid.TCustomGrid::SetRowCount(oldRows + 3);
+  grid.SetDisplRowCount(oldDispl);
   FSortPivotRow = oldRows + 1;
   FSortTrackedRow = oldCurrent;
-  if (moveRow) SetRow(oldRows);
+  if (moveRow) grid.SetRow(oldRows);
 
   // The scratch rows go before the current row is reported; column 0 comes
   // back and the lock drops after it, also when a handler raised.
@@ -471,36 +490,35 @@ void TPlusStringGrid::SortFrame(int Kind) {
   auto restoreRows = [&, this] {
     if (rowsBack) return;
     rowsBack = true;
-    for (int r = oldRows; r < oldRows + 3 && r < RowCount(); ++r)
-      for (int c = 0; c < ColCount(); ++c) {
-        SetCellObject(c, r, nullptr);
-        SetCellRaw(c, r, "");
+    for (int r = oldRows; r < oldRows + 3 && r < grid.RowCount(); ++r)
+      for (int c = 0; c < grid.ColCount(); ++c) {
+        grid.SetCellObject(c, r, nullptr);
+        grid.SetCellRaw(c, r, "");
       }
-    TCustomGrid::SetRowCount(oldRows);
-    SetDisplRowCount(oldDispl);
+    grid.TCustomGrid::SetRowCount(oldRows);
+    grid.SetDisplRowCount(oldDispl);
     FSortPivotRow = -1;
     if (moveRow) {
-      if (FSortTrackedRow >= 0 && FSortTrackedRow < oldRows) SetRow(FSortTrackedRow);
-      FLastReportedRow = -1;
-    } else if (Row() != oldCurrent && oldCurrent < oldRows) {
-      SetRow(oldCurrent);
+      if (FSortTrackedRow >= 0 && FSortTrackedRow < oldRows) grid.SetRow(FSortTrackedRow);
+      grid.ForgetReportedRow(TKey());
+    } else if (grid.Row() != oldCurrent && oldCurrent < oldRows) {
+      grid.SetRow(oldCurrent);
     }
   };
-  TSortScope scope{this, [&, this] {
-                     restoreRows();
-                     if (keepCol0)
-                       for (int r = 0; r < oldRows; ++r) {
-                         SetCellRaw(0, r, col0[static_cast<size_t>(r)].first);
-                         SetCellObject(0, r, col0[static_cast<size_t>(r)].second);
-                         if (auto* p = dynamic_cast<TCellProperties*>(col0[static_cast<size_t>(r)].second))
-                           p->SetOwnerRow(r);
-                       }
-                     FSorting = false;
-                     EndUpdate();
-                     Invalidate();
-                   }};
+  TSortScope scope{[&, this] {
+    restoreRows();
+    if (keepCol0)
+      for (int r = 0; r < oldRows; ++r) {
+        grid.SetCellRaw(0, r, col0[static_cast<size_t>(r)].first);
+        grid.SetCellObject(0, r, col0[static_cast<size_t>(r)].second);
+        if (auto* p = dynamic_cast<TCellProperties*>(col0[static_cast<size_t>(r)].second)) p->SetOwnerRow(r);
+      }
+    FSorting = false;
+    grid.EndUpdate();
+    grid.Invalidate();
+  }};
 
-  const int first = FixedRows(), last = oldRows - FFixedFooters - 1;
+  const int first = grid.FixedRows(), last = oldRows - grid.FixedFooters() - 1;
   switch (Kind) {
     case skColumn:
       if (first < last) QuickSortRows(FSortSettings->Column(), first, last);
@@ -511,8 +529,8 @@ void TPlusStringGrid::SortFrame(int Kind) {
     case skGroup:
     case skGroupIndexed:
       for (int r = first; r <= last; ++r) {
-        if (!IsNode(r) || GetNodeState(r)) continue;
-        const int span = GetNodeSpan(r);
+        if (!grid.IsNode(r) || grid.GetNodeState(r)) continue;
+        const int span = grid.GetNodeSpan(r);
         if (span <= 2) continue;
         const int to = std::min(r + span - 1, last);
         if (Kind == skGroup) QuickSortRows(FSortSettings->Column(), r + 1, to);
@@ -521,29 +539,30 @@ void TPlusStringGrid::SortFrame(int Kind) {
       break;
   }
   restoreRows();
-  if (Kind == skColumn && !moveRow && OnRowUpdate) OnRowUpdate(this, oldCurrent, FSortTrackedRow);
+  if (Kind == skColumn && !moveRow && grid.OnRowUpdate) grid.OnRowUpdate(&grid, oldCurrent, FSortTrackedRow);
 }
 
-void TPlusStringGrid::QSort() {
+void TGridSorting::QSort() {
   FSortIndexes->Clear();
   SortFrame(skColumn);
 }
 
-void TPlusStringGrid::QSortIndexed() {
+void TGridSorting::QSortIndexed() {
   if (FSortIndexes->Count() == 0) throw EPlusGridError("No indexes specified for indexed sort");
   SortFrame(skIndexed);
 }
 
-void TPlusStringGrid::QSortGroup() { SortFrame(skGroup); }
+void TGridSorting::QSortGroup() { SortFrame(skGroup); }
 
-void TPlusStringGrid::QSortGroupIndexed() {
+void TGridSorting::QSortGroupIndexed() {
   if (FSortIndexes->Count() == 0) throw EPlusGridError("No indexes specified for indexed sort");
   SortFrame(skGroupIndexed);
 }
 
-void TPlusStringGrid::UnSort() {
+void TGridSorting::UnSort() {
   if (FSorting) return;
-  const int n = RowCount();
+  TPlusStringGrid& grid = Grid();
+  const int n = grid.RowCount();
   if (FUnsortedRows->Count() != n) return;
   // Only a true permutation can be put back.
   std::vector<char> seen(static_cast<size_t>(n), 0);
@@ -552,25 +571,24 @@ void TPlusStringGrid::UnSort() {
     if (v < 0 || v >= n || seen[static_cast<size_t>(v)]) return;
     seen[static_cast<size_t>(v)] = 1;
   }
-  const bool keepCol0 = FSortSettings->NormalCellsOnly() && FixedCols() > 0;
+  const bool keepCol0 = FSortSettings->NormalCellsOnly() && grid.FixedCols() > 0;
   std::vector<std::pair<std::string, TObject*>> col0;
   if (keepCol0)
-    for (int r = 0; r < n; ++r) col0.emplace_back(GetCellRaw(0, r), GetCellObject(0, r));
+    for (int r = 0; r < n; ++r) col0.emplace_back(grid.GetCellRaw(0, r), grid.GetCellObject(0, r));
   FSorting = true;
-  BeginUpdate();
-  FSortTrackedRow = Row();
-  TSortScope scope{this, [&, this] {
-                     if (keepCol0)
-                       for (int r = 0; r < n; ++r) {
-                         SetCellRaw(0, r, col0[static_cast<size_t>(r)].first);
-                         SetCellObject(0, r, col0[static_cast<size_t>(r)].second);
-                         if (auto* p = dynamic_cast<TCellProperties*>(col0[static_cast<size_t>(r)].second))
-                           p->SetOwnerRow(r);
-                       }
-                     FSorting = false;
-                     EndUpdate();
-                     Invalidate();
-                   }};
+  grid.BeginUpdate();
+  FSortTrackedRow = grid.Row();
+  TSortScope scope{[&, this] {
+    if (keepCol0)
+      for (int r = 0; r < n; ++r) {
+        grid.SetCellRaw(0, r, col0[static_cast<size_t>(r)].first);
+        grid.SetCellObject(0, r, col0[static_cast<size_t>(r)].second);
+        if (auto* p = dynamic_cast<TCellProperties*>(col0[static_cast<size_t>(r)].second)) p->SetOwnerRow(r);
+      }
+    FSorting = false;
+    grid.EndUpdate();
+    grid.Invalidate();
+  }};
   // Each exchange puts one row at its place for good: at most n - 1 of them.
   for (int k = 0; k < n; ++k)
     while (FUnsortedRows->GetItem(k) != k) SwapSortRows(k, FUnsortedRows->GetItem(k));
@@ -579,18 +597,19 @@ void TPlusStringGrid::UnSort() {
 // ---------------------------------------------------------------------------
 // Header click
 
-void TPlusStringGrid::SortColumnClick(int ACol, TShiftState Shift) {
+void TGridSorting::SortColumnClick(int ACol, TShiftState Shift) {
+  TPlusStringGrid& grid = Grid();
   bool doSort = true;
-  if (OnCanSort) OnCanSort(this, ACol, doSort);
+  if (grid.OnCanSort) grid.OnCanSort(&grid, ACol, doSort);
   if (!doSort) {
-    RepaintCell(CellOfGrid(ACol, FSortSettings->Row()));
+    grid.RepaintCell(CellOfGrid(ACol, FSortSettings->Row()));
     return;
   }
-  if (FUnsortedRows->Count() != RowCount()) ResetUnsortedOrder();
+  if (FUnsortedRows->Count() != grid.RowCount()) ResetUnsortedOrder();
   const bool merge = FSortSettings->AutoColumnMerge();
   if (merge)
-    for (int c = 0; c < ColCount(); ++c) SplitColumnCells(c);
-  const int left = LeftCol();
+    for (int c = 0; c < grid.ColCount(); ++c) SplitColumnCells(c);
+  const int left = grid.LeftCol();
   TSortSettings* ss = FSortSettings.get();
   if (ss->IndexShow()) {
     const bool asc = ss->InitSortDirection() == sdAscending;
@@ -603,7 +622,7 @@ void TPlusStringGrid::SortColumnClick(int ACol, TShiftState Shift) {
       FSortIndexes->Clear();
       FSortIndexes->AddIndex(ACol, asc);
     }
-    if (HasNodes()) QSortGroupIndexed();
+    if (grid.HasNodes()) QSortGroupIndexed();
     else QSortIndexed();
     ss->SetColumn(FSortIndexes->Count() ? FSortIndexes->GetSortColumn(0) : -1);
   } else {
@@ -615,7 +634,7 @@ void TPlusStringGrid::SortColumnClick(int ACol, TShiftState Shift) {
       ss->SetColumn(ACol);
       ss->SetDirection(ss->InitSortDirection());
     }
-    if (HasNodes()) {
+    if (grid.HasNodes()) {
       QSortGroup();
     } else if (undo) {
       UnSort();
@@ -624,22 +643,57 @@ void TPlusStringGrid::SortColumnClick(int ACol, TShiftState Shift) {
       QSort();
     }
   }
-  SetLeftCol(std::min(left, std::max(FixedCols(), MaxLeftCol())));
-  if (merge)
-    for (int i = 0; i < FMergedColumns->Count(); ++i) MergeColumnCells(FMergedColumns->GetItem(i), i == 0);
-  if (OnClickSort) OnClickSort(this, ss->Column());
+  grid.SetLeftCol(std::min(left, std::max(grid.FixedCols(), grid.MaxLeftCol())));
+  if (merge) {
+    TIntList* merged = grid.MergedColumns();
+    for (int i = 0; i < merged->Count(); ++i) MergeColumnCells(merged->GetItem(i), i == 0);
+  }
+  if (grid.OnClickSort) grid.OnClickSort(&grid, ss->Column());
+}
+
+// A moved column takes its place in the sort state with it (real indexes).
+void TGridSorting::FollowColumnMove(int From, int To) {
+  TSortSettings* ss = FSortSettings.get();
+  if (ss->Column() >= 0) ss->SetColumn(TCustomGrid::FollowMove(ss->Column(), From, To));
+  if (ss->IndexShow())
+    for (int i = 0; i < FSortIndexes->Count(); ++i) {
+      const int v = FSortIndexes->GetItem(i);
+      const int col = v & 0xFFFF;
+      FSortIndexes->SetItem(i, (v & ~0xFFFF) | TCustomGrid::FollowMove(col, From, To));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sort indicator's cells
+
+bool TGridSorting::IsSortColumn(int ACol) const {
+  return ACol == FSortSettings->Column() || FSortIndexes->FindIndex(ACol) >= 0;
+}
+
+bool TGridSorting::SortIndicatorCell(TCellAt At) const {
+  const TPlusStringGrid& grid = Grid();
+  const int ACol = At.Col.Index(), ARow = At.Row.Index();
+  const TSortSettings* ss = FSortSettings.get();
+  return ss->Show() && ARow == ss->Row() && grid.RowCount() > 2 && IsSortColumn(ACol) &&
+         grid.TCustomGrid::FixedRows() > 0 && (ACol >= grid.TCustomGrid::FixedCols() || ss->FixedCols());
+}
+
+bool TGridSorting::SortIndicatorShown(int ACol) const {
+  // Without the numbered look only the first sort column shows its direction.
+  return FSortIndexes->FindIndex(ACol) < 1 || FSortSettings->IndexShow();
 }
 
 // ---------------------------------------------------------------------------
 // Splitting and merging runs of a column
 
-void TPlusStringGrid::SplitColumnCells(int ACol) {
-  const int last = RowCount() - FFixedFooters - 1;
+void TGridSorting::SplitColumnCells(int ACol) {
+  TPlusStringGrid& grid = Grid();
+  const int last = grid.RowCount() - grid.FixedFooters() - 1;
   int r = 0;
   while (r <= last) {
-    if (HasCellProperties(ACol, r) && IsBaseCell(ACol, r) && IsMergedCell(ACol, r)) {
-      const int span = GetCellSpan(ACol, r).Y;
-      SplitCells(CellOfGrid(ACol, r));
+    if (grid.HasCellProperties(ACol, r) && grid.IsBaseCell(ACol, r) && grid.IsMergedCell(ACol, r)) {
+      const int span = grid.GetCellSpan(ACol, r).Y;
+      grid.SplitCells(CellOfGrid(ACol, r));
       r += std::max(1, span + 1);
     } else {
       ++r;
@@ -647,26 +701,27 @@ void TPlusStringGrid::SplitColumnCells(int ACol) {
   }
 }
 
-void TPlusStringGrid::MergeColumnCells(int ACol, bool FirstColumn) {
-  const int first = FixedRows(), last = RowCount() - FFixedFooters - 1;
+void TGridSorting::MergeColumnCells(int ACol, bool FirstColumn) {
+  TPlusStringGrid& grid = Grid();
+  const int first = grid.FixedRows(), last = grid.RowCount() - grid.FixedFooters() - 1;
   // A row joins the run above when, in every other column where both lie in
   // vertical merges, they lie in the same one (and such a column exists).
   auto sameAreas = [&](int r) {
     bool any = false;
-    for (int c = 0; c < ColCount(); ++c) {
+    for (int c = 0; c < grid.ColCount(); ++c) {
       if (c == ACol) continue;
-      if (!IsVertMerged(c, r) || !IsVertMerged(c, r - 1)) continue;
+      if (!grid.IsVertMerged(c, r) || !grid.IsVertMerged(c, r - 1)) continue;
       any = true;
-      if (GetBaseCell(c, r) != GetBaseCell(c, r - 1)) return false;
+      if (grid.GetBaseCell(c, r) != grid.GetBaseCell(c, r - 1)) return false;
     }
     return any;
   };
   int start = first;
   while (start <= last) {
-    const std::string v = GetCellText(ACol, start);
+    const std::string v = grid.GetCellText(ACol, start);
     int end = start;
-    while (end + 1 <= last && GetCellText(ACol, end + 1) == v && (FirstColumn || sameAreas(end + 1))) ++end;
-    if (end > start) MergeCells(CellOfGrid(ACol, start), 1, end - start + 1);
+    while (end + 1 <= last && grid.GetCellText(ACol, end + 1) == v && (FirstColumn || sameAreas(end + 1))) ++end;
+    if (end > start) grid.MergeCells(CellOfGrid(ACol, start), 1, end - start + 1);
     start = end + 1;
   }
 }

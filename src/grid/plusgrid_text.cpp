@@ -212,7 +212,7 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
         font->SetColor(ALinkColor);
       }
       // Room for the indicator beside the text of a sorted column's header.
-      const TSortSettings* ss = FSortSettings.get();
+      const TSortSettings* ss = SortSettings();
       if (HAlign == taCenter && ss->Show() && ARow == ss->Row() && ACol == ss->Column()) r.Left += 10;
       const int room = ARow == 0 && ss->Show() && IsSortColumn(ACol) ? 14 : 0;
       if (HAlign == taLeftJustify) r.Right -= room;

@@ -634,6 +634,16 @@ void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(co
 void MixNodeGlyphFromOutside(TPlusStringGrid& g) { g.NodeGraphic(1)->CellBoolean = true; }              // NodeGraphic protected
 void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }                             // TGridNodes private
 void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // TGridNodes private
+// The sorting part moves rows through its own steps: no one outside trades a
+// row's marks, forgets the reported row or runs a sort's frame.
+void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TKey private
+void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSorting
+void MixSortFrameFromOutside(TPlusStringGrid& g) { g.SortFrame(0); }                                     // TGridSorting private
+void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.FollowColumnMove(0, 1); }                  // FollowColumnMove protected
+// The cell graphics part draws the shown text through its own key alone.
+void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TKey private
+void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphics
+void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.DrawGraphicComment({}); }                        // TGridGraphics private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
