@@ -25,6 +25,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <signal.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
@@ -282,6 +284,99 @@ bool ForgetLeastSize(TCustomForm* form) {
                       static_cast<uint32_t>(hints.size()), hints.data());
   xcb_flush(c);
   return true;
+}
+
+THeldManager::THeldManager() {
+  const char* named = std::getenv("ZELVORA_WINDOW_MANAGER_PID");
+  const pid_t pid = named ? static_cast<pid_t>(std::atoi(named)) : 0;
+  if (pid > 0) FTarget = ::getpgid(pid) == pid ? -pid : pid;
+}
+
+THeldManager::~THeldManager() { Go(); }
+
+void THeldManager::Hold() {
+  if (FTarget != 0 && !FHeld) FHeld = ::kill(FTarget, SIGSTOP) == 0;
+}
+
+void THeldManager::Go() {
+  if (FHeld) ::kill(FTarget, SIGCONT);
+  FHeld = false;
+}
+
+struct TFramingClient::TConnection {
+  xcb_connection_t* C = nullptr;
+  xcb_window_t Frame = 0;
+  ~TConnection() {
+    // Its windows go with it.
+    if (C) xcb_disconnect(C);
+  }
+  // Done once the server answers a request sent after the last.
+  bool Done() const {
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> r(
+        xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr), &std::free);
+    return r != nullptr;
+  }
+};
+
+TFramingClient::TFramingClient() : F(std::make_unique<TConnection>()) {
+  // The program's own display.
+  if (!Connection()) return;
+  xcb_connection_t* c = xcb_connect(std::getenv("DISPLAY"), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return;
+  }
+  F->C = c;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  F->Frame = xcb_generate_id(c);
+  const uint32_t values[] = {1};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, F->Frame, screen->root, 0, 0, screen->width_in_pixels,
+                    screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_OVERRIDE_REDIRECT, values);
+  if (!F->Done()) {
+    F->C = nullptr;
+    xcb_disconnect(c);
+  }
+}
+
+TFramingClient::~TFramingClient() = default;
+
+bool TFramingClient::Connected() const { return F->C != nullptr; }
+
+bool TFramingClient::Reparent(TCustomForm* form) {
+  xcb_connection_t* c = F->C;
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return false;
+  // The frame lies at the root's corner: the window keeps its place.
+  const TManagedWindow m = Managed(form);
+  xcb_reparent_window(c, w, F->Frame, static_cast<int16_t>(m.Client.Left), static_cast<int16_t>(m.Client.Top));
+  return F->Done();
+}
+
+bool TFramingClient::MapWindow(TCustomForm* form) {
+  xcb_connection_t* c = F->C;
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return false;
+  xcb_map_window(c, w);
+  return F->Done();
+}
+
+bool TFramingClient::Publish(TCustomForm* form, const TRect& extents) {
+  xcb_connection_t* c = F->C;
+  const xcb_window_t w = c ? WindowOf(form) : 0;
+  if (!w) return false;
+  const xcb_atom_t atom = Atom(c, "_NET_FRAME_EXTENTS");
+  if (atom == XCB_ATOM_NONE) return false;
+  const uint32_t v[] = {static_cast<uint32_t>(extents.Left), static_cast<uint32_t>(extents.Right),
+                        static_cast<uint32_t>(extents.Top), static_cast<uint32_t>(extents.Bottom)};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom, XCB_ATOM_CARDINAL, 32, 4, v);
+  return F->Done();
+}
+
+bool TFramingClient::MapFrame() {
+  if (!F->C) return false;
+  xcb_map_window(F->C, F->Frame);
+  return F->Done();
 }
 
 ::testing::AssertionResult WaitFor(const std::string& What, const std::function<bool()>& Done) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,49 @@ bool Up(TCustomForm* Form);
 // as a manager has them that read the hints before the program gave it one:
 // the manager then gives the window whatever size it is asked for.
 bool ForgetLeastSize(TCustomForm* Form);
+
+// The window manager held still, as a process that gets no core is: stopped
+// (SIGSTOP to the process ZELVORA_WINDOW_MANAGER_PID names, with the whole
+// process group of a launcher that leads one) from Hold until Go or the end.
+class THeldManager {
+public:
+  THeldManager();
+  ~THeldManager();
+  THeldManager(const THeldManager&) = delete;
+  THeldManager& operator=(const THeldManager&) = delete;
+  // Whether the launcher named the manager.
+  bool Known() const { return FTarget != 0; }
+  void Hold();
+  void Go();
+
+private:
+  int FTarget = 0;  // its process, or minus its process group
+  bool FHeld = false;
+};
+
+// Another client of the X server, on a connection of its own, that frames a
+// window of the program's as a reparenting manager does, a step at a time
+// (while the manager itself is held): the window put in a frame of its own
+// (at the root's corner, the screen's size, unmapped) where it was on the
+// screen, mapped in it, the frame's extents published (_NET_FRAME_EXTENTS)
+// and the frame mapped. Each step answers once the server has done it.
+class TFramingClient {
+public:
+  TFramingClient();
+  ~TFramingClient();
+  TFramingClient(const TFramingClient&) = delete;
+  TFramingClient& operator=(const TFramingClient&) = delete;
+  bool Connected() const;
+  bool Reparent(TCustomForm* Form);
+  bool MapWindow(TCustomForm* Form);
+  // Left, top, right and bottom widths.
+  bool Publish(TCustomForm* Form, const TRect& Extents);
+  bool MapFrame();
+
+private:
+  struct TConnection;
+  std::unique_ptr<TConnection> F;
+};
 
 // Runs the program's events until Done says so; What names what it waits
 // for in the failure.

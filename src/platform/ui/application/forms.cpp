@@ -571,10 +571,12 @@ void CheckWindowFramed(TWinControl* Control, bool Exposed) {
     if (form->WindowState() == wsNormal && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
       PlaceWindowFrame(w, form->Left(), form->Top());
     form->Place(psFramed);
-  } else if (!form || Exposed) {
+  } else if (!form || (Exposed && UpOnTheScreen(impl->Widget))) {
     // On the screen without a frame (no window manager frames it, or the
     // window is frameless): a move the manager made while it took the window
-    // up is undone, and the window system learns the place anew.
+    // up is undone, and the window system learns the place anew. A window a
+    // manager mapped into a frame it has not shown yet is not up: its frame
+    // may still come.
     impl->AwaitsFrame = false;
     QWidget* w = impl->Widget;
     if (form && w && form->WindowState() == wsNormal &&

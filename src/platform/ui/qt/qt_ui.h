@@ -126,8 +126,13 @@ QMargins ReportedWindowFrame(const QWidget* w);
 // a manager may tell another place than the one it put the window at (icewm
 // tells a dialog placed before it was shown a title bar lower), and every
 // popup, drop-down list and question placed from it would land that far off.
-// Other events are left as they are.
+// A frame the manager puts round a shown window, or changes, comes as a move
+// of the window (its frame's place is read anew). Other events are left as
+// they are.
 void TakeServersPlace(void* Message);
+// Whether the window system shows a top-level window: on X the server has it
+// and every window round it mapped (a manager's frame included).
+bool UpOnTheScreen(const QWidget* Window);
 // The program's connection to the X server; none on another window system.
 xcb_connection_t* XServerConnection();
 // An atom of the X server by its name (asked once a connection).

@@ -2,9 +2,12 @@
 // itself reports it: on X its _NET_FRAME_EXTENTS, read from the server each
 // time (Qt keeps an older answer for a window the manager has let go and
 // framed again); elsewhere the margins Qt knows. Where a window is, as the
-// server has it rather than as the manager tells. With it the program's
-// connection to the X server and the atoms its other readers share.
+// server has it rather than as the manager tells, and whether it is up. With
+// it the program's connection to the X server and the atoms its other
+// readers share.
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -56,8 +59,32 @@ QMargins ReportedWindowFrame(const QWidget* w) {
   return window ? window->frameMargins() : QMargins();
 }
 
+bool UpOnTheScreen(const QWidget* w) {
+  const QWindow* window = w && w->testAttribute(Qt::WA_WState_Created) ? w->windowHandle() : nullptr;
+  if (!window || !window->isExposed()) return false;
+  xcb_connection_t* c = XServerConnection();
+  if (!c) return true;
+  // Qt takes the window as exposed once it is mapped, and a manager maps it
+  // into its frame before it maps the frame: up once the server shows it.
+  std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w->winId())), nullptr),
+      &std::free);
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 void TakeServersPlace(void* Message) {
   auto* e = static_cast<xcb_generic_event_t*>(Message);
+  if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+    // The manager put a frame round the window, or another one: the frame
+    // lies elsewhere round a client that did not move, which Qt tells as no
+    // move. The window hears it as one, and reads its frame anew.
+    const auto* changed = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    xcb_connection_t* c = XServerConnection();
+    QWidget* w = c ? QWidget::find(static_cast<WId>(changed->window)) : nullptr;
+    if (w && w->isWindow() && changed->atom == XServerAtom(c, "_NET_FRAME_EXTENTS"))
+      QCoreApplication::postEvent(w, new QMoveEvent(w->pos(), w->pos()));
+    return;
+  }
   // A ConfigureNotify the manager sent (ICCCM's word of where it put the
   // window in its frame), not one of the server's own.
   if (!(e->response_type & 0x80) || (e->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
