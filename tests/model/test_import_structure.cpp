@@ -188,7 +188,10 @@ TEST_F(StructureFiles, EveryReaderReadsItsFileWholeOrSaysWhatItLeftOut) {
     const std::optional<TPhase> read = c.Reader == rdAtomList ? ReadAtomFile(Write("f.txt", c.Text), "P 1")
                                        : c.Reader == rdCif    ? ReadCifFile(Write("f.cif", c.Text))
                                                               : ReadExpoXyzFile(Write("f.xyz", c.Text), "P 1");
-    ASSERT_TRUE(read) << ::testing::PrintToString(Dialogs.Texts());
+    if (!read) {
+      ADD_FAILURE() << "refused: " << ::testing::PrintToString(Dialogs.Texts());
+      continue;
+    }
     std::string atoms;
     for (const auto& a : read->Atoms)
       atoms += (atoms.empty() ? "" : " ") + TrimText(a->Label) + "/" + TrimText(a->AtomType);
@@ -199,7 +202,7 @@ TEST_F(StructureFiles, EveryReaderReadsItsFileWholeOrSaysWhatItLeftOut) {
     const std::optional<TPhase> crlf = c.Reader == rdAtomList ? ReadAtomFile(Write("f.txt", WithCrLf(c.Text)), "P 1")
                                        : c.Reader == rdCif    ? ReadCifFile(Write("f.cif", WithCrLf(c.Text)))
                                                            : ReadExpoXyzFile(Write("f.xyz", WithCrLf(c.Text)), "P 1");
-    ASSERT_TRUE(crlf);
+    ASSERT_TRUE(crlf) << "refused with CR LF";
     EXPECT_EQ(crlf->AtomCount(), read->AtomCount());
     EXPECT_EQ(Dialogs.Texts(), c.Said);
   }
