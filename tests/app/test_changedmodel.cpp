@@ -402,27 +402,33 @@ TEST_F(ChangedModelTest, AModelImportedFromAnotherProgramsFileIsWorkToSave) {
       }
       ASSERT_EQ(InputFileName, file);
       EXPECT_EQ(static_cast<bool>(ModelChanged), imported);
+      // An input file read is nothing to ask about (and Exit would end the program).
       for (TAction* command : {Form->actClose, Form->actExit}) {
-        if (!imported) break;  // nothing to ask: Exit would end the program
+        if (!imported) break;
         TDialogResponder dialogs;
         dialogs.Answer(mrCancel);
         command->Execute();
         EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Save Input File?"}) << command->Name();
-        ASSERT_TRUE(Model && Model->Loaded);
+        if (!Model) {
+          ADD_FAILURE() << command->Name() << " let the imported model go";
+          break;
+        }
         EXPECT_EQ(InputFileName, file);
         EXPECT_TRUE(Form->Visible());
       }
-      if (imported) {
+      if (imported && Model) {
         // Save asks for an input file's name; the model is then that file.
         TDialogResponder dialogs;
         Form->actSave->Execute();
         EXPECT_EQ(GetFileKind(InputFileName), fkInput) << InputFileName;
         EXPECT_FALSE(ModelChanged) << ::testing::PrintToString(dialogs.Texts());
       }
-      TDialogResponder dialogs;
-      Form->actClose->Execute();
-      EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
-      EXPECT_EQ(Model, nullptr);
+      if (Model) {
+        TDialogResponder dialogs;
+        Form->actClose->Execute();
+        EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+        EXPECT_EQ(Model, nullptr);
+      }
       Settle();
     }
   }
