@@ -124,10 +124,6 @@ public:
   // Whether the read or write succeeded.
   explicit operator bool() const { return FSerial != 0; }
   const std::string& FileName() const { return FFileName; }
-  // Whether the file holds the model as a save of it would: an input file
-  // read or written. Another program's file the model was imported from
-  // does not: the import is work no file of the model's own holds yet.
-  bool HoldsTheModel() const { return FHoldsTheModel; }
 
 private:
   TModelFileDone(bool done, const std::string& fileName, bool holdsTheModel);
@@ -141,6 +137,9 @@ private:
   // or made since has not.
   uint64_t FSerial = 0;
   std::string FFileName;
+  // Whether the file holds the model as a save of it would: an input file
+  // read or written. Another program's file the model was imported from
+  // does not: the import is work no file of the model's own holds yet.
   bool FHoldsTheModel = false;
 };
 // The one way the model's changes are counted from: whoever reads the
