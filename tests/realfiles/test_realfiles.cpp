@@ -308,7 +308,8 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
                            0),
                 0u)
           << note;
-      EXPECT_NE(note.find("Before a run: choose the data file of histogram 1 (the file was fitted to \"" +
+      EXPECT_NE(note.find("Before a run: choose the data file beside Data in the refinement window (the experiment "
+                          "was fitted to \"" +
                           std::string(c.DataFile) + "\")"),
                 std::string::npos)
           << note;
