@@ -246,8 +246,8 @@ void TGsasReader::ConvertIntensities(std::vector<std::string>& notCarried) {
         hist.Polarisation = static_cast<float>(t.Polarisation / (1 - t.Polarisation));
         factor *= 1 - t.Polarisation;
       } else {
-        notCarried.push_back("the polarisation of " + who + " (POLA " + FloatToStr(t.Polarisation) + " of form " +
-                             std::to_string(t.PolarisationForm) + ")");
+        notCarried.push_back("the polarisation of " + who + " (POLA " + FloatToStrF(t.Polarisation, ffGeneral, 7, 0) +
+                             " of form " + std::to_string(t.PolarisationForm) + ")");
       }
     }
     hist.Scale = static_cast<float>(hist.Scale * factor);
@@ -545,8 +545,12 @@ void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
       // 63-67 its form, 68-77 the K alpha 2 / K alpha 1 intensity ratio,
       // left blank where GSAS takes its 0.5. Finish turns the polarisation
       // into the model's.
+      // A form that is no whole number is none the import knows (-1): it
+      // is said, and the file still read.
       FTerms[h].Polarisation = Lines.Real(53, 10);
-      FTerms[h].PolarisationForm = Lines.Int(63, 5);
+      const std::string form = TrimText(Lines.Text(63, 5));
+      int formNumber = 0;
+      FTerms[h].PolarisationForm = form.empty() ? 0 : TryStrToInt(form, formNumber) ? formNumber : -1;
       const bool ratioBlank = TrimText(Lines.Text(68, 10)).empty();
       const float ratio = ratioBlank ? 0.5f : Lines.Real(68, 10);
       hist.Ratio = hist.Wavelength2 == 0 ? 0.0f : ratio;

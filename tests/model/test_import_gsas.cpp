@@ -294,6 +294,49 @@ TEST_F(GsasImport, RecordRules) {
                   static_cast<float>(3000 * 8 * std::log(2.0) / 1e4));
 }
 
+// ICONS of a constant-wavelength histogram: columns 53-62 the polarisation
+// fraction POLA, 63-67 its form, 68-77 the K alpha 2 / K alpha 1 ratio (blank:
+// GSAS's 0.5). Form 0, (1 - POLA) + POLA cos^2 2theta, is the model's 1 + P
+// cos^2 2theta with P = POLA / (1 - POLA) and 1 - POLA in the scale; another
+// form is kept out and said. Neutrons are not polarised. HSCALE 4, the
+// default cell (3.8 A cubic) and phase scale: the phase scale times 4 / 200 /
+// V times the factor.
+TEST_F(GsasImport, PolarisationAndRatioOfTheInstrumentConstants) {
+  const struct {
+    const char* What;
+    const char* Type;       // HTYP
+    std::string Constants;  // ICONS from column 13
+    float Polarisation, Ratio, Factor;
+    const char* NotCarried;  // a phrase of the closing note, or none
+  } cases[] = {
+      {"unpolarised, GSAS's ratio", "PXC", F({1.5405, 1.5443, 0, 0, 0.5}) + "    0", 1, 0.5f, 0.5f, nullptr},
+      {"a monochromator's POLA", "PXC", F({1.5405, 1.5443, 0, 0, 0.3}) + "    0", 0.3f / 0.7f, 0.5f, 0.7f, nullptr},
+      {"a ratio of its own", "PXC", F({1.5405, 1.5443, 0, 0, 0}) + "    0" + F({0.25}), 0, 0.25f, 1, nullptr},
+      {"one wavelength", "PXC", F({1.5405, 0, 0, 0, 0.5}) + "    0" + F({0.5}), 1, 0, 0.5f, nullptr},
+      {"another form", "PXC", F({1.5405, 1.5443, 0, 0, 0.8}) + "    1", 0, 0.5f, 1,
+       "the polarisation of histogram 1 (POLA 0.8 of form 1)"},
+      {"a form that is no number", "PXC", F({1.5405, 1.5443, 0, 0, 0.5}) + "    x", 0, 0.5f, 1,
+       "the polarisation of histogram 1 (POLA 0.5 of form -1)"},
+      {"neutrons", "PNC", F({1.909, 0, -2, 0, 0.5}) + "    0" + F({0.5}), 0, 0, 0.01f, nullptr},
+  };
+  const double volume = 3.8 * 3.8 * 3.8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dialogs.Clear();
+    ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  HTYP1", std::string("  ") + c.Type),
+                                          Rec("HST  1 ICONS", c.Constants), Rec("HST  1HSCALE", F({4}, 15))})));
+    const THistogram& h = *Model.Histogram(THistogramNo(1));
+    EXPECT_FLOAT_EQ(h.Polarisation, c.Polarisation);
+    EXPECT_FLOAT_EQ(h.Ratio, c.Ratio);
+    EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale,
+                    static_cast<float>(TPhase().Scale * 4.0 / 200 / volume * c.Factor));
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_EQ(Dialogs.Last().Text.find(c.NotCarried ? c.NotCarried : "the polarisation") != std::string::npos,
+              c.NotCarried != nullptr)
+        << Dialogs.Last().Text;
+  }
+}
+
 TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
   ASSERT_TRUE(Import(WithNeededRecords({
       Rec(" EXPR  NHST ", "    1"),
