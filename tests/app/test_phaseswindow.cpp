@@ -1,7 +1,9 @@
 // Tests of the phases window: space groups, cell ties, atom edits with their flags, saving and refusing.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -454,7 +456,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   }
   Form->AddAtom1Click(nullptr);
   Form->SetGridRow(3);
-  Form->Paste1Click(nullptr);
+  Form->PasteAtomRow();
   Form->SetGridCell(TAtomColumn::Type, 3, "SR");
   Tick(TAtomColumn::XVary, 3, true);
   ASSERT_TRUE(Form->SaveChanges());
@@ -550,11 +552,13 @@ TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
 }
 
 // The Mult column follows each atom's site as its position is typed and as
-// the space group changes, and an atom's occupancy follows its site while it
-// fills it (as read, as a new atom of the default space group has it, or as
-// "Set atom occupancy to full" left it) or was never given: a new atom gets
-// the full occupancy of its site, not 1. An occupancy typed stays.
-TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
+// the space group changes. An occupancy changes only by the two full
+// occupancy commands: one shown (as read, as typed, as a command left it)
+// stays whatever moves the site, and only one never given (a new atom's
+// empty cell) takes the full occupancy of the site its position gives.
+// (Once a position typed or a space group chosen rewrote every occupancy
+// that showed the full one of its old site.)
+TEST_F(PhasesWindow, MultiplicityFollowsTheSiteAndAnOccupancyShownStays) {
   struct TCase {
     const char* What;
     std::function<void()> Do;
@@ -566,34 +570,60 @@ TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
       {"a new atom's position typed",
        [this] {
          Form->AddAtom1Click(nullptr);
+         Form->SetGridCell(TAtomColumn::Name, 4, "O2");
+         Form->SetGridCell(TAtomColumn::Type, 4, Form->GridCell(TAtomColumn::Type, 3));
+         Form->SetGridCell(TAtomColumn::B, 4, Shown("0.5"));
          for (const auto& [c, v] : {std::pair{TAtomColumn::X, "0.5"}, {TAtomColumn::Y, "0.5"}, {TAtomColumn::Z, "0"}})
            atomgridinput::TypeIntoCell(Form.get(), c, 4, v);
        },
        4, "3", "0.06250"},
       {"a full site's position typed (O1 to 1/2 1/2 1/2)",
-       [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.02083"},
+       [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.06250"},
+      {"an occupancy set full by the command, then the position typed",
+       [this] {
+         Form->SetGridRow(3);
+         Form->SetOccupancyClick(nullptr);
+         atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
+       },
+       3, "1", "0.06250"},
       {"a partly filled site's position typed",
        [this] {
          Form->SetGridCell(TAtomColumn::N, 3, Typed("0,03"));
          atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
        },
        3, "1", "0.03"},
-      {"the space group changed to P 1 (Sr1 fills its site)", [this] { SetGroup("P 1"); }, 1, "1", "1.00000"},
+      {"the space group changed to P 1 (Sr1 filled its site)", [this] { SetGroup("P 1"); }, 1, "1", "0.02083"},
+      {"the space group changed to P 1, then the command",
+       [this] {
+         SetGroup("P 1");
+         Form->SetGridRow(1);
+         Form->SetOccupancyClick(nullptr);
+       },
+       1, "1", "1.00000"},
       {"the space group typed by its number (P 1)",
        [this] {
          Form->SpaceGroupEdit->SetText("1");
          char enter = '\r';
          Form->SpaceGroupEditKeyPress(Form->SpaceGroupEdit, enter);
        },
-       2, "1", "1.00000"},
+       2, "1", "0.02083"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
+    // Each on the example as read.
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
     Show();
     c.Do();
     guitest::ProcessEvents();
     EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, c.Row), c.Mult);
     EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), Shown(c.N));
+    // The model takes the occupancy shown.
+    ASSERT_TRUE(Form->SaveChanges());
+    const TAtom* atom = Model->Phase(TPhaseNo(1))->Atom(TAtomNo::Of(c.Row).value());
+    ASSERT_NE(atom, nullptr);
+    double shown = 0;
+    std::from_chars(c.N, c.N + std::strlen(c.N), shown);
+    EXPECT_NEAR(*atom->Value(apN), shown, 5e-6);
   }
 }
 
