@@ -1529,8 +1529,9 @@ TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
 }
 
 // New and Save As start a model of its own: no data file of the model open
-// before. Saving does not touch the recent list (opening does).
-TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRecentList) {
+// before. The name it is saved as goes to the top of the recent list, as an
+// opened one does.
+TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndJoinsTheRecentList) {
   Create();
   TDialogResponder dialogs;
   FormNewInput.StandIn(new TFormNewInput(nullptr));
@@ -1538,10 +1539,11 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRece
   AssignDatafile = true;
   Form->ProcessFile(Input);
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
-  const std::vector<std::string> recent = Form->RecentFiles();
+  std::vector<std::string> recent = Form->RecentFiles();
   EXPECT_EQ(NewModelSavedAs(*Form, Dir.File("fresh.inp")), 1);
   ASSERT_EQ(InputFileName, Dir.File("fresh.inp"));
   EXPECT_EQ(DataFileName, "");
+  recent.insert(recent.begin(), Dir.File("fresh.inp"));
   EXPECT_EQ(Form->RecentFiles(), recent);
   Form->actRefine->Execute();
   EXPECT_EQ(RefineForm->EditInput->Text(), Dir.File("fresh.inp"));

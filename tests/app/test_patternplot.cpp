@@ -591,12 +591,16 @@ TEST_F(PlotFormTest, ARegionIsMadeOnlyByItsGestureAndShownAsTheModelHoldsIt) {
     EXPECT_EQ(Histogram.Background.PointCount(), c.Background);
     EXPECT_EQ(axis->Minimum(), min) << "no zoom";
     EXPECT_EQ(axis->Maximum(), max) << "no zoom";
-    Form->Chart1->Repaint();
-    guitest::ProcessEvents();
-    for (const double x : c.Banded)
-      EXPECT_NE(guitest::DisplayedPixel(Form->Chart1, axis->ValueToPixel(x), y), clWhite) << "a band at " << x;
-    for (const double x : c.Clear)
-      EXPECT_EQ(guitest::DisplayedPixel(Form->Chart1, axis->ValueToPixel(x), y), clWhite) << "no band at " << x;
+    // As the mouse left it, and drawn anew.
+    for (const bool repainted : {false, true}) {
+      SCOPED_TRACE(repainted ? "repainted" : "as the mouse left it");
+      if (repainted) Form->Chart1->Repaint();
+      guitest::ProcessEvents();
+      for (const double x : c.Banded)
+        EXPECT_NE(guitest::DisplayedPixel(Form->Chart1, axis->ValueToPixel(x), y), clWhite) << "a band at " << x;
+      for (const double x : c.Clear)
+        EXPECT_EQ(guitest::DisplayedPixel(Form->Chart1, axis->ValueToPixel(x), y), clWhite) << "no band at " << x;
+    }
     // Whatever was armed or begun goes before the next case.
     if (Form->ExcludedPending() || Form->InsertExcluded1->Checked()) Form->DeleteExcluded1Click(nullptr);
     if (Form->DeleteExcluded1->Checked()) Form->DeleteExcluded1Click(nullptr);

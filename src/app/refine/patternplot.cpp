@@ -667,8 +667,9 @@ void TPlotForm::DrawBand(int FromPixel, int ToPixel, bool Painting, bool Filled)
     pen->SetMode(pmXor);
     pen->SetWidth(1);
     pen->SetColor(clRed);
-    brush->SetStyle(Filled ? bsSolid : bsClear);
+    // The colour first: a colour given a clear brush makes it solid.
     brush->SetColor(clRed);
+    brush->SetStyle(Filled ? bsSolid : bsClear);
     rectangle(FromPixel, Chart1->ChartArea.Top, ToPixel, Chart1->ChartArea.Bottom);
     pen->SetMode(pmCopy);
   };
