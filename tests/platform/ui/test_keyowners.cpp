@@ -99,7 +99,10 @@ std::vector<TQuestion> Questions() {
        true},
       {"a question before a removal", [] { return AskBeforeRemoval("Delete?") ? mrYes : mrNo; }, true},
       {"an OK or Cancel before a removal",
-       [] { return AskBeforeRemoval("Delete record?", {mbOK, mbCancel}) ? mrOk : mrCancel; }, true},
+       [] {
+         return AskBeforeRemoval("Delete record?", {mbOK, mbCancel}) ? mrOk : mrCancel;
+       },
+       true},
       {"a message box", [] { return MessageBox("Save?", "Question", MB_YESNOCANCEL | MB_ICONQUESTION); }, true},
       {"a message", [] { return (ShowMessage("Done."), 1); }, true},
       {"an input box",
@@ -156,12 +159,30 @@ TEST(KeyOwners, ReturnKeepsWhatAQuestionBeforeARemovalWouldRemove) {
   } cases[] = {
       {"a removal, Yes or No", [] { return AskBeforeRemoval("Delete?") ? mrYes : mrNo; }, mrNo},
       {"a removal, OK or Cancel",
-       [] { return AskBeforeRemoval("Delete record?", {mbOK, mbCancel}) ? mrOk : mrCancel; }, mrCancel},
+       [] {
+         return AskBeforeRemoval("Delete record?", {mbOK, mbCancel}) ? mrOk : mrCancel;
+       },
+       mrCancel},
       {"a removal told as information",
-       [] { return AskBeforeRemoval("Overwrite ?", {mbYes, mbNo}, mtInformation) ? mrYes : mrNo; }, mrNo},
-      {"a confirmation, Yes or No", [] { return MessageDlg("Go on?", mtConfirmation, {mbYes, mbNo}); }, mrYes},
-      {"a confirmation, OK or Cancel", [] { return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel}); }, mrOk},
-      {"a loss question", [] { return MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel}); }, mrYes},
+       [] {
+         return AskBeforeRemoval("Overwrite ?", {mbYes, mbNo}, mtInformation) ? mrYes : mrNo;
+       },
+       mrNo},
+      {"a confirmation, Yes or No",
+       [] {
+         return MessageDlg("Go on?", mtConfirmation, {mbYes, mbNo});
+       },
+       mrYes},
+      {"a confirmation, OK or Cancel",
+       [] {
+         return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel});
+       },
+       mrOk},
+      {"a loss question",
+       [] {
+         return MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
+       },
+       mrYes},
       {"a message box whose second button is its default",
        [] { return MessageBox("OK to overwrite", "Save", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2); }, IDNO},
   };
