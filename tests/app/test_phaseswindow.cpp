@@ -538,6 +538,53 @@ TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
   EXPECT_EQ(p.Scale, 0.0f);
 }
 
+// A paste over a row that holds an atom replaces that atom only after a Yes
+// to the question a delete asks (No, its default, keeps it); the atom pasted
+// carries the refinement ticks of the row it was copied from, and what the
+// model tied to the replaced atom (its refinements, a constraint) goes with
+// it when the page is saved. (Once the atom was replaced unasked and the
+// pasted one kept its ticks.)
+TEST_F(PhasesWindow, APasteOverAnAtomAsksAndThePastedAtomCarriesItsOwnTicks) {
+  const struct {
+    const char* What;
+    int Answer;
+    std::vector<std::string> Names;
+    bool XTicked, BTicked;  // row 2's, on the page and in the model once saved
+    bool Tied;              // the constraint on Ti1's x
+  } cases[] = {{"No", mrNo, {"Sr1", "Ti1", "O1"}, true, true, true},
+               {"Yes", mrYes, {"Sr1", "O1", "O1"}, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Model->Parameters.AddConstraint(TParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 1),
+                                    TParameter(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 1));
+    Show();
+    ASSERT_TRUE(Form->CellChecked(TAtomColumn::BVary, 2));
+    ASSERT_FALSE(Form->CellChecked(TAtomColumn::BVary, 3));
+    Tick(TAtomColumn::XVary, 2, true);
+    Form->SetGridRow(3);
+    Form->Copy1Click(nullptr);
+    Form->SetGridRow(2);
+    TDialogResponder answers;
+    answers.Answer(c.Answer);
+    for (int i = 0; i < Form->PopupMenu1->Items()->Count(); ++i)
+      if (Form->PopupMenu1->Items()->Items(i)->Caption() == "Paste") Form->PopupMenu1->Items()->Items(i)->Click();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().Text,
+              "Are you sure you want to replace atom 2 (Ti1) by the pasted atom (O1)? The model loses it when the page "
+              "is saved with OK.");
+    EXPECT_TRUE(answers.Last().KeepsByDefault);
+    std::vector<std::string> names;
+    for (int r = 1; r < Form->GridRowCount(); ++r) names.push_back(Trim(Form->GridCell(TAtomColumn::Name, r)));
+    EXPECT_EQ(names, c.Names);
+    EXPECT_EQ(Form->CellChecked(TAtomColumn::XVary, 2), c.XTicked);
+    EXPECT_EQ(Form->CellChecked(TAtomColumn::BVary, 2), c.BTicked);
+    ASSERT_TRUE(Form->SaveChanges());
+    EXPECT_EQ(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(2), apB)), c.BTicked);
+    EXPECT_EQ(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apX)) >= 0, c.Tied);
+  }
+}
+
 TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   Show();
   Form->SetGridCell(TAtomColumn::N, 3, "0.9");
