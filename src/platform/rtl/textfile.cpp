@@ -356,6 +356,14 @@ std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, 
   return TReadFile(fileName, maxSize, kind).ReadAll();
 }
 
+std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
+                            TFileVersion& version) {
+  TReadFile file(fileName, maxSize, kind);
+  std::string bytes = file.ReadAll();
+  version = VersionOfOpenFile(file.Handle(), &bytes);
+  return bytes;
+}
+
 std::string ReadFileText(const std::string& fileName) { return ReadRegularFile(fileName, MaxReadFileSize); }
 
 void WriteFileText(const std::string& fileName, const std::string& text) { WriteFileAtomic(fileName, text); }
