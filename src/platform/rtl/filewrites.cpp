@@ -677,9 +677,16 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
     // Keep the owner (when we may) and the mode of the file replaced.
     [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     if (::fchmod(fd, mode) != 0) fail("setting the file mode failed", errno);
-    // Its extended attributes and access control list too, or no save.
-    if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty())
+    // Its extended attributes and access control list too, or no save; a
+    // file gone from the name meanwhile is another program's change.
+    if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty()) {
+      if (lost.Err == ENOENT && from.Exists) {
+        ::close(fd);
+        ::unlinkat(folder.Handle(), temp.c_str(), 0);
+        ChangedMeanwhile(fileName, from, !over);
+      }
       fail(lost.What.c_str(), lost.Err);
+    }
   }
   if (flush && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
   struct stat ours {};

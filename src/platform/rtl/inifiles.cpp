@@ -280,33 +280,31 @@ void TMemIniFile::Load() {
   FDamagedText.clear();
   FRead = TFileVersion{};
   FSeen = TFileVersion{};
-  if (FileExists(FileName())) {
-    try {
-      text = ReadRegularFile(FileName(), MaxSettingsFileSize, "a settings file", FRead);
-      FSeen = FRead;
-    } catch (const EInOutError& e) {
-      // Read as empty, but never written over: that would lose every setting.
-      text.clear();
-      FUnreadable = e.Message();
-      FSeen = LookAtFile(FileName());
-      ReportOnce(FileName() + " cannot be read (" + FUnreadable + "); it is left as it is");
+  try {
+    text = ReadFileIfThere(FileName(), MaxSettingsFileSize, "a settings file", FRead).value_or(std::string());
+    FSeen = FRead;
+  } catch (const EInOutError& e) {
+    // Read as empty, but never written over: that would lose every setting.
+    text.clear();
+    FUnreadable = e.Message();
+    FSeen = LookAtFile(FileName());
+    ReportOnce(FileName() + " cannot be read (" + FUnreadable + "); it is left as it is");
+  }
+  if (text.find('\0') != std::string::npos) {
+    // The lines that hold such bytes are dropped; the .bak copy keeps them.
+    // Lines end where the parser ends them (CR, LF or CR LF): a good line
+    // before a lone CR stays.
+    FDamagedText = text;
+    ReportOnce(FileName() + " is damaged (it holds bytes that are not text)");
+    std::string clean;
+    for (size_t pos = 0; pos < text.size();) {
+      size_t end = text.find_first_of("\r\n", pos);
+      if (end == std::string::npos) end = text.size();
+      else end += text.compare(end, 2, "\r\n") == 0 ? 2u : 1u;
+      if (std::memchr(text.data() + pos, 0, end - pos) == nullptr) clean.append(text, pos, end - pos);
+      pos = end;
     }
-    if (text.find('\0') != std::string::npos) {
-      // The lines that hold such bytes are dropped; the .bak copy keeps them.
-      // Lines end where the parser ends them (CR, LF or CR LF): a good line
-      // before a lone CR stays.
-      FDamagedText = text;
-      ReportOnce(FileName() + " is damaged (it holds bytes that are not text)");
-      std::string clean;
-      for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        else end += text.compare(end, 2, "\r\n") == 0 ? 2u : 1u;
-        if (std::memchr(text.data() + pos, 0, end - pos) == nullptr) clean.append(text, pos, end - pos);
-        pos = end;
-      }
-      text.swap(clean);
-    }
+    text.swap(clean);
   }
   FData->Parse(text);
   FModified = false;

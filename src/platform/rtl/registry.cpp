@@ -614,24 +614,22 @@ private:
     FDamagedText.clear();
     FRead = TFileVersion{};
     FSeen = TFileVersion{};
-    if (FileExists(FFileName)) {
-      std::string text;
-      try {
-        text = ReadRegularFile(FFileName, MaxSettingsFileSize, "a settings file", FRead);
-        FSeen = FRead;
-      } catch (const Exception& e) {
-        FUnreadable = "the settings file " + FFileName + " cannot be read (" + e.Message() +
-                      "); it is left as it is and no setting is written to it";
-        FSeen = LookAtFile(FFileName);
-        ReportOnce(FUnreadable);
-      }
-      const int damaged = Parse(text, *root);
-      if (damaged > 0) {
-        FDamagedText = std::move(text);
-        if (!FDamageReported) {
-          FDamageReported = true;
-          std::fprintf(stderr, "[registry] %s: %d damaged line(s) ignored\n", FFileName.c_str(), damaged);
-        }
+    std::string text;
+    try {
+      text = ReadFileIfThere(FFileName, MaxSettingsFileSize, "a settings file", FRead).value_or(std::string());
+      FSeen = FRead;
+    } catch (const Exception& e) {
+      FUnreadable = "the settings file " + FFileName + " cannot be read (" + e.Message() +
+                    "); it is left as it is and no setting is written to it";
+      FSeen = LookAtFile(FFileName);
+      ReportOnce(FUnreadable);
+    }
+    const int damaged = Parse(text, *root);
+    if (damaged > 0) {
+      FDamagedText = std::move(text);
+      if (!FDamageReported) {
+        FDamageReported = true;
+        std::fprintf(stderr, "[registry] %s: %d damaged line(s) ignored\n", FFileName.c_str(), damaged);
       }
     }
     FJournal.ApplyTo(root.get());

@@ -367,11 +367,6 @@ TRunFolderState& RunState() {
   return *state;
 }
 
-// Makes each missing folder of the path (private when made here).
-void MakeFolders(const std::string& path) {
-  if (!ForceDirectories(path, 0700)) WorkFolderError(LastFileProblem(), 0);
-}
-
 // The owner of the folder a path leads to, or of the nearest folder above it
 // that is there (where a missing one would be made); where names the folder.
 bool FolderOwner(const std::string& path, uid_t& owner, std::string& where) {
@@ -410,10 +405,13 @@ void RefuseOthersCache(const std::string& cache) {
 std::string CacheBase() {
   const std::string xdg = Env("XDG_CACHE_HOME");
   const std::string cache = !xdg.empty() && xdg[0] == '/' ? WithSlash(xdg) : HomeFolder() + ".cache/";
+  const auto failed = [] {
+    throw EInOutError("I/O error 5 (Access denied): cannot make the cache folder: " + LastFileProblem(), 5);
+  };
   RefuseOthersCache(cache);
-  MakeFolders(cache + "Zelvora");
+  if (!ForceDirectories(cache + "Zelvora", 0700)) failed();
   RefuseOthersCache(cache);  // another user's folder put there meanwhile
-  EnsurePrivateBase(cache + "Zelvora");
+  if (!MakePrivateFolder(cache + "Zelvora")) failed();
   return cache + "Zelvora/";
 }
 

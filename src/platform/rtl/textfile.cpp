@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -356,11 +357,18 @@ std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, 
   return TReadFile(fileName, maxSize, kind).ReadAll();
 }
 
-std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
-                            TFileVersion& version) {
-  TReadFile file(fileName, maxSize, kind);
-  std::string bytes = file.ReadAll();
-  version = VersionOfOpenFile(file.Handle(), &bytes);
+std::optional<std::string> ReadFileIfThere(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
+                                           TFileVersion& version) {
+  version = TFileVersion{};
+  std::optional<TReadFile> file;
+  try {
+    file.emplace(fileName, maxSize, kind);
+  } catch (const EInOutError& e) {
+    if (e.SysError == ENOENT) return std::nullopt;
+    throw;
+  }
+  std::string bytes = file->ReadAll();
+  version = VersionOfOpenFile(file->Handle(), &bytes);
   return bytes;
 }
 

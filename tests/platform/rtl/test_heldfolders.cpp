@@ -256,7 +256,7 @@ std::vector<TEntry> Entries() {
            const TFolderLock lock(f + "/x.inp");
            lock.SaveMadeFromRead([&] {
              TFolderLock::TMadeFromRead made;
-             if (FileExists(lock.Target())) ReadRegularFile(lock.Target(), MaxReadFileSize, "", made.Read);
+             ReadFileIfThere(lock.Target(), MaxReadFileSize, "", made.Read);
              made.Bytes = "new";
              return made;
            });
