@@ -364,7 +364,9 @@ std::optional<std::string> ReadFileIfThere(const std::string& fileName, std::uin
   try {
     file.emplace(fileName, maxSize, kind);
   } catch (const EInOutError& e) {
-    if (e.SysError == ENOENT) return std::nullopt;
+    // None at the open, or none that could be: a name longer than its folder
+    // takes, a folder on the way that is missing or a file.
+    if (e.SysError == ENOENT || !FileExists(fileName)) return std::nullopt;
     throw;
   }
   std::string bytes = file->ReadAll();

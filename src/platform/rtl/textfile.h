@@ -185,8 +185,8 @@ private:
 // through TReadFile: only a regular file of at most maxSize bytes is read.
 std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind = "");
 // The same of a file that may be missing (none, its version none, where
-// the open finds no file: one removed since it was looked for is as good
-// as none), with the version of the file read (fileutils.h): what a save of
+// the open finds no file or FileExists none: one removed since it was looked
+// for is as good as none), with the version of the file read (fileutils.h): what a save of
 // a file made from these bytes replaces only while it is unchanged.
 std::optional<std::string> ReadFileIfThere(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
                                            TFileVersion& version);
