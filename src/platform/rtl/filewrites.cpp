@@ -602,6 +602,13 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
   // temporary files there, and one that already holds the data stays as it
   // is. So does a file made anew by every run that holds this run's data: a
   // read costs less than the replacing.
+  const size_t nameMax = NameMax(folder);
+  // Said in words of its own: the system's "File name too long" would not say by how much.
+  if (name.size() > nameMax)
+    SaveFailed(fileName,
+               "its name has " + std::to_string(name.size()) + " bytes, more than the " + std::to_string(nameMax) +
+                   " the folder " + folder.Path() + " takes",
+               0, InOutErrorCode(ENAMETOOLONG));
   if (over && !StillAsRead(folder, name, *over)) ChangedMeanwhile(fileName, *over, false);
   const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
   const bool kept = scratch || durability == TSaveDurability::Regenerable;
@@ -617,13 +624,6 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
   const bool flush = !scratch && durability == TSaveDurability::Flushed;
 
   static std::atomic<unsigned> counter{0};
-  const size_t nameMax = NameMax(folder);
-  // Said in words of its own: the system's "File name too long" would not say by how much.
-  if (name.size() > nameMax)
-    SaveFailed(fileName,
-               "its name has " + std::to_string(name.size()) + " bytes, more than the " + std::to_string(nameMax) +
-                   " the folder " + folder.Path() + " takes",
-               0, InOutErrorCode(ENAMETOOLONG));
   const std::string temp =
       TempStem(name, nameMax) + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   const int fd = ::openat(folder.Handle(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
