@@ -428,12 +428,12 @@ void TGrafCanvas::RestoreClipRegion() {
 
 void TGrafCanvas::ClipToRoundRect(const TRect& rect, int cornerSize) {
   TRect d = RectToDevice(rect);
-  CaptureClipRegion(CreateRoundRectRgn(d.Left, d.Top, d.Right, d.Bottom, cornerSize, cornerSize));
+  CaptureClipRegion(CreateRoundRectRgn(FBoundCanvas, d.Left, d.Top, d.Right, d.Bottom, cornerSize, cornerSize));
 }
 
 void TGrafCanvas::ClipToEllipse(const TRect& rect, bool cutOut) {
   TRect d = RectToDevice(rect);
-  HRGN r = CreateEllipticRgn(d.Left, d.Top, d.Right, d.Bottom);
+  HRGN r = CreateEllipticRgn(FBoundCanvas, d.Left, d.Top, d.Right, d.Bottom);
   if (!cutOut) {
     CaptureClipRegion(r);
     return;
@@ -454,7 +454,7 @@ void TGrafCanvas::ClipToPolygon(std::span<const TPoint> points) {
   // The caller's points stay in logical units (callers go on using them).
   TPointArray device(points.begin(), points.end());
   FBoundCanvas->LPtoDP(device.data(), static_cast<int>(device.size()));
-  CaptureClipRegion(CreatePolygonRgn(device, ALTERNATE));
+  CaptureClipRegion(CreatePolygonRgn(FBoundCanvas, device, ALTERNATE));
 }
 
 bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
@@ -691,7 +691,16 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
   if (FBufferOn) {
     const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
     if (!FBufferBitmap) FBufferBitmap = std::make_unique<TBitmap>();
-    FBufferBitmap->SetSize(std::max(w, 0), std::max(h, 0));
+    // The buffer holds what the target shows of the pass, from its top left:
+    // a chart far larger than its target costs no more than the target.
+    long long shownW = w, shownH = h;
+    if (target && target->GetMapMode() == MM_TEXT && target->DeviceWidth() > 0 && target->DeviceHeight() > 0) {
+      const TPoint at = target->LPtoDP(rect.TopLeft());
+      shownW = std::min<long long>(w, std::max<long long>(0, static_cast<long long>(target->DeviceWidth()) - at.X));
+      shownH = std::min<long long>(h, std::max<long long>(0, static_cast<long long>(target->DeviceHeight()) - at.Y));
+    }
+    const TSize held = HeldSurfaceSize(shownW, shownH);
+    FBufferBitmap->SetSize(held.cx, held.cy);
     TCanvas* c = FBufferBitmap->Canvas();
     c->OnChange = nullptr;
     c->OnChanging = nullptr;
