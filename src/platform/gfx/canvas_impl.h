@@ -326,7 +326,8 @@ struct TCanvasImpl {
   // ---- Helpers ----
   bool IsRaster() const { return Kind == ckRaster; }
   // The pixels of the device (a recording's: its picture), where a shape
-  // made for it is cut; a device of no size yet has the whole GfxRegionSpace.
+  // made for it is cut, within GfxRegionSpace; a device of no size yet has
+  // the whole GfxRegionSpace.
   QRect RegionBox() const;
   // RegionBox in logical units (the box the device's corners map back to).
   QRect LogicalBox() const;

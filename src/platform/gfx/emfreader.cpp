@@ -150,7 +150,7 @@ void GfxReadEmf(TStream& stream, TMetafileData& data) {
 void GfxDrawReadMetafile(const TMetafileData& data, TCanvas* canvas, const TRect& rect) {
   if (!data.Svg || !canvas) return;
   const int w = std::abs(rect.Width()), h = std::abs(rect.Height());
-  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return;
+  if (w == 0 || h == 0) return;
   // The part of the picture drawn: all of it, unless it is larger than the
   // device either way; then only the part on the device is made.
   QRect shown(0, 0, w, h);

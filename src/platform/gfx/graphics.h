@@ -48,12 +48,13 @@ ZV_DECLARE_EXCEPTION(EOutOfResources, Exception)
 
 // No raster picture, surface or buffer is made larger than this, whatever
 // size a file or a user asks for: a side of at most kMaxSurfaceSide pixels
-// and at most kMaxSurfacePixels pixels in all (256 MB at 32 bits a pixel).
+// and at most kMaxSurfacePixels pixels in all (an 8K screen's; 128 MB at 32
+// bits a pixel).
 // What is drawn onto a device is first cut to the device, so drawing a
 // huge shape costs no more than the device holds; a picture asked of a size
 // beyond these is refused (CheckSurfaceSize).
 constexpr int kMaxSurfaceSide = 32767;
-constexpr long long kMaxSurfacePixels = 64LL * 1024 * 1024;
+constexpr long long kMaxSurfacePixels = 32LL * 1024 * 1024;
 // Raises EOutOfResources "A picture of W x H pixels is larger than can be
 // made (at most ... pixels, ... a side)" for a size beyond the bounds; a
 // side of 0 or less makes no picture and passes.

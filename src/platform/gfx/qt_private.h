@@ -43,6 +43,9 @@ inline QImage GfxNewImage(QSize size, QImage::Format format) {
 // An image scaled to a size (as QImage::scaled, ignoring the aspect ratio,
 // without smoothing), refused as GfxNewImage refuses that size.
 QImage GfxScaledImage(const QImage& image, QSize size);
+// The part of an image within a rectangle, refused as GfxNewImage refuses
+// the rectangle's size (QImage::copy makes the whole rectangle).
+QImage GfxImagePart(const QImage& image, const QRect& part);
 // The part of a surface of the wanted size that is made, from its top left:
 // the size held to the bounds (a window larger than any screen keeps the
 // pixels a screen can show).

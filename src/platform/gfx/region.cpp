@@ -214,8 +214,9 @@ QRect GfxRegionSpace() {
 }
 
 QRect TCanvasImpl::RegionBox() const {
+  // A recording may be of any size: its pixels too are those a device may have.
   const QRect device(0, 0, Owner->DeviceWidth(), Owner->DeviceHeight());
-  return device.isEmpty() ? GfxRegionSpace() : device;
+  return device.isEmpty() ? GfxRegionSpace() : device.intersected(GfxRegionSpace());
 }
 
 QRect TCanvasImpl::LogicalBox() const {

@@ -43,6 +43,14 @@ TSize HeldSurfaceSize(long long width, long long height) {
   return {w, h};
 }
 
+QImage GfxImagePart(const QImage& image, const QRect& part) {
+  CheckSurfaceSize(part.width(), part.height());
+  QImage copied = image.copy(part);
+  if (copied.isNull() && !part.isEmpty())
+    throw EOutOfResources("Not enough memory for a picture of " + SizeText(part.width(), part.height()));
+  return copied;
+}
+
 QSize GfxHeldSurfaceSize(QSize wanted) {
   const TSize held = HeldSurfaceSize(wanted.width(), wanted.height());
   return QSize(held.cx, held.cy);

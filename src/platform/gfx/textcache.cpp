@@ -154,7 +154,7 @@ public:
         return true;
       }
     const QImage drawn = Draw(glyphs, device, hints, colour, background, block->Size, block->At);
-    pixels.Pixels = drawn.copy(block->Touch.translated(block->At));
+    pixels.Pixels = GfxImagePart(drawn, block->Touch.translated(block->At));
     if (kept.size() >= MaxBlockColours) kept.pop_back();
     kept.insert(kept.begin(), {colour, background, pixels.Pixels});
     return true;
