@@ -308,7 +308,7 @@ TEST(Builtins, NumbersIgnoreTheProcessLocale) {
       {"OUT(STR(VAL(\"0.25\") * 2))", "0.500"},
       {"OUT(VAL(\"2,5\"))", "0"},
       {"OUT(FORMATVAL(\"0.00\", 2.5))", "2.50"},
-      {"OUT(FORMATVAL(\"\", 2.5))", "2.5"},
+      {"OUT(FORMATVAL(\"\", 2.5))", "2.5"},  // the general format
       {"DOUBLE D\nD = 1.25\nOUT(STR(D * 2))", "2.500"},
   };
   TScopedLocale comma;

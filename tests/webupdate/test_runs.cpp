@@ -1159,8 +1159,7 @@ TEST_F(WebUpdateRun, AnHtmlMessageShowsThePageOrSaysWhyNot) {
       ASSERT_EQ(requests.size(), requestsBefore + 1);
       const auto& headers = requests.back().Headers;
       const auto auth = headers.find("authorization");
-      EXPECT_EQ(auth == headers.end() ? std::string("none") : auth->second,
-                c.Login ? "Basic dXNlcjpwYXNz" : "none");
+      EXPECT_EQ(auth == headers.end() ? std::string("none") : auth->second, c.Login ? "Basic dXNlcjpwYXNz" : "none");
     } else {
       EXPECT_EQ(forms.Count(), 0);
       EXPECT_TRUE(Saw("The message " + c.Url + " cannot be shown: " + c.Why, usNoConnection));

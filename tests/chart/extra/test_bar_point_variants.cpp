@@ -236,7 +236,8 @@ TEST(Bar3DSeries, MarksStandOffTheBarsEndsAndCountTheirLengths) {
   };
   const Case cases[] = {{mbSide, 0}, {mbNone, 0}, {mbSide, 20}, {mbSide, -30}, {mbStacked, 0}};
   const double values[] = {5, -3, 2}, offsets[] = {10, 12, -4};
-  const char* const texts[] = {"5", "-3", "2"}, *const percents[] = {"50 %", "30 %", "20 %"};
+  const char* const texts[] = {"5", "-3", "2"};
+  const char* const percents[] = {"50 %", "30 %", "20 %"};
   for (const Case& c : cases) {
     SCOPED_TRACE("MultiBar " + std::to_string(c.Multi) + ", origin " + std::to_string(c.Origin));
     TExtraScene<TBar3DSeries> s;
