@@ -852,12 +852,17 @@ std::string TApplication::ExeName() const {
 void TApplication::Run() {
   EnsureQtApplication();
   if (FMainForm) FMainForm->Show();
+  // What the file layer tells the user in passing waits for a round that
+  // ends here, outside any handler, and is shown then.
+  HoldNotices(true);
   while (!FTerminated) {
     // The main loop holds no object of its own: it asks for the main form anew each round.
     (void)HandleMessage(TLoopHold::Nothing());
+    for (const std::string& notice : TakeNotices()) ::ShowMessage(notice);
     if (FMainForm && !FMainForm->Visible() && !FTerminated) FTerminated = true;
     if (!FMainForm) break;
   }
+  HoldNotices(false);
 }
 
 bool TApplication::ProcessMessages(const TLoopHold& Held) {

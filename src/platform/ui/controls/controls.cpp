@@ -1662,9 +1662,10 @@ void TWinControlImpl::UpdateWidget() {
 QSize TWinControlImpl::SurfaceSize() const {
   // A window paints its frame and margins around the client area itself, in
   // window coordinates: its surface is the whole window, or the window shows
-  // pixels nobody painted. A viewport's surface is the client area alone.
-  return QSize(std::max(ViewportSurface ? Owner->ClientWidth() : Owner->Width(), 0),
-               std::max(ViewportSurface ? Owner->ClientHeight() : Owner->Height(), 0));
+  // pixels nobody painted. A viewport's surface is the client area alone. A
+  // window larger than a surface may be keeps the part a surface holds.
+  return GfxHeldSurfaceSize(QSize(std::max(ViewportSurface ? Owner->ClientWidth() : Owner->Width(), 0),
+                                  std::max(ViewportSurface ? Owner->ClientHeight() : Owner->Height(), 0)));
 }
 
 void TWinControlImpl::EnsureSurface() {
@@ -1685,7 +1686,7 @@ void TWinControlImpl::SizeSurface() {
   QImage next;
   if (w > 0 && h > 0) {
     const bool shows = ShowsParent();
-    next = QImage(w, h, shows ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    next = GfxNewImage(w, h, shows ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     next.fill(shows ? QColor(Qt::transparent) : GfxToQColor(Owner->Color()));
     if (!Surface.isNull()) {
       QPainter p(&next);
@@ -1729,13 +1730,13 @@ void TWinControlImpl::PaintOverlay(QWidget* widget) {
   // none, and a fresh window-sized image on every paint of theirs costs
   // more than the paint itself.
   QImage layer;
-  const QSize size = widget->size();
+  const QSize size = GfxHeldSurfaceSize(widget->size());
   TCanvas canvas;
   canvas.SetFont(Owner->Font());
   GfxBindCanvasToImage(&canvas, &layer);
   GfxSetSurfaceUseHook(&canvas, [&layer, size] {
     if (!layer.isNull()) return;
-    layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    layer = GfxNewImage(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
   });
   TWinControl* owner = Owner;
