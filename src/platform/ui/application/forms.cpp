@@ -25,7 +25,9 @@
 #include "platform/ui/application/hintwindows.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/application/taborder.h"
 #include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/menus/menuloop.h"
@@ -431,7 +433,10 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
       Screen->SetActiveForm(this);
       Activate();
     }
-    if (FActiveControl && FActiveControl->CanFocus()) FActiveControl->SetFocus();
+    // The keys go to the control the window last had, else to its first:
+    // never to no control of it.
+    TWinControl* to = FActiveControl && FActiveControl->CanFocus() ? FActiveControl : NextTabStop(this, true);
+    if (to) to->SetFocus();
   } else {
     FFormState.Exclude(fsVisible);
     FImpl->AwaitsFrame = false;
@@ -764,6 +769,16 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 namespace {
+// The tab row whose pages hold Control (or that is it), else the first of
+// the window's Tab order that is shown.
+TCustomTabControl* TabRowOf(TWinControl* Control) {
+  for (TWinControl* c = Control; c; c = c->Parent())
+    if (auto* row = dynamic_cast<TCustomTabControl*>(c); row && row->CanFocus()) return row;
+  for (TWinControl* c : WindowTabOrderList(Control))
+    if (auto* row = dynamic_cast<TCustomTabControl*>(c); row && row->CanFocus()) return row;
+  return nullptr;
+}
+
 // The form's default (Return) or cancel (Esc) button, at any depth.
 TButton* FindDialogButton(const TWinControl* Parent, bool Default) {
   for (int i = 0; i < Parent->ControlCount(); ++i) {
@@ -801,6 +816,29 @@ void TCustomForm::Dispatch(TMessage& M) {
         SelectNextSibling(FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN);
         M.Result = 1;
         return;
+      }
+      // Tab and Shift+Tab go to the next and previous control of the
+      // window's Tab order; Ctrl+Tab and Ctrl+Shift+Tab turn the page of the
+      // tab row the focus is in, else of the window's first.
+      if (M.WParam == VK_TAB) {
+        const TShiftState shift = KeyDataToShiftState(M.LParam);
+        if (shift.Contains(ssAlt)) {
+          TWinControl::Dispatch(M);
+          return;
+        }
+        if (!shift.Contains(ssCtrl)) {
+          // A window without a control Tab stops at keeps the focus where it is.
+          FocusNextControl(!shift.Contains(ssShift));
+          M.Result = 1;
+          return;
+        }
+        if (TCustomTabControl* row = TabRowOf(FActiveControl ? FActiveControl : this)) {
+          row->SelectNextTab(!shift.Contains(ssShift));
+          // The page the focus was on is gone: the tab row takes it.
+          if (FActiveControl && !FActiveControl->CanFocus() && row->CanFocus()) row->SetFocus();
+          M.Result = 1;
+          return;
+        }
       }
       // Return clicks the focused button, else the default one; Esc the
       // cancel button.
