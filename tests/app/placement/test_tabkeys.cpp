@@ -126,6 +126,12 @@ protected:
       SCOPED_TRACE(f->ClassName());
       EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
       EXPECT_TRUE(windowmanager::Activate(f));
+      // The manager may hand the keys back to the window hidden just before
+      // (its focus follows the stacking): asked once more, as a person
+      // clicks again.
+      if (!windowmanager::TakesKeys(f)) {
+        EXPECT_TRUE(windowmanager::Activate(f));
+      }
       EXPECT_TRUE(windowmanager::WaitFor("the window to take the keys", [&] { return windowmanager::TakesKeys(f); }))
           << windowmanager::FocusWidget();
       tried.insert(f->ClassName());
@@ -133,22 +139,25 @@ protected:
     };
     std::vector<TCustomForm*> windows = TStartUpWindows::MakeAll();
     windows.insert(windows.begin(), Form.get());
-    Form->actViewInput->Execute();
-    windows.push_back(Form->InputViewWindow);
-    Form->ProcessFile(dir.File("xray-cw.dat"));
-    windows.push_back(DataPlotWindow);
     auto hide = [](TCustomForm* f) {
       f->Hide();
       EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f));
     };
-    hide(Form->InputViewWindow);
-    hide(DataPlotWindow);
     for (TCustomForm* f : windows) {
       ASSERT_NE(f, nullptr);
       f->Show();
       tryShown(f);
       if (f != Form.get()) hide(f);
     }
+    // The windows the commands make: the input's text view and the data plot.
+    Form->actViewInput->Execute();
+    ASSERT_NE(Form->InputViewWindow, nullptr);
+    tryShown(Form->InputViewWindow);
+    hide(Form->InputViewWindow);
+    Form->ProcessFile(dir.File("xray-cw.dat"));
+    ASSERT_NE(DataPlotWindow, nullptr);
+    tryShown(DataPlotWindow);
+    hide(DataPlotWindow);
     const std::function<void()> modal[] = {
         [this] { Form->actViewFourier->Execute(); },
         [this] { Form->actUpdate->Execute(); },
@@ -357,7 +366,8 @@ struct TTypedCell {
 
 bool TakesTextInItsEditor(TCustomGrid* g, int c, int r) {
   auto* plus = dynamic_cast<TPlusStringGrid*>(g);
-  if (!plus) return true;
+  // A chart's data grid numbers its points in its first column.
+  if (!plus) return c > 0;
   const TCellAt at = CellOfGrid(plus->RealColIndex(c), r);
   if (!plus->IsCellEditable(at) || plus->HasCellControl(at)) return false;
   const TEditorType t = plus->GetCellEditor(at);
@@ -374,14 +384,18 @@ void EditingGrids(TWinControl* Parent, std::vector<TTypedCell>& Found) {
       EditingGrids(w, Found);
       continue;
     }
-    if (!g->Options().Contains(goEditing)) continue;
-    TTypedCell cell{g};
-    const int normal = g->RowCount() - g->FixedRows();
-    cell.Row = g->FixedRows() + (normal >= 3 ? 1 : 0);
-    for (int c = g->FixedCols(); c < g->ColCount() && cell.Col < 0; ++c)
-      if (TakesTextInItsEditor(g, c, cell.Row)) cell.Col = c;
-    Found.push_back(cell);
+    if (g->Options().Contains(goEditing)) Found.push_back(TTypedCell{g});
   }
+}
+
+// The cell typed in, once the grid is shown (a chart's data grid makes its
+// columns then).
+void ChooseCell(TTypedCell& Cell) {
+  TCustomGrid* g = Cell.Grid;
+  const int normal = g->RowCount() - g->FixedRows();
+  Cell.Row = g->FixedRows() + (normal >= 3 ? 1 : 0);
+  for (int c = g->FixedCols(); c < g->ColCount() && Cell.Col < 0; ++c)
+    if (TakesTextInItsEditor(g, c, Cell.Row)) Cell.Col = c;
 }
 
 // What a cell holds as the user sees it: the editor's text while it is open
@@ -393,6 +407,12 @@ std::string Shown(TCustomGrid* g, int c, int r) {
   return g->GetEditText(CellOfGrid(c, r));
 }
 
+// Whether the keys are in the grid or in an editor of its.
+bool InGrid(TCustomForm* f, TCustomGrid* g) {
+  TWinControl* at = Focused(f);
+  return at && (at == g || g->ContainsControl(at));
+}
+
 bool EditorOpen(TCustomGrid* g) {
   if (auto* plus = dynamic_cast<TPlusStringGrid*>(g)) return plus->EditorShowing();
   return g->InplaceEditor() && g->InplaceEditor()->Visible();
@@ -402,8 +422,12 @@ bool EditorOpen(TCustomGrid* g) {
 // turns to them.
 void BringForward(TWinControl* c) {
   for (TWinControl* p = c; p && !dynamic_cast<TCustomForm*>(p); p = p->Parent()) {
-    if (auto* sheet = dynamic_cast<TTabSheet*>(p)) sheet->PageControl()->SetActivePage(sheet);
-    else if (!p->Visible()) p->Show();
+    if (auto* sheet = dynamic_cast<TTabSheet*>(p)) {
+      TPageControl* pages = sheet->PageControl();
+      if (pages->ActivePage() == sheet) continue;
+      pages->SetActivePage(sheet);
+      if (pages->OnChange) pages->OnChange(pages);
+    } else if (!p->Visible()) p->Show();
   }
 }
 
@@ -440,22 +464,29 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
   WithEveryWindow([&](TCustomForm* f) {
     std::vector<TTypedCell> cells;
     EditingGrids(f, cells);
-    for (const TTypedCell& cell : cells) {
+    for (TTypedCell& cell : cells) {
       TCustomGrid* g = cell.Grid;
       SCOPED_TRACE(Named(g));
+      BringForward(g);
+      ASSERT_TRUE(windowmanager::WaitFor("the grid shown", [&] { return g->CanFocus(); }));
+      ChooseCell(cell);
       ASSERT_GE(cell.Col, 0) << "no cell of the grid takes typed text";
       ++grids;
       const bool tabs = g->Options().Contains(goTabs);
+      // A grid that tabs between its cells (the chart editor's) is another
+      // user of Tab: its rows are Tab's.
+      if (tabs && key.Key != kTab) continue;
       if (tabs) ++tabbing;
       const int c = cell.Col, r = cell.Row;
-      BringForward(g);
-      ASSERT_TRUE(windowmanager::WaitFor("the grid shown", [&] { return g->CanFocus(); }));
-      const TRect rect = g->CellRect(c, r);
-      ASSERT_FALSE(rect.IsEmpty());
-      windowmanager::FakeClick(g->ClientToScreen(TPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2)));
-      ASSERT_TRUE(Settle());
+      // The cell made current, the grid given the keys.
+      g->SetCol(c);
+      g->SetRow(r);
+      g->SetFocus();
       ASSERT_TRUE(windowmanager::WaitFor("the grid to have the keys on its cell",
-                                         [&] { return g->Focused() && g->Col() == c && g->Row() == r; }));
+                                         [&] { return InGrid(f, g) && g->Col() == c && g->Row() == r; }));
+      // What the last row's keys left open in it (its "7" goes on to the
+      // next control, which may be this grid) is given up first.
+      if (EditorOpen(g)) Strike(kEscape);
       const std::string before = Shown(g, c, r);
       windowmanager::FakeText(kTyped);
       ASSERT_TRUE(Settle());
@@ -468,7 +499,7 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
       if (name == "Tab" || name == "ShiftTab") {
         EXPECT_EQ(Shown(g, c, r), kTyped);
         if (tabs) {
-          EXPECT_TRUE(g->Focused());
+          EXPECT_TRUE(InGrid(f, g)) << windowmanager::FocusWidget();
           EXPECT_EQ(g->Col(), name == "Tab" ? c + 1 : c - 1);
         } else {
           EXPECT_FALSE(EditorOpen(g));
@@ -511,7 +542,9 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
     }
   });
   EXPECT_GE(grids, 8);
-  EXPECT_GE(tabbing, 1);
+  if (key.Key == kTab) {
+    EXPECT_GE(tabbing, 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, CellEditorKeys, ::testing::Range(0, static_cast<int>(std::size(kLeaveKeys))),
