@@ -494,13 +494,19 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
       ASSERT_EQ(Shown(g, c, r), kTyped);
       Strike(key.Key, key.Held);
       const std::string name = key.Name;
+      // Where a grid that tabs between its cells goes: the next cell of the
+      // row, or the first of the next row; back, the last of the row before.
+      int tabCol = name == "Tab" ? c + 1 : c - 1, tabRow = r;
+      if (tabCol >= g->ColCount()) tabCol = g->FixedCols(), ++tabRow;
+      if (tabCol < g->FixedCols()) tabCol = g->ColCount() - 1, --tabRow;
       const int last = g->RowCount() - 1, first = g->FixedRows();
       // Where the keys are after the key, and what the cell holds then.
       if (name == "Tab" || name == "ShiftTab") {
         EXPECT_EQ(Shown(g, c, r), kTyped);
         if (tabs) {
           EXPECT_TRUE(InGrid(f, g)) << windowmanager::FocusWidget();
-          EXPECT_EQ(g->Col(), name == "Tab" ? c + 1 : c - 1);
+          EXPECT_EQ(g->Col(), tabCol);
+          EXPECT_EQ(g->Row(), tabRow);
         } else {
           EXPECT_FALSE(EditorOpen(g));
           EXPECT_EQ(Focused(f), NextTabStop(g, name == "Tab")) << Named(Focused(f));
@@ -518,7 +524,7 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
       if (name == "Tab" || name == "ShiftTab") {
         EXPECT_EQ(g->GetEditText(CellOfGrid(c, r)), typed);
         if (tabs) {
-          EXPECT_EQ(Shown(g, name == "Tab" ? c + 1 : c - 1, r), next);
+          EXPECT_EQ(Shown(g, tabCol, tabRow), next);
         }
       } else if (name == "Enter" || name == "Escape") {
         EXPECT_EQ(Shown(g, c, r), next);
