@@ -390,12 +390,17 @@ void EditingGrids(TWinControl* Parent, std::vector<TTypedCell>& Found) {
 
 // The cell typed in, once the grid is shown (a chart's data grid makes its
 // columns then).
-void ChooseCell(TTypedCell& Cell) {
+// Shift+Tab in a grid that tabs between its cells starts from the second
+// such column, so that it goes back to one.
+void ChooseCell(TTypedCell& Cell, bool Back) {
   TCustomGrid* g = Cell.Grid;
   const int normal = g->RowCount() - g->FixedRows();
   Cell.Row = g->FixedRows() + (normal >= 3 ? 1 : 0);
   for (int c = g->FixedCols(); c < g->ColCount() && Cell.Col < 0; ++c)
     if (TakesTextInItsEditor(g, c, Cell.Row)) Cell.Col = c;
+  if (Back && g->Options().Contains(goTabs) && Cell.Col >= 0 && Cell.Col + 1 < g->ColCount() &&
+      TakesTextInItsEditor(g, Cell.Col + 1, Cell.Row))
+    ++Cell.Col;
 }
 
 // What a cell holds as the user sees it: the editor's text while it is open
@@ -469,7 +474,7 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
       SCOPED_TRACE(Named(g));
       BringForward(g);
       ASSERT_TRUE(windowmanager::WaitFor("the grid shown", [&] { return g->CanFocus(); }));
-      ChooseCell(cell);
+      ChooseCell(cell, !key.Held.empty());
       ASSERT_GE(cell.Col, 0) << "no cell of the grid takes typed text";
       ++grids;
       const bool tabs = g->Options().Contains(goTabs);
