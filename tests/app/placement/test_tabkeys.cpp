@@ -33,6 +33,7 @@
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/controls/pages.h"
 #include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
 #include "support/gui/windowmanager.h"
 #include "support/tempdir.h"
 
@@ -434,6 +435,95 @@ void BringForward(TWinControl* c) {
       if (pages->OnChange) pages->OnChange(pages);
     } else if (!p->Visible()) p->Show();
   }
+}
+
+// The mark of a grid's current cell.
+
+void Grids(TWinControl* Parent, std::vector<TCustomGrid*>& Found) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i));
+    if (auto* g = dynamic_cast<TCustomGrid*>(w)) Found.push_back(g);
+    else if (w) Grids(w, Found);
+  }
+}
+
+// A grid as the screen shows it now (the paints it asked for done), and as
+// it would paint itself afresh.
+struct TGridLooks {
+  TBitmap Shown, Fresh;
+  explicit TGridLooks(TCustomGrid* g) {
+    EXPECT_TRUE(guitest::ControlPicture(g, Shown));
+    g->Invalidate();
+    EXPECT_TRUE(guitest::ControlPicture(g, Fresh));
+  }
+};
+
+int Differences(TBitmap& a, TBitmap& b) { return guitest::PictureDifferences(a, b); }
+
+// Every grid of every window: what it shows of the focus follows the focus,
+// by every road the focus comes and goes, with the keys through the X
+// server: Tab in from the control before it, Tab out (not in a grid that
+// tabs between its cells), another window made the active one and this one
+// again. Its current cell is marked while the grid has the keys (but where
+// the grid marks none: a whole row selected, the focus rectangle hidden, no
+// cell), so that a Space or a letter meant for another control is never
+// struck into an unmarked grid.
+TEST_F(TabKeys, AGridMarksItsCurrentCellWhileItHasTheKeys) {
+  int grids = 0, marked = 0;
+  WithEveryWindow([&](TCustomForm* f) {
+    std::vector<TCustomGrid*> found;
+    Grids(f, found);
+    for (TCustomGrid* g : found) {
+      SCOPED_TRACE(Named(g));
+      BringForward(g);
+      if (!windowmanager::WaitFor("the grid shown", [&] { return g->CanFocus(); })) continue;
+      TWinControl* before = NextTabStop(g, false);
+      ASSERT_NE(before, nullptr);
+      if (before == g) continue;  // the window's only stop
+      ++grids;
+      before->SetFocus();
+      ASSERT_TRUE(windowmanager::WaitFor("the control before the grid to have the keys",
+                                         [&] { return before->Focused() && windowmanager::TakesKeys(f); }));
+      TGridLooks away(g);
+      EXPECT_EQ(Differences(away.Shown, away.Fresh), 0) << "a mark left over";
+      Strike(kTab);
+      ASSERT_TRUE(InGrid(f, g)) << "Tab went to " << Named(Focused(f));
+      TGridLooks in(g);
+      EXPECT_EQ(Differences(in.Shown, in.Fresh), 0) << "the grid took the keys: it shows what it showed without";
+      auto* plus = dynamic_cast<TPlusStringGrid*>(g);
+      const bool marks = g->Focused() && !g->Options().Contains(goRowSelect) && !(plus && plus->HideFocusRect()) &&
+                         g->RowCount() > g->FixedRows() && g->ColCount() > g->FixedCols();
+      if (marks) {
+        ++marked;
+        EXPECT_GT(Differences(in.Shown, away.Shown), 0) << "no mark on the current cell";
+      }
+      if (!g->Options().Contains(goTabs)) {
+        Strike(kTab);
+        EXPECT_FALSE(InGrid(f, g));
+        TGridLooks out(g);
+        EXPECT_EQ(Differences(out.Shown, out.Fresh), 0) << "the mark stays after Tab left the grid";
+        EXPECT_EQ(Differences(out.Shown, away.Shown), 0);
+        Strike(kTab, {kShift});
+        ASSERT_TRUE(InGrid(f, g));
+      }
+      // A modal window keeps the keys from the others.
+      if (f->FormState().Contains(fsModal) || f == Form.get()) continue;
+      ASSERT_TRUE(windowmanager::Activate(Form.get()));
+      EXPECT_TRUE(windowmanager::WaitFor("the main window to take the keys",
+                                         [&] { return windowmanager::TakesKeys(Form.get()); }));
+      TGridLooks inactive(g);
+      EXPECT_EQ(Differences(inactive.Shown, inactive.Fresh), 0) << "the mark stays in a window without the keys";
+      ASSERT_TRUE(windowmanager::Activate(f));
+      EXPECT_TRUE(windowmanager::WaitFor("the grid to take the keys back", [&] { return InGrid(f, g); }));
+      TGridLooks back(g);
+      EXPECT_EQ(Differences(back.Shown, back.Fresh), 0) << "the window came back: no mark";
+      if (marks) {
+        EXPECT_EQ(Differences(back.Shown, in.Shown), 0);
+      }
+    }
+  });
+  EXPECT_GE(grids, 8);
+  EXPECT_GE(marked, 6);
 }
 
 const char kTyped[] = "311";

@@ -421,6 +421,10 @@ protected:
   // The focus leaving the grid (for another control, another page) hands
   // the editor's text over and hides it, unless the editor always shows.
   void CMExit(TMessage& M) override;
+  // The focus coming or going, the window's activation with it: the current
+  // cell's mark and the colours a focus gives the selection follow it.
+  void WMSetFocus(TMessage& M) override;
+  void WMKillFocus(TMessage& M) override;
   virtual TInplaceEdit* CreateEditor();
   // Asked each time the editor would show; see the comment at the top.
   virtual bool CanEditShow();
