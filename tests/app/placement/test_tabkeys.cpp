@@ -104,6 +104,15 @@ protected:
     windowmanager::RepeatHeldKeys();
   }
 
+  // The program started, and up with the keys: a manager may hand out the
+  // keys its first window asked for after the next window took them
+  // (fluxbox), as no person works that fast.
+  void StartUp() {
+    Start();
+    ASSERT_TRUE(windowmanager::WaitFor("the main window to take the keys",
+                                       [this] { return windowmanager::TakesKeys(Form.get()); }));
+  }
+
   // Shows every window of the program with the example model open, and the
   // chart editor with a chart of one series, each in turn with the keys, and
   // tries it; the modal ones inside their own loop. Then checks that every
@@ -112,7 +121,7 @@ protected:
     TTempDir dir;
     ASSERT_TRUE(CopyFile(SourceDir() + "examples/xray-cw.inp", dir.File("xray-cw.inp"), false));
     ASSERT_TRUE(CopyFile(SourceDir() + "examples/xray-cw.dat", dir.File("xray-cw.dat"), false));
-    Start();
+    StartUp();
     TDialogResponder dialogs;
     Form->ProcessFile(dir.File("xray-cw.inp"));
     ASSERT_TRUE(Model && Model->Loaded);
@@ -338,7 +347,7 @@ TEST_F(TabKeys, EveryWindowShownGivesTheKeysToAControl) {
 TEST_F(TabKeys, TheTextEditorTypesTab) {
   TTempDir dir;
   ASSERT_TRUE(CopyFile(SourceDir() + "examples/xray-cw.inp", dir.File("xray-cw.inp"), false));
-  Start();
+  StartUp();
   TDialogResponder dialogs;
   Form->ProcessFile(dir.File("xray-cw.inp"));
   Form->actManualEdit->Execute();

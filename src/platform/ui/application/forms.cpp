@@ -117,6 +117,15 @@ private:
   std::shared_ptr<bool> FAlive;
 };
 
+// A window mapped as one that takes no keys (ShowWithoutFocus) takes them
+// again: it is up, or hidden, or shown as any other.
+void TakeKeysAgain(TWinControlImpl* impl) {
+  if (!impl->MappedWithoutKeys) return;
+  impl->MappedWithoutKeys = false;
+  if (QWindow* window = impl->Widget ? impl->Widget->windowHandle() : nullptr)
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+}
+
 // The watch on the form's native window (made again with the window).
 void WatchExposure(TCustomForm* form, QWidget* w) {
   QWindow* window = w ? w->windowHandle() : nullptr;
@@ -414,15 +423,19 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     Place(psShown);
     FImpl->AwaitsFrame = true;
     FImpl->UndersizeAnswered = false;
+    if (!FShowingWithoutFocus) TakeKeysAgain(FImpl.get());
     if (FWindowState == wsMaximized) w->showMaximized();
     else if (FWindowState == wsMinimized) w->showMinimized();
     else w->show();
     WatchExposure(this, w);
     // A window system that frames at once (offscreen) has done so now.
     CheckWindowFramed(this, false);
-    if (QGuiApplication::platformName() != "offscreen") {
+    // A raise asks some managers for the keys (xfwm4 gives them to a window
+    // raised over the one that has them): a window shown without them goes
+    // where the manager maps it.
+    if (QGuiApplication::platformName() != "offscreen" && !FShowingWithoutFocus) {
       w->raise();
-      if (!FShowingWithoutFocus) w->activateWindow();
+      w->activateWindow();
     }
     if (FShowingWithoutFocus) {
       TControl::CMVisibleChanged(M);
@@ -440,6 +453,7 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
   } else {
     FFormState.Exclude(fsVisible);
     FImpl->AwaitsFrame = false;
+    TakeKeysAgain(FImpl.get());
     if (FImpl->Widget) FImpl->Widget->hide();
     DoHide();
     if (Screen->ActiveForm() == this) {
@@ -566,6 +580,7 @@ void TCustomForm::Place(TPlaceStage Stage) {
 
 void CheckWindowFramed(TWinControl* Control, bool Exposed) {
   TWinControlImpl* impl = Control->Impl();
+  if (impl->Widget && UpOnTheScreen(impl->Widget)) TakeKeysAgain(impl);
   if (!impl->AwaitsFrame) return;
   auto* form = dynamic_cast<TCustomForm*>(Control);
   if (form && form->Framed()) {
@@ -606,12 +621,26 @@ void TCustomForm::Show() {
 }
 
 void TCustomForm::ShowWithoutFocus() {
+  // Up already: left where it lies (a raise would ask for the keys).
+  if (FImpl->Widget && FImpl->Widget->isVisible()) return;
   HandleNeeded();
   QWidget* w = FImpl->Widget;
   // The window system is told too: a window manager gives a new window the
   // focus unless the window asks it not to.
   const bool asked = w && w->testAttribute(Qt::WA_ShowWithoutActivating);
   if (w) w->setAttribute(Qt::WA_ShowWithoutActivating);
+  // A manager may give the keys to a window it maps whatever its user time
+  // says (fluxbox; icewm reads it only on the window itself, not on the
+  // window Qt keeps it on): the window is mapped as one that takes no keys
+  // (its hints say so) and takes them again once it is up, so that a click
+  // gives them to it.
+  if (w && !w->isVisible() && QGuiApplication::platformName() != "offscreen") {
+    w->winId();
+    if (QWindow* window = w->windowHandle()) {
+      window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+      FImpl->MappedWithoutKeys = true;
+    }
+  }
   FShowingWithoutFocus = true;
   struct TDone {
     TCustomForm* Form;
