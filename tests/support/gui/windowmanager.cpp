@@ -562,6 +562,19 @@ std::string FocusState() {
 
 }  // namespace
 
+std::string FocusWidget() {
+  const QWidget* f = QApplication::focusWidget();
+  if (!f) return "no widget has Qt's focus; " + FocusState();
+  std::string name = f->metaObject()->className();
+  for (const QWidget* w = f; w; w = w->parentWidget())
+    if (const QVariant v = w->property("zvControl"); v.isValid()) {
+      const auto* c = static_cast<const TWinControl*>(v.value<void*>());
+      name += std::string(" of ") + c->ClassName() + " " + c->Name();
+      break;
+    }
+  return name + " in '" + f->window()->windowTitle().toStdString() + "'";
+}
+
 ::testing::AssertionResult Activate(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";

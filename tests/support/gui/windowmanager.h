@@ -152,6 +152,9 @@ uint32_t ProcessOf(uint32_t Window);
 // Makes the top-level window the active one as a person does, through the
 // window manager, and runs the program's events until it has the keys.
 ::testing::AssertionResult Activate(QWidget* Window);
+// The widget Qt gives the keys to, with the control it is part of and its
+// window's title, for a failure's message.
+std::string FocusWidget();
 // Whether the keys the server sends now go to the window: it has the
 // server's input focus, and Qt has heard so (Qt drops a key for a window
 // other than the one it last heard had the focus, when a box holds that).

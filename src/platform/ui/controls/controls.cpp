@@ -1485,35 +1485,21 @@ bool TWinControl::FocusNextControl(bool Forward) {
   QWidget* start = QApplication::focusWidget();
   QWidget* own = FImpl ? FImpl->Widget.data() : nullptr;
   if (!start || !own || (start != own && !own->isAncestorOf(start))) return false;
-  // The control holding the focus is passed over as a whole (its own
-  // scroll bars, editors and panels included).
-  QWidget* holder = start;
+  TWinControl* from = this;
   for (QWidget* w = start; w; w = w->parentWidget())
-    if (w->property("zvControl").isValid()) {
-      holder = w;
+    if (const QVariant v = w->property("zvControl"); v.isValid()) {
+      from = static_cast<TWinControl*>(v.value<void*>());
       break;
     }
-  QWidget* window = start->window();
-  // Only Tab stops; controls their parent keeps out of the Tab order
-  // (hidden behind a toolbar's chevron) are passed over with all they hold.
-  const std::vector<TWinControl*> order = WindowTabOrderList(this);
-  auto inOrder = [&](QWidget* w) {
-    for (; w; w = w->parentWidget())
-      if (const QVariant v = w->property("zvControl"); v.isValid()) {
-        auto* c = static_cast<TWinControl*>(v.value<void*>());
-        return c->TabStop() && std::find(order.begin(), order.end(), c) != order.end();
-      }
-    return true;
-  };
-  for (QWidget* w = Forward ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
-       w = Forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
-    if (w == holder || holder->isAncestorOf(w) || w->window() != window) continue;
-    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible()) continue;
-    if (!inOrder(w)) continue;
-    w->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-  }
-  return false;
+  // The window's Tab order, the controls of a container (a tab row's page)
+  // included; a control's own parts (a grid's cell editor) are no stops.
+  TWinControl* next = NextTabStop(from, Forward);
+  if (!next) return false;
+  next->HandleNeeded();
+  QWidget* f = next->FImpl->Focus ? next->FImpl->Focus : next->FImpl->Widget.data();
+  if (!f) return false;
+  f->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void TWinControl::WMKeyUp(TMessage& M) {

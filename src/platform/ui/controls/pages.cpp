@@ -219,6 +219,11 @@ void TCustomTabControl::UserSelect(int Index) {
   Change();
 }
 
+void TCustomTabControl::SelectNextTab(bool Forward) {
+  const int n = ShownCount(), cur = ShownCurrent();
+  if (n > 0) UserSelect(Forward ? (cur + 1) % n : (cur - 1 + n) % n);
+}
+
 void TCustomTabControl::ScrollTabs(int Delta) {
   const TLayout& l = Layout();
   if (!l.Scrolling) return;
@@ -284,7 +289,7 @@ void TCustomTabControl::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_END: UserSelect(n - 1); break;
     case VK_TAB:
       if (!Shift.Contains(ssCtrl)) return;
-      UserSelect(Shift.Contains(ssShift) ? (cur - 1 + n) % n : (cur + 1) % n);
+      SelectNextTab(!Shift.Contains(ssShift));
       break;
     default: return;
   }

@@ -1230,6 +1230,16 @@ void TCustomGrid::CMExit(TMessage& M) {
   FInplaceEdit->Hide();
 }
 
+void TCustomGrid::WMSetFocus(TMessage& M) {
+  TCustomControl::WMSetFocus(M);
+  InvalidateGrid();
+}
+
+void TCustomGrid::WMKillFocus(TMessage& M) {
+  TCustomControl::WMKillFocus(M);
+  InvalidateGrid();
+}
+
 void TCustomGrid::InvalidateEditor() {
   FInplaceCell = {-1, -1};
   if (EditorShown()) UpdateEdit();
