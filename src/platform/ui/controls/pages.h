@@ -52,6 +52,8 @@ public:
   int IndexOfTabAt(int X, int Y) const;
   // The area inside the frame below the tabs.
   TRect DisplayRect() const;
+  // The middle of the chosen tab, whose page the user works on.
+  TPoint KeyboardMenuPoint() const override;
   TRect ClientRect() const override { return DisplayRect(); }
 
   TNotifyEvent OnChange;
