@@ -833,6 +833,8 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         }
         break;
       case VK_INSERT:
+        // Shift+Insert is a paste, which this grid has not: it adds no row.
+        if (ClipboardKeyOf(Key, Shift) != TClipboardKey::None) break;
         AppendRow();
         Key = 0;
         return;
