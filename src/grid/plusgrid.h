@@ -678,9 +678,6 @@ public:
   // cell, whatever the settings allow of cut and paste, which are its own
   // where AllowClipboardShortCuts allows them.
   bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
-  // Several cells pasted into a cell being edited are refused as this grid
-  // reads cells.
-  bool PasteCellsIntoEdit() override { return RefuseCellsInEdit(); }
   // Whether the row (a real row with RowSelectPersistent) or the column is
   // marked in the disjunct selection; false beyond the marks.
   bool RowMarked(TGridClipboard::TKey, int Index) const;

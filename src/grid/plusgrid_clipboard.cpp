@@ -12,7 +12,6 @@
 #include "grid/support/mini_html.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/application/sound.h"
 #include "platform/ui/controls/rtftext.h"
 #include "platform/ui/exchange/clipboard.h"
 
@@ -356,20 +355,6 @@ int TGridClipboard::PasteText(TCellAt At, const std::string& Text) {
   g.AfterPaste(FCopyOrigin, TGridRect{ACol, ARow, lastCol, lastRow}, FLastActionCopy);
   g.CellsChanged(TRect(g.RealColIndex(ACol), ARow, g.RealColIndex(lastCol), lastRow));
   return count;
-}
-
-bool TGridClipboard::RefuseCellsInEdit() {
-  TClipboard* cb = Clipboard();
-  if (!cb->HasFormat(CF_TEXT) || OneCell(cb->AsText())) return false;
-  MessageBeep(0);
-  return true;
-}
-
-std::optional<std::string> TGridClipboard::OneCell(const std::string& Text) {
-  const TPastedText t = SplitPastedText(Text);
-  const size_t lines = t.Lines.size() - (t.EndsWithBreak ? 1 : 0);
-  if (lines > 1 || (lines == 1 && t.Lines.front().size() > 1)) return std::nullopt;
-  return lines == 0 ? std::string() : t.Lines.front().front();
 }
 
 void TGridClipboard::PasteSelectionFromClipboard() {

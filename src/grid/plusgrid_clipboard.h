@@ -5,7 +5,6 @@
 // grid only through its public surface and the steps keyed to it.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "grid/cellat.h"
@@ -27,16 +26,6 @@ public:
   // when the grid takes no paste.
   int PasteText(TCellAt At, const std::string& Text);
   void PasteSelectionFromClipboard();
-  // The grid's answer to a paste into the cell being edited (the layer's
-  // TCustomGrid::PasteCellsIntoEdit): false when the clipboard holds one
-  // cell (this grid's reading of cells: a quoted field keeps its lines), for
-  // the editor to take; true, with a beep and nothing pasted, when it holds
-  // several, which no cell's text takes.
-  bool RefuseCellsInEdit();
-  // The one cell a text holds (a line break ending it aside, as a
-  // spreadsheet copies a cell), or none when it holds several: a TAB or a
-  // line between fields.
-  static std::optional<std::string> OneCell(const std::string& Text);
   // In the selection, or in the disjunct rows or columns marked.
   bool IsSelectedCell(TCellAt At);
   void ExtendSelectionToMerges();

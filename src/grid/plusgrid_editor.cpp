@@ -2,7 +2,6 @@
 #include "grid/plusgrid_editor.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include "grid/editordoor.h"
@@ -493,9 +492,8 @@ void TPlusInplaceEdit::Dispatch(TMessage& M) {
 }
 
 void TPlusInplaceEdit::Paste() {
-  if (!Clipboard()->HasFormat(CF_TEXT) || FPlusGrid->PasteCellsIntoEdit()) return;
-  // A spreadsheet's one cell comes with a line break after it.
-  std::string value = TGridClipboard::OneCell(Clipboard()->AsText()).value_or(std::string());
+  if (!Clipboard()->HasFormat(CF_TEXT)) return;
+  std::string value = Clipboard()->AsText();
   bool allow = true;
   if (FPlusGrid->OnClipboardPaste) FPlusGrid->OnClipboardPaste(this, allow);
   if (FPlusGrid->OnClipboardBeforePasteCell)

@@ -235,15 +235,6 @@ void TGridEditorWrapper<TBase, Keys>::WndProc(TMessage& Message) {
     }
     Message.WParam = ch;
   }
-  // A paste of several cells is the grid's, whichever key gives it.
-  if (FGrid &&
-      ((Message.Msg == WM_KEYDOWN && ClipboardKeyOf(static_cast<uint16_t>(Message.WParam),
-                                                    KeyDataToShiftState(Message.LParam)) == TClipboardKey::Paste) ||
-       Message.Msg == WM_PASTE) &&
-      FGrid->PasteCellsIntoEdit()) {
-    Message.Result = 1;
-    return;
-  }
   TBase::WndProc(Message);
 }
 

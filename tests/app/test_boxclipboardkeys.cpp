@@ -1,5 +1,4 @@
-// Ctrl+C, Ctrl+V and Ctrl+X, and their keys on Insert and Delete (Ctrl+Insert,
-// Shift+Insert, Shift+Delete), typed into a box act on that box, once, in
+// Ctrl+C, Ctrl+V and Ctrl+X typed into a box act on that box, once, in
 // every window the program makes at its start and in every kind of box
 // (edit, combo box, memo, spin edit), whichever key the user lets go of
 // first: the main window's Copy, Paste and Cut, which have the same keys
@@ -92,35 +91,28 @@ protected:
       ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
   }
 
-  // A clipboard key: a modifier and a key, what it does and what it types.
-  struct TClipKey {
-    const char* Name;
-    char Does;  // 'C', 'V' or 'X'
-    uint16_t ModVk, Vk;
-    uint32_t ModSym, Sym;
-    const char* Typed;  // the character the chord types, "" for none
-    TShiftState Shift;
-  };
-
-  // The modifier down, the key down, then both let go: the key first, or the modifier.
-  void Chord(TWinControl* box, const TClipKey& k, bool modFirst) {
+  // Ctrl down, the letter down, then both let go: the letter first, or Ctrl.
+  void Chord(TWinControl* box, char letter, bool ctrlFirst) {
+    const std::string typed(1, static_cast<char>(letter - 'A' + 1));
     if (windowmanager::Running()) {
+      const uint32_t ctrl = 0xffe3, key = static_cast<uint32_t>(letter - 'A' + 'a');
       ASSERT_TRUE(windowmanager::Activate(box->GetParentForm())) << windowmanager::Describe(box->GetParentForm());
       box->SetFocus();
-      ASSERT_TRUE(windowmanager::FakeChord({k.ModSym, k.Sym}, modFirst ? std::vector<uint32_t>{k.ModSym, k.Sym}
-                                                                       : std::vector<uint32_t>{k.Sym, k.ModSym}));
+      ASSERT_TRUE(windowmanager::FakeChord(
+          {ctrl, key}, ctrlFirst ? std::vector<uint32_t>{ctrl, key} : std::vector<uint32_t>{key, ctrl}));
       return;
     }
     box->GetParentForm()->Perform(CM_ACTIVATE, 0, 0);
     box->SetFocus();
-    guitest::KeyEvent(box, true, k.ModVk, "", k.Shift);
-    guitest::KeyEvent(box, true, k.Vk, k.Typed, k.Shift);
-    if (modFirst) {
-      guitest::KeyEvent(box, false, k.ModVk, "", {});
-      guitest::KeyEvent(box, false, k.Vk, "", {});
+    const auto vk = static_cast<uint16_t>(letter);
+    guitest::KeyEvent(box, true, VK_CONTROL, "", {ssCtrl});
+    guitest::KeyEvent(box, true, vk, typed, {ssCtrl});
+    if (ctrlFirst) {
+      guitest::KeyEvent(box, false, VK_CONTROL, "", {});
+      guitest::KeyEvent(box, false, vk, std::string(1, static_cast<char>(letter - 'A' + 'a')), {});
     } else {
-      guitest::KeyEvent(box, false, k.Vk, k.Typed, k.Shift);
-      guitest::KeyEvent(box, false, k.ModVk, "", {});
+      guitest::KeyEvent(box, false, vk, typed, {ssCtrl});
+      guitest::KeyEvent(box, false, VK_CONTROL, "", {});
     }
     guitest::ProcessEvents();
   }
@@ -185,20 +177,15 @@ TEST_F(BoxClipboardKeys, ActOnceOnTheBoxTheyAreTypedInInEveryWindow) {
   for (const TBox& b : boxes) kinds.push_back(b.Kind);
   for (const char* kind : {"edit", "combo box", "memo", "spin edit"})
     ASSERT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << "no window shows a " << kind;
-  const uint32_t ctrl = 0xffe3, shift = 0xffe1, insert = 0xff63, del = 0xffff;
-  const TClipKey keys[] = {
-      {"Ctrl+C", 'C', VK_CONTROL, 'C', ctrl, 'c', "\x03", {ssCtrl}},
-      {"Ctrl+V", 'V', VK_CONTROL, 'V', ctrl, 'v', "\x16", {ssCtrl}},
-      {"Ctrl+X", 'X', VK_CONTROL, 'X', ctrl, 'x', "\x18", {ssCtrl}},
-      {"Ctrl+Insert", 'C', VK_CONTROL, VK_INSERT, ctrl, insert, "", {ssCtrl}},
-      {"Shift+Insert", 'V', VK_SHIFT, VK_INSERT, shift, insert, "", {ssShift}},
-      {"Shift+Delete", 'X', VK_SHIFT, VK_DELETE, shift, del, "", {ssShift}},
+  struct TKey {
+    char Letter;
+    const char* Name;
   };
   for (const TBox& b : boxes)
-    for (const TClipKey& k : keys)
-      for (bool modFirst : {false, true}) {
-        if (k.Does == 'X' && !(b.Editable && b.Cuts)) continue;
-        SCOPED_TRACE(b.Name + ", " + k.Name + (modFirst ? ", the modifier let go first" : ", the key let go first"));
+    for (const TKey k : {TKey{'C', "Ctrl+C"}, TKey{'V', "Ctrl+V"}, TKey{'X', "Ctrl+X"}})
+      for (bool ctrlFirst : {false, true}) {
+        if (k.Letter == 'X' && !(b.Editable && b.Cuts)) continue;
+        SCOPED_TRACE(b.Name + ", " + k.Name + (ctrlFirst ? ", Ctrl let go first" : ", the letter let go first"));
         // The program's text, the same in every box (a spin edit's number selected whole).
         if (auto* spin = dynamic_cast<TSpinEdit*>(b.Control)) spin->SetValue(34);
         else b.Control->SetText("34");
@@ -206,9 +193,9 @@ TEST_F(BoxClipboardKeys, ActOnceOnTheBoxTheyAreTypedInInEveryWindow) {
         ASSERT_FALSE(before.empty());
         b.Control->SetFocus();
         SelectWhole(b.Control);
-        Clipboard()->SetAsText(k.Does == 'V' ? "56" : "");
-        Chord(b.Control, k, modFirst);
-        switch (k.Does) {
+        Clipboard()->SetAsText(k.Letter == 'V' ? "56" : "");
+        Chord(b.Control, k.Letter, ctrlFirst);
+        switch (k.Letter) {
           case 'C':
             EXPECT_EQ(Clipboard()->AsText(), before);
             EXPECT_EQ(TextOf(b.Control), before);

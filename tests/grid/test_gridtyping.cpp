@@ -197,60 +197,6 @@ TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
   }
 }
 
-// A paste into a cell being edited is one cell's text: every editor of the
-// grid's list that takes typed text (found by typing into it), pasted into
-// by Ctrl+V and by Shift+Insert, takes a cell copied from a spreadsheet
-// without the line break after it, and refuses cells copied side by side or
-// in lines, with a beep and nothing changed, rather than taking them all as
-// one cell's text.
-TEST_F(TypingGrid, APasteIntoACellIsOneCellsTextAndSeveralCellsAreRefused) {
-  struct Paste {
-    const char* Name;
-    const char* Clip;
-    const char* Shown;
-    int Beeps;
-  };
-  const Paste pastes[] = {
-      {"one cell", "5", "75", 0},
-      {"one cell with its line break", "5\r\n", "75", 0},
-      {"two cells side by side", "5\t6", "7", 1},
-      {"two cells in lines", "5\r\n6\r\n", "7", 1},
-  };
-  struct PasteKey {
-    const char* Name;
-    uint16_t Vk;
-    const char* Text;
-    TShiftState Shift;
-  };
-  const PasteKey keys[] = {{"Ctrl+V", 'V', "\x16", {ssCtrl}}, {"Shift+Insert", VK_INSERT, "", {ssShift}}};
-  int editors = 0;
-  for (const TEditorType t : EnumValues<TEditorType>) {
-    SCOPED_TRACE("type " + std::to_string(t));
-    OpenOn("", t);
-    const bool typed = Editing() && (TypeText(Active(), "7"), ActiveText() == "7");
-    if (Editing()) Key(Active(), VK_ESCAPE, "\x1b");
-    if (Grid->EditorShowing()) Grid->EndCellEdit();
-    if (!typed) continue;
-    ++editors;
-    for (const PasteKey& k : keys)
-      for (const Paste& p : pastes) {
-        SCOPED_TRACE(std::string(k.Name) + ", " + p.Name);
-        OpenOn("7", t);
-        ASSERT_TRUE(Editing());
-        CaretToEnd();
-        Clipboard()->SetAsText(p.Clip);
-        Beeps = 0;
-        Key(Active(), k.Vk, k.Text, k.Shift);
-        ProcessEvents();
-        EXPECT_EQ(ActiveText(), p.Shown);
-        EXPECT_EQ(Beeps, p.Beeps);
-        Key(Active(), VK_ESCAPE, "\x1b");
-        if (Grid->EditorShowing()) Grid->EndCellEdit();
-      }
-  }
-  EXPECT_GE(editors, 15) << "the editors that take typed text";
-}
-
 // The default editor never cuts a character in two: a paste lands where
 // the caret stands after a letter beyond ASCII (places count characters as
 // the edit does), a cell longer than the length limit opens cut before a

@@ -1482,17 +1482,10 @@ bool IsContextMenuKey(uint16_t Key, TShiftState Shift) {
 }
 
 TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift) {
-  const TShiftState mods = Shift * TShiftState{ssShift, ssAlt, ssCtrl};
-  if (mods == TShiftState{ssShift}) {
-    if (Key == VK_INSERT) return TClipboardKey::Paste;
-    if (Key == VK_DELETE) return TClipboardKey::Cut;
-    return TClipboardKey::None;
-  }
-  if (mods != TShiftState{ssCtrl}) return TClipboardKey::None;
+  if (Shift * TShiftState{ssShift, ssAlt, ssCtrl} != TShiftState{ssCtrl}) return TClipboardKey::None;
   switch (Key) {
     case 'X': return TClipboardKey::Cut;
-    case 'C':
-    case VK_INSERT: return TClipboardKey::Copy;
+    case 'C': return TClipboardKey::Copy;
     case 'V': return TClipboardKey::Paste;
     default: return TClipboardKey::None;
   }

@@ -334,8 +334,7 @@ private:
 
 // The clipboard command of a key typed into a box that edits text: Ctrl+X
 // cuts, Ctrl+C copies, Ctrl+V pastes (the keys that type the control
-// characters 24, 3 and 22), and so do their other keys, Shift+Delete,
-// Ctrl+Insert and Shift+Insert; any other key (Alt or Shift with them too) none.
+// characters 24, 3 and 22); any other key (Alt or Shift with them too) none.
 enum class TClipboardKey { None, Cut, Copy, Paste };
 TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift);
 

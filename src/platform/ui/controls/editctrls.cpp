@@ -264,16 +264,6 @@ void TCustomEdit::Dispatch(TMessage& M) {
 
 void TCustomEdit::WMKeyDown(TMessage& M) {
   if (DoKeyDown(M)) return;
-  // The clipboard's keys with Insert and Delete act through the edit's own
-  // Copy, Paste and Cut, as its Ctrl keys do (an edit that takes a paste its
-  // own way, a grid's cell editor, takes theirs alike).
-  if (M.WParam == VK_INSERT || M.WParam == VK_DELETE) {
-    const TClipboardKey k = ClipboardKeyOf(static_cast<uint16_t>(M.WParam), KeyDataToShiftState(M.LParam));
-    if (k != TClipboardKey::None) {
-      Perform(k == TClipboardKey::Copy ? WM_COPY : k == TClipboardKey::Paste ? WM_PASTE : WM_CUT, 0, 0);
-      return;
-    }
-  }
   if (M.WParam == VK_TAB && TEditWidget(this) && Impl()->InEvent == 0) {
     // Not typed: the window system will not move the focus itself.
     if (TWinControl* next = NextTabControl(this, !KeyDataToShiftState(M.LParam).Contains(ssShift))) next->SetFocus();
@@ -779,18 +769,6 @@ void TInplaceEdit::Hide() { SetVisible(false); }
 void TInplaceEdit::WMGetDlgCode(TMessage& M) {
   TCustomMaskEdit::WMGetDlgCode(M);
   if (FGrid && Visible()) M.Result |= DLGC_WANTALLKEYS;
-}
-
-void TInplaceEdit::Dispatch(TMessage& M) {
-  if (M.Msg == WM_PASTE && FGrid && Clipboard()->HasFormat(CF_TEXT)) {
-    if (FGrid->PasteCellsIntoEdit()) return;
-    // One cell: its text, without the line break a spreadsheet ends it with.
-    if (!ReadOnly() && !IsMasked()) {
-      SetSelText(PastedCellText(Clipboard()->AsText()).value_or(std::string()));
-      return;
-    }
-  }
-  TCustomMaskEdit::Dispatch(M);
 }
 
 void TInplaceEdit::WMContextMenu(TMessage& M) {

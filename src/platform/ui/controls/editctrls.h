@@ -249,8 +249,6 @@ protected:
   // The menu the keys ask for while a cell is edited is the grid's, for the
   // cell: asked of the grid.
   void WMContextMenu(TMessage& M) override;
-  // A paste of several cells is the grid's (TCustomGrid::PasteCellsIntoEdit).
-  void Dispatch(TMessage& M) override;
   // Passes a key to the grid's key handling and consumes it here.
   void SendToParent(uint16_t& Key, TShiftState Shift);
 

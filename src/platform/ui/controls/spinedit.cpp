@@ -58,7 +58,8 @@ void TSpinEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     // Stepped from the last number the text read as, the number shows.
     SetText(std::to_string(FValue));
     Key = 0;
-  } else if (ClipboardKeyOf(Key, Shift) == TClipboardKey::Paste) {
+  } else if (ClipboardKeyOf(Key, Shift) == TClipboardKey::Paste ||
+             (Key == VK_INSERT && Shift == TShiftState{ssShift})) {
     PasteFromClipboard();
     Key = 0;
   } else if (ClipboardKeyOf(Key, Shift) == TClipboardKey::Copy) {

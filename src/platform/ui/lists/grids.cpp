@@ -22,9 +22,7 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/positions.h"
 #include "platform/ui/application/enumnames.h"
-#include "platform/ui/application/sound.h"
 #include "platform/ui/controls/editctrls.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
 
@@ -515,20 +513,6 @@ TPoint TCustomGrid::KeyboardMenuPoint() const {
   const TRect r = CellRect(Col(), Row());
   if (r.IsEmpty()) return TCustomControl::KeyboardMenuPoint();
   return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-}
-
-std::optional<std::string> PastedCellText(std::string Text) {
-  if (!Text.empty() && Text.back() == '\n') Text.pop_back();
-  if (!Text.empty() && Text.back() == '\r') Text.pop_back();
-  if (Text.find_first_of("\t\r\n") != std::string::npos) return std::nullopt;
-  return Text;
-}
-
-bool TCustomGrid::PasteCellsIntoEdit() {
-  TClipboard* cb = Clipboard();
-  if (!cb->HasFormat(CF_TEXT) || PastedCellText(cb->AsText())) return false;
-  MessageBeep(0);
-  return true;
 }
 
 TRect TCustomGrid::CellRect(int ACol, int ARow) const {

@@ -233,11 +233,6 @@ public:
   std::map<int, int> Changed;
 };
 
-// The one cell's text a text pasted into a grid holds (a line break ending
-// it dropped, as a spreadsheet copies a cell), or none when it holds
-// several cells: a TAB or a line between fields.
-std::optional<std::string> PastedCellText(std::string Text);
-
 // The grid control: fixed and scrolling rows and columns of sizes that can
 // be dragged, selection, an in-place editor, and row and column moving.
 class TCustomGrid : public TCustomControl {
@@ -365,13 +360,6 @@ public:
   // The middle of the current cell, where the user works (the client's
   // middle while it is scrolled out of view).
   TPoint KeyboardMenuPoint() const override;
-  // A paste into the cell being edited, by any editor of the grid: false
-  // when the clipboard holds one cell's text (a line break ending it aside,
-  // as a spreadsheet copies a cell), for the editor to take; true when it
-  // holds several (a TAB or a line between them), which no cell's text
-  // takes: a grid that pastes cells puts them in from the cell edited, one
-  // that does not takes nothing (a beep).
-  virtual bool PasteCellsIntoEdit();
 
   TRect ClientRect() const override;
   // The 0..127 position the vertical (SB_VERT) or horizontal bar shows, and
