@@ -335,7 +335,8 @@ TEST_F(ChartGridTest, OnlyInsertAloneAppendsARow) {
   Grid->SetChart(Chart);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const int points = a->Count(), rows = Grid->RowCount();
+    const int points = a->Count();
+    const auto rows = Grid->RowCount();
     Grid->SetFocus();
     guitest::Key(Grid, VK_INSERT, "", c.Shift);
     EXPECT_EQ(a->Count(), points + c.Added);

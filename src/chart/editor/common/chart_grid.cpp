@@ -833,8 +833,9 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         }
         break;
       case VK_INSERT:
-        // Shift+Insert is a paste, which this grid has not: it adds no row.
-        if (ClipboardKeyOf(Key, Shift) != TClipboardKey::None) break;
+        // Insert alone: Shift+Insert and Ctrl+Insert are the clipboard's
+        // keys, which this grid does not take, and add no row.
+        if (Shift * TShiftState{ssShift, ssAlt, ssCtrl} != TShiftState{}) break;
         AppendRow();
         Key = 0;
         return;
