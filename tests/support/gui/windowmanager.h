@@ -220,8 +220,13 @@ void GateGrab(uint32_t Window);
 void GateRawClick(uint32_t Time);
 bool GateCloseRequest(uint32_t Window, uint32_t Time);
 bool FakeClick(TPoint ScreenPos);
+// The same with the right button.
+bool FakeRightClick(TPoint ScreenPos);
 // The mouse moved to a screen point, no button pressed.
 bool FakePointer(TPoint ScreenPos);
+// Whether the manager lists the shown top-level window among the windows it
+// manages (_NET_CLIENT_LIST), as a task bar or a pager shows them.
+bool ManagerLists(TWinControl* Window);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);

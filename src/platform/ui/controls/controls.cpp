@@ -418,11 +418,30 @@ void TControl::WMCancelMode(TMessage& M) {
 
 void TControl::WMCaptureChanged(TMessage& M) { DefaultHandler(M); }
 
+TPoint TControl::KeyboardMenuPoint() const { return Point(ClientWidth() / 2, ClientHeight() / 2); }
+
 void TControl::WMContextMenu(TMessage& M) {
   bool handled = false;
   const TPoint screen = Point(static_cast<int16_t>(M.LParamLo()), static_cast<int16_t>(M.LParamHi()));
-  if (OnContextPopup) OnContextPopup(this, ScreenToClient(screen), handled);
+  const bool byKeys = screen.X == -1 && screen.Y == -1;
+  if (OnContextPopup) OnContextPopup(this, byKeys ? screen : ScreenToClient(screen), handled);
   if (handled) {
+    M.Result = 1;
+    return;
+  }
+  static bool clicking = false;
+  if (byKeys && !clicking) {
+    // The keys are a right click where the control shows what its menu is
+    // for: whatever prepares the menu on the press (the row a grid's menu
+    // acts on, the items it enables) prepares it alike, and the release asks
+    // for the menu at that point, up the parents as a click's request goes.
+    const TPoint p = KeyboardMenuPoint();
+    clicking = true;
+    struct TDone {
+      ~TDone() { clicking = false; }
+    } done;
+    Perform(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.X, p.Y));
+    Perform(WM_RBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
     M.Result = 1;
     return;
   }
@@ -1247,8 +1266,14 @@ TPoint TWinControl::ClientOrigin() const {
 }
 
 void TWinControl::DefaultHandler(TMessage& M) {
+  // A menu key no handler took asks for the control's context menu; the
+  // window system's control never sees it.
+  if ((M.Msg == WM_KEYDOWN || M.Msg == WM_SYSKEYDOWN) &&
+      IsContextMenuKey(static_cast<uint16_t>(M.WParam), KeyDataToShiftState(M.LParam))) {
+    Perform(WM_CONTEXTMENU, HandleAllocated() ? static_cast<WPARAM>(FImpl->Handle) : 0, KeyboardMenuRequest);
+    return;
+  }
   if (FImpl) FImpl->DefaultCalled = true;
-  (void)M;
 }
 
 void TWinControl::Dispatch(TMessage& M) {
@@ -1449,6 +1474,11 @@ bool TWinControl::DoKeyPress(TMessage& M) {
   KeyPress(key);
   M.WParam = static_cast<unsigned char>(key);
   return key == 0;
+}
+
+bool IsContextMenuKey(uint16_t Key, TShiftState Shift) {
+  const TShiftState mods = Shift * TShiftState{ssShift, ssAlt, ssCtrl};
+  return (Key == VK_F10 && mods == TShiftState{ssShift}) || (Key == VK_APPS && mods.Empty());
 }
 
 TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift) {

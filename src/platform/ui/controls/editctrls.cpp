@@ -762,6 +762,14 @@ void TInplaceEdit::WMGetDlgCode(TMessage& M) {
   if (FGrid->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
 }
 
+void TInplaceEdit::WMContextMenu(TMessage& M) {
+  if (FGrid && M.LParam == KeyboardMenuRequest) {
+    M.Result = FGrid->Perform(WM_CONTEXTMENU, M.WParam, M.LParam);
+    return;
+  }
+  TCustomMaskEdit::WMContextMenu(M);
+}
+
 void TInplaceEdit::SendToParent(uint16_t& Key, TShiftState Shift) {
   if (FGrid) FGrid->KeyDown(Key, Shift);
   Key = 0;

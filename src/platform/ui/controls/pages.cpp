@@ -233,6 +233,12 @@ void TCustomTabControl::ScrollTabs(int Delta) {
   Invalidate();
 }
 
+TPoint TCustomTabControl::KeyboardMenuPoint() const {
+  const TRect r = TabRect(ShownCurrent());
+  if (r.IsEmpty()) return TCustomControl::KeyboardMenuPoint();
+  return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
 void TCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   // The tab changes before the mouse event, as the window system's control
   // handles the press first.

@@ -363,6 +363,9 @@ public:
   // The cell at a client point in pixels; -1, -1 off the cells.
   void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
   TGridCoord MouseCoord(int X, int Y) const;
+  // The middle of the current cell, where the user works (the client's
+  // middle while it is scrolled out of view).
+  TPoint KeyboardMenuPoint() const override;
 
   TRect ClientRect() const override;
   // The 0..127 position the vertical (SB_VERT) or horizontal bar shows, and
