@@ -983,6 +983,7 @@ namespace {
 // What ends the start: said in a message box (on standard error when
 // unattended), and the program ends with status 1 instead of aborting.
 int StartFailed(const std::string& why) {
+  HoldNotices(false);  // no main loop to show them
   try {
     MessageDlg("Zelvora cannot start: " + why, mtError, {mbOK});
   } catch (...) {
@@ -1013,6 +1014,9 @@ int RunZelvora(int argc, char** argv) {
     SetCommonDialogHandler({});
   }
   Application->SetTitle("Zelvora");
+  // What the start's saves tell the user in passing (settings saved without
+  // their lock) waits for the main loop, which shows it.
+  HoldNotices(true);
   // Work files (the model handed to the engine, the editor's files) need a
   // private folder: the program does not start without one. When the usual
   // one is refused, a fresh one of its own serves.

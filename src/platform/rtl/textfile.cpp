@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -360,6 +361,23 @@ int TReadFile::Release() {
 
 std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind) {
   return TReadFile(fileName, maxSize, kind).ReadAll();
+}
+
+std::optional<std::string> ReadFileIfThere(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
+                                           TFileVersion& version) {
+  version = TFileVersion{};
+  std::optional<TReadFile> file;
+  try {
+    file.emplace(fileName, maxSize, kind);
+  } catch (const EInOutError& e) {
+    // None at the open, or none that could be: a name longer than its folder
+    // takes, a folder on the way that is missing or a file.
+    if (e.SysError == ENOENT || !FileExists(fileName)) return std::nullopt;
+    throw;
+  }
+  std::string bytes = file->ReadAll();
+  version = VersionOfOpenFile(file->Handle(), &bytes);
+  return bytes;
 }
 
 std::string ReadFileText(const std::string& fileName) { return ReadRegularFile(fileName, MaxReadFileSize); }
