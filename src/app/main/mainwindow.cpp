@@ -293,25 +293,24 @@ std::string StoredText(TRegIniFile& ini, const std::string& section, const std::
 }
 
 // A setting from the text the store holds for it (StoredText), as the
-// typed reads take a text value; read typed where the store holds no text.
-// The start reads each key once: the text is kept for the close as well.
+// reads of texts and reals take it; whole numbers, and any setting the
+// store holds no text for, are read by the store's own typed reads. The
+// text is kept for the close as well.
 void ReadSetting(TRegIniFile& ini, const TSettingRow& row, const std::string& stored) {
   if (stored == kNoText) {
     ReadSetting(ini, row);
     return;
   }
   std::visit(TOverloaded{
-                 [&](const TBoolSetting& v) { *v.Value = StrToIntDef(stored, v.Default ? 1 : 0) != 0; },
-                 [&](const TIntSetting& v) { *v.Value = StrToIntDef(stored, v.Default); },
+                 [&](const TBoolSetting&) { ReadSetting(ini, row); },
+                 [&](const TIntSetting&) { ReadSetting(ini, row); },
                  [&](const TTextSetting& v) { *v.Value = stored; },
                  [&](const TRealSetting& v) {
                    float value = 0;
                    TryTextToReal(stored, value);
                    *v.Value = value;
                  },
-                 [&](const TProfileSetting& v) {
-                   *v.Value = ProfileOfRow(StrToIntDef(stored, ProfileNumber(v.Default) - 1));
-                 },
+                 [&](const TProfileSetting&) { ReadSetting(ini, row); },
                  [&](const TTitleSetting& v) { Instruments[v.Number].Title = PresetTitleOf(v.Number, stored); },
                  [](const TFixedSetting&) {},
              },
