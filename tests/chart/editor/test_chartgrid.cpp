@@ -323,6 +323,33 @@ TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
   EXPECT_DOUBLE_EQ(a->XValues()->GetValue(0), 1);
 }
 
+// Insert alone appends a row; the clipboard's keys on Insert (Shift+Insert
+// pastes, Ctrl+Insert copies), which this grid does not take, leave no
+// empty point behind.
+TEST_F(ChartGridTest, OnlyInsertAloneAppendsARow) {
+  struct Case {
+    const char* Name;
+    TShiftState Shift;
+    int Added;
+  };
+  const Case cases[] = {
+      {"Insert", {}, 1},
+      {"Shift+Insert", {ssShift}, 0},
+      {"Ctrl+Insert", {ssCtrl}, 0},
+  };
+  auto* a = AddLine(*Chart, "A", {10, 20, 30});
+  Grid->SetChart(Chart);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int points = a->Count();
+    const auto rows = Grid->RowCount();
+    Grid->SetFocus();
+    guitest::Key(Grid, VK_INSERT, "", c.Shift);
+    EXPECT_EQ(a->Count(), points + c.Added);
+    EXPECT_EQ(Grid->RowCount(), rows + c.Added);
+  }
+}
+
 // The labels and colours columns name themselves in the last header row,
 // however the grid is bound and however many header rows it has.
 TEST_F(ChartGridTest, TheTextAndColoursColumnsAreNamedWithOneHeaderRowOrTwo) {

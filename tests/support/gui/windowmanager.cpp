@@ -562,6 +562,19 @@ std::string FocusState() {
 
 }  // namespace
 
+std::string FocusWidget() {
+  const QWidget* f = QApplication::focusWidget();
+  if (!f) return "no widget has Qt's focus; " + FocusState();
+  std::string name = f->metaObject()->className();
+  for (const QWidget* w = f; w; w = w->parentWidget())
+    if (const QVariant v = w->property("zvControl"); v.isValid()) {
+      const auto* c = static_cast<const TWinControl*>(v.value<void*>());
+      name += std::string(" of ") + c->ClassName() + " " + c->Name();
+      break;
+    }
+  return name + " in '" + f->window()->windowTitle().toStdString() + "'";
+}
+
 ::testing::AssertionResult Activate(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";
@@ -844,16 +857,34 @@ bool GateCloseRequest(uint32_t Window, uint32_t Time) {
   return PassGate(e);
 }
 
-bool FakeClick(TPoint ScreenPos) {
+namespace {
+
+bool FakeButtonClick(TPoint ScreenPos, uint8_t Button) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   const xcb_window_t root = Root(c);
   xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(ScreenPos.X),
                       static_cast<int16_t>(ScreenPos.Y), 0);
-  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, Button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, Button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c);
   return true;
+}
+
+}  // namespace
+
+bool FakeClick(TPoint ScreenPos) { return FakeButtonClick(ScreenPos, 1); }
+
+bool FakeRightClick(TPoint ScreenPos) { return FakeButtonClick(ScreenPos, 3); }
+
+bool ManagerLists(TWinControl* Window) {
+  xcb_connection_t* c = Connection();
+  QWidget* w = Window && Window->HandleAllocated() ? Window->Impl()->Widget.data() : nullptr;
+  if (!c || !w) return false;
+  const auto id = static_cast<uint32_t>(w->winId());
+  for (uint32_t w : Cardinals(c, Root(c), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW))
+    if (w == id) return true;
+  return false;
 }
 
 bool FakePointer(TPoint ScreenPos) {

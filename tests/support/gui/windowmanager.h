@@ -152,6 +152,9 @@ uint32_t ProcessOf(uint32_t Window);
 // Makes the top-level window the active one as a person does, through the
 // window manager, and runs the program's events until it has the keys.
 ::testing::AssertionResult Activate(QWidget* Window);
+// The widget Qt gives the keys to, with the control it is part of and its
+// window's title, for a failure's message.
+std::string FocusWidget();
 // Whether the keys the server sends now go to the window: it has the
 // server's input focus, and Qt has heard so (Qt drops a key for a window
 // other than the one it last heard had the focus, when a box holds that).
@@ -217,8 +220,13 @@ void GateGrab(uint32_t Window);
 void GateRawClick(uint32_t Time);
 bool GateCloseRequest(uint32_t Window, uint32_t Time);
 bool FakeClick(TPoint ScreenPos);
+// The same with the right button.
+bool FakeRightClick(TPoint ScreenPos);
 // The mouse moved to a screen point, no button pressed.
 bool FakePointer(TPoint ScreenPos);
+// Whether the manager lists the shown top-level window among the windows it
+// manages (_NET_CLIENT_LIST), as a task bar or a pager shows them.
+bool ManagerLists(TWinControl* Window);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);

@@ -827,6 +827,9 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         }
         break;
       case VK_INSERT:
+        // Insert alone: Shift+Insert and Ctrl+Insert are the clipboard's
+        // keys, which this grid does not take, and add no row.
+        if (Shift * TShiftState{ssShift, ssAlt, ssCtrl} != TShiftState{}) break;
         AppendRow();
         Key = 0;
         return;

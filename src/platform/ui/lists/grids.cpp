@@ -510,6 +510,12 @@ void TCustomGrid::WMNCPaint(TMessage& M) {
   DrawEdge(Canvas(), r, EDGE_SUNKEN, BF_RECT);
 }
 
+TPoint TCustomGrid::KeyboardMenuPoint() const {
+  const TRect r = CellRect(Col(), Row());
+  if (r.IsEmpty()) return TCustomControl::KeyboardMenuPoint();
+  return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
 TRect TCustomGrid::CellRect(int ACol, int ARow) const {
   if (ACol < 0 || ARow < 0 || ACol >= FCols.Count || ARow >= FRows.Count) return TRect{};
   if ((ACol >= FFixedCols && ACol < FTopLeft.X) || (ARow >= FFixedRows && ARow < FTopLeft.Y)) return TRect{};
@@ -1228,6 +1234,16 @@ void TCustomGrid::CMExit(TMessage& M) {
   UpdateText();
   FInplaceCell = {-1, -1};
   FInplaceEdit->Hide();
+}
+
+void TCustomGrid::WMSetFocus(TMessage& M) {
+  TCustomControl::WMSetFocus(M);
+  InvalidateGrid();
+}
+
+void TCustomGrid::WMKillFocus(TMessage& M) {
+  TCustomControl::WMKillFocus(M);
+  InvalidateGrid();
 }
 
 void TCustomGrid::InvalidateEditor() {
