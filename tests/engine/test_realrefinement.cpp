@@ -246,7 +246,12 @@ TEST(RealRefinement, PearsonVIIFromTheFilesOwnTermsConverges) {
 // Gaussian variance's least over the range, and every step was cut there:
 // 80 cycles, from each start, without converging (11.613, 11.600, 11.600;
 // a restart of the first went on to 11.609), where it now converges at
-// 11.600 from each.
+// 11.600 from each. With the file's polarisation the file's profile, its
+// shape held, ends against that least too (at 2theta 76): the undamped
+// step met it at the range's end and at places ever nearer, and broke off
+// at the fourth, whose row the variance's three terms make dependent on
+// the others; every cycle then took a damped step of a hair, 60 cycles at
+// 9.8698 without converging, where it now converges at 9.870.
 TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
   const std::string folder = RealFilesFolder();
   const std::string experiment = folder + "/gsas-exp/PBSO4X.EXP", data = folder + "/dat/pbsox.dat";

@@ -420,7 +420,6 @@ struct TRefinement::TCycle {
   std::vector<double> RowOf(const TBound& b);
   bool TakeBound(TProjection& on, const TBound& met, bool near, const std::vector<double>& shifts);
   bool OnePlace(TProjection& on, const TBound& met);
-  double RangeSpan(const TBound& b) const;
   bool FollowLeast(TProjection& on, std::size_t p, const TBound& met, bool near);
   bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows, TSolved& solved,
                      std::vector<double>& shifts, double lambda);
@@ -926,18 +925,20 @@ bool TRefinement::TCycle::TakeBound(TProjection& on, const TBound& met, bool nea
 }
 
 // The rows of one range's least at several places can be dependent (the
-// variance is linear in three terms) or nearly so, and the step then cannot
-// be solved. Where the places met last lie close (within a hundredth of
-// the range: the least has been found, as where the minimum lies against
-// it), its bound is kept at the place met last alone, and from then on
-// follows the least (FollowLeast). False otherwise (the least still moves
-// across the range, and the step is cut as before).
+// variance is linear in three terms: a fourth place's row always is, and
+// rows of places close together nearly are), and the step then cannot be
+// solved. Its bound is then kept at the place met last alone, and from then
+// on follows the least (FollowLeast), wherever the places lay: the least is
+// one place, and a step chasing it across the range (as at a minimum
+// against it, approached from a far end) else ends cut short, every cycle
+// alike. False where the bound met is no range's least met at a second
+// place.
 bool TRefinement::TCycle::OnePlace(TProjection& on, const TBound& met) {
   if (!met.AtPlace) return false;
   auto same = [&](const TBound& b) { return b.AtPlace && b.Peak == met.Peak && b.Kind == met.Kind; };
   const auto last = std::find_if(on.Bounds.rbegin(), on.Bounds.rend(),
                                  [&](const TBound& b) { return same(b) && b.Place != met.Place; });
-  if (last == on.Bounds.rend() || std::fabs(last->Place - met.Place) > 0.01 * RangeSpan(met)) return false;
+  if (last == on.Bounds.rend()) return false;
   for (std::size_t p = on.Bounds.size(); p-- > 0;)
     if (same(on.Bounds[p]) && on.Bounds[p].Place != met.Place) {
       on.Bounds.erase(on.Bounds.begin() + std::ptrdiff_t(p));
@@ -947,18 +948,6 @@ bool TRefinement::TCycle::OnePlace(TProjection& on, const TBound& met) {
     if (same(b)) b.Moving = true;
   on.Solved.Z.clear();
   return true;
-}
-
-// The places the range whose least bound b keeps inside spans (its ends'
-// in its histogram's x, infinite where the list holds no such ends).
-double TRefinement::TCycle::RangeSpan(const TBound& b) const {
-  const TStartTerms& start = StartTerms();
-  if (b.Peak < 2) return std::numeric_limits<double>::infinity();
-  const TPattern::TPeakTerms &low = start[b.Peak - 2], &high = start[b.Peak - 1];
-  if (low.Reflection != TPattern::TPeakTerms::RangeTerms || high.Reflection != TPattern::TPeakTerms::RangeTerms ||
-      low.Peak != 0 || high.Peak != 1)
-    return std::numeric_limits<double>::infinity();
-  return std::fabs(high.Place - low.Place);
 }
 
 // A range's least that the bounds follow (OnePlace), met at another place:
