@@ -970,7 +970,8 @@ namespace {
 
 TColor ColourAt(TColorRef c0, TColorRef c1, int k, int n, int balance) {
   if (balance == 50) {
-    auto mix = [k, n](int a, int b) { return a + k * (b - a) / n; };
+    // A step count can be as large as the device is wide: the product is wider than int.
+    auto mix = [k, n](int a, int b) { return a + static_cast<int>(static_cast<long long>(k) * (b - a) / n); };
     return static_cast<TColor>(
         RGB(mix(GetRValue(c0), GetRValue(c1)), mix(GetGValue(c0), GetGValue(c1)), mix(GetBValue(c0), GetBValue(c1))));
   }
