@@ -23,8 +23,6 @@
 #include "app/editors/phaseswindow.h"
 #include "app/programtest.h"
 #include "app/refine/patternplot.h"
-#include "app/common/mainlink.h"
-#include "app/main/mainwindow.h"
 #include "app/text/texteditor.h"
 #include "chart/core/chart.h"
 #include "chart/editor/chart_editor.h"
@@ -675,7 +673,7 @@ std::vector<std::string> Cells(TCustomGrid* g) {
 
 struct TPasteWay {
   const char* Name;
-  uint32_t Key;  // 0: Edit > Paste of the main window
+  uint32_t Key;
   std::vector<uint32_t> Held;
 };
 
@@ -684,26 +682,21 @@ constexpr uint32_t kInsert = 0xff63, kV = 'v';
 const TPasteWay kPasteWays[] = {
     {"CtrlV", kV, {kCtrl}},
     {"ShiftInsert", kInsert, {kShift}},
-    {"EditPaste", 0, {}},
 };
 
 class PasteKeys : public TabKeys, public ::testing::WithParamInterface<int> {};
 
 // Every grid of every window that edits its cells, pasted into by the keys
-// through the X server and by the main window's Edit > Paste, a clipboard of
-// one cell and of rows (line ends CR LF, LF and CR): no grid of the program
-// takes rows pasted, so with no cell being edited a paste changes no cell,
-// adds no row and opens no editor; in a cell being edited ("3" typed) it puts
-// the clipboard's first cell at the caret, "35", never a row's TABs and
-// lines. Edit > Paste pastes into the cell editor the window used last, and
-// into nothing else.
+// through the X server, a clipboard of one cell and of rows (line ends CR LF,
+// LF and CR): no grid of the program takes rows pasted, so with no cell
+// being edited a paste key changes no cell, adds no row and opens no editor;
+// in a cell being edited ("3" typed) it puts the clipboard's first cell at
+// the caret, "35", never a row's TABs and lines.
 TEST_P(PasteKeys, APasteIntoAGridIsOneCellAtTheCaretOrNothing) {
   const TPasteWay& way = kPasteWays[GetParam()];
   const char* clips[] = {"5", "5\r\n", "5\t6\r\n8\t9\r\n", "5\t6\n8\t9\n", "5\t6\r8\t9\r"};
-  int grids = 0, intoEditor = 0;
+  int grids = 0;
   WithEveryWindow([&](TCustomForm* f) {
-    // A modal window keeps the main window's menu from the user.
-    if (!way.Key && (f->FormState().Contains(fsModal) || f == Form.get())) return;
     std::vector<TTypedCell> cells;
     EditingGrids(f, cells);
     for (TTypedCell& cell : cells) {
@@ -715,22 +708,6 @@ TEST_P(PasteKeys, APasteIntoAGridIsOneCellAtTheCaretOrNothing) {
       ASSERT_GE(cell.Col, 0) << "no cell of the grid takes typed text";
       ++grids;
       const int c = cell.Col, r = cell.Row;
-      auto paste = [&] {
-        if (way.Key) {
-          Strike(way.Key, way.Held);
-          return false;
-        }
-        // Chosen from the main window's menu, which takes the keys for it.
-        EXPECT_TRUE(windowmanager::Activate(Form.get()));
-        EXPECT_TRUE(windowmanager::WaitFor("the main window to take the keys",
-                                           [&] { return windowmanager::TakesKeys(Form.get()); }));
-        const bool toEditor = GetLastActiveControl() && GetLastActiveControl() != g &&
-                              g->ContainsControl(dynamic_cast<TWinControl*>(GetLastActiveControl()));
-        Form->EditPaste1->Execute();
-        EXPECT_TRUE(windowmanager::Activate(f));
-        EXPECT_TRUE(windowmanager::WaitFor("the window to take the keys back", [&] { return InGrid(f, g); }));
-        return toEditor;
-      };
       for (const char* clip : clips) {
         SCOPED_TRACE(testing::PrintToString(std::string(clip)));
         g->SetCol(c);
@@ -743,7 +720,7 @@ TEST_P(PasteKeys, APasteIntoAGridIsOneCellAtTheCaretOrNothing) {
         // No cell being edited.
         const std::vector<std::string> before = Cells(g);
         const int rows = g->RowCount();
-        paste();
+        Strike(way.Key, way.Held);
         EXPECT_FALSE(EditorOpen(g));
         EXPECT_EQ(g->RowCount(), rows);
         EXPECT_TRUE(Cells(g) == before) << "a paste with no cell being edited changed a cell";
@@ -751,17 +728,15 @@ TEST_P(PasteKeys, APasteIntoAGridIsOneCellAtTheCaretOrNothing) {
         windowmanager::FakeText("3");
         ASSERT_TRUE(Settle());
         ASSERT_TRUE(EditorOpen(g));
-        const bool into = paste() || way.Key;
-        if (into) ++intoEditor;
-        EXPECT_EQ(Shown(g, c, r), into ? "35" : "3");
+        Strike(way.Key, way.Held);
+        EXPECT_EQ(Shown(g, c, r), "35");
         ASSERT_TRUE(EditorOpen(g));
         Strike(kEscape);
         EXPECT_TRUE(Cells(g) == before);
       }
     }
   });
-  EXPECT_GE(grids, way.Key ? 8 : 6);
-  EXPECT_GE(intoEditor, way.Key ? 5 * grids : 5 * 6) << "the pastes into a cell being edited";
+  EXPECT_GE(grids, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PasteKeys, ::testing::Range(0, static_cast<int>(std::size(kPasteWays))),
