@@ -48,6 +48,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/lists/grids.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/recent_files.h"
@@ -618,8 +619,10 @@ void TFormZelvora::EditPaste1Execute(TObject*) {
     memo->PasteFromClipboard();
     FocusControl(memo);
   } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
+    // A grid's cell editor pastes as its keys do: one cell's text.
+    if (dynamic_cast<TCustomGrid*>(edit->Parent())) edit->Perform(WM_PASTE, 0, 0);
     // Only text goes into an edit box; anything else is nothing to paste.
-    if (!edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT)) edit->SetSelText(Clipboard()->AsText());
+    else if (!edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT)) edit->SetSelText(Clipboard()->AsText());
     FocusControl(edit);
   } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
     // Taken as typed text, read whole when its window stores it.
