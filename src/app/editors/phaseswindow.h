@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/common/deletecommands.h"
+#include "app/common/pagelist.h"
 #include "app/common/startupwindow.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/pagefields.h"
@@ -163,8 +164,8 @@ public:
   void Copy1Click(TObject* Sender);
   // Paste: the atom copied into the current row, with the refinement ticks
   // of the row it was copied from; an atom the row held goes only after a
-  // Yes (FPasteAtom).
-  void PasteAtomRow();
+  // Yes (FPasteAtom), whose warrant takes it off the page.
+  void PasteAtomRow(const TRemovalConsent& Asked);
   void AddAtom1Click(TObject* Sender);
   void SetOccupancyClick(TObject* Sender);
   void SetAllOccupanciesClick(TObject* Sender);
@@ -283,8 +284,13 @@ private:
   // What a paste over the current row replaces.
   TDoomed PasteDoomed() const;
   void DeletePhase(int n, const TRemovalConsent& Asked);
-  void ClearPage(int n);
-  void DeleteAtomRow();
+  void ClearPage(int n, const TRemovalConsent& Asked);
+  void DeleteAtomRow(const TRemovalConsent& Asked);
+  // The atom of a row taken off the page with the warrant its command gave.
+  void TakeOffPage(int ARow, const TRemovalConsent& Asked);
+  // The model's atoms the page was filled with and those its commands took
+  // off it: the save removes from the model only these.
+  TPageList<int> FAtomsOnPage;
   TDeleteCommand* FDeletePhase = nullptr;
   TDeleteCommand* FClearPhase = nullptr;
   TDeleteCommand* FDeleteAtom = nullptr;
