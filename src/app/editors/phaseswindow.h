@@ -7,7 +7,9 @@
 //
 // Atom rows may be moved, inserted and deleted; the grid remembers which
 // atom of the model each row came from, so that saving carries refinement
-// flags and constraints along with their atoms.
+// flags and constraints along with their atoms. The save writes the
+// difference: an atom leaves the model only when a command of the page took
+// its row off after the user's Yes (FAtomsOnPage).
 //
 // The import and export commands of the two pop-up menus are in
 // phaseswindow_import.cpp.
