@@ -23,6 +23,8 @@
 
 #include "app/components/filecopier.h"
 #include "app/components/linklabel.h"
+#include "app/editors/gridcells.h"
+#include "app/editors/histogramwindow.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/main/mainplatform.h"
@@ -263,7 +265,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          guitest::TypeText(t.Form->ManualEditWindow->RichEdit1, "x");
        },
        [](Q& t) { guitest::CloseFromTitleBar(t.Form->ManualEditWindow); }},
-      {"THistogramForm::StorePage", "the histograms window",
+      {"TDeleteCommand::Execute", "the histograms window, scattering factors another radiation cannot use",
        [](Q& t) {
          THistogram& h = *Model->Histogram(THistogramNo(1));
          TScatterFactor* fe = h.ScatterFactors.AddNew();
@@ -333,6 +335,29 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Front(t.Scatter);
        },
        [](Q& t) { guitest::Click(t.Scatter->ButtonDelete, 5, 5); }},
+      {"TDeleteCommand::Execute", "the scattering factors window, a table row emptied",
+       [](Q& t) {
+         TScatterFactor* e = Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew();
+         e->Symbol = "FE";
+         e->TableKind = 1;
+         e->AddPoint(0, 26);
+         e->AddPoint(0.5f, 21);
+         t.Scatter = new TFormScatter(nullptr);
+         t.Scatter->SetTag(1);
+         t.Scatter->FormShow(t.Scatter);
+         Front(t.Scatter);
+         SetGridCell(t.Scatter->StringGridScatter, 0, 2, "");
+       },
+       [](Q& t) { guitest::Click(t.Scatter->ButtonOK, 5, 5); }},
+      {"TDeleteCommand::Execute", "the histograms window, an excluded region emptied",
+       [](Q& t) {
+         Model->Histogram(THistogramNo(1))->Excluded.AddRegion(THistogramX(10.0f), THistogramX(12.0f));
+         t.Form->actHistograms->Execute();
+         Front(HistogramForm.Get());
+         SetGridCell(HistogramForm->ExcludedGrid, 1, 1, "");
+         SetGridCell(HistogramForm->ExcludedGrid, 2, 1, "");
+       },
+       [](Q&) { guitest::Click(HistogramForm->ButtonOK, 5, 5); }},
       {"TDeleteCommand::Execute", "the phases window",
        [](Q& t) {
          Model->NewPhase();
@@ -467,7 +492,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 // One test a question, so that the parts of the test program share them.
-constexpr int kQuestions = 32;
+constexpr int kQuestions = 34;
 
 TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   const std::vector<TQuestion> questions = Questions();

@@ -4,6 +4,7 @@
 // the two kinds its line ends with.
 #include "app/common/deletecommands.h"
 #include "app/common/mainlink.h"
+#include "app/common/pagelist.h"
 #include "app/components/atomcolumns.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/newinputwizard.h"
@@ -853,6 +854,14 @@ void MixScatterListAssigned(THistogram& h) { h.ScatterFactors = TScatterList(); 
 void MixConsentOfTheCancel() { TRemovalConsent::ChangesCancelled(); }                          // TRemovalConsent ChangesCancelled
 void MixConsentOfTheModelsReset() { TRemovalConsent::ModelReplacedWhole(); }                   // TRemovalConsent ModelReplacedWhole
 void MixConsentOfTheListsRule() { TRemovalConsent::ListOwnRule(); }                            // TRemovalConsent ListOwnRule
+// A model window's page is written back by difference: no warrant is made
+// for the write itself, an element leaves the page's list only with the
+// warrant its delete command gave, and only the list spends what it kept.
+void MixPageWrittenBackWhole(TPhase& phase) { phase.ClearAtoms(TRemovalConsent::PageWrittenBack()); }  // TRemovalConsent PageWrittenBack
+void MixPageKeptWarrantTaken() { TRemovalConsent::KeptOnPage(); }                              // TRemovalConsent KeptOnPage
+void MixDeleteAllAtomsAskingNothing(TPageList<int>& atoms) { for (const int a : atoms.Shown()) atoms.Remove(a); }  // TPageList Remove
+void MixPageListCopiedWithItsWarrants(const TPageList<int>& atoms) { TPageList<int> kept = atoms; }  // TPageList deleted
+void MixAtomDeletedUnasked(TRietveld& m) { m.DeleteAtom(TPhaseNo(1), TAtomNo(1)); }            // TAtomNo TRemovalConsent
 // A structure file's reader makes the phase it reads and takes no phase: a
 // model's phase handed to it, to have its atoms replaced without a question,
 // is refused; what was read goes into a model's phase only with the warrant.
