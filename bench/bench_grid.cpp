@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/ui/lists/grids.h"
 
@@ -161,7 +162,7 @@ void LoadCSV(benchmark::State& state) {
   for (auto _ : state) {
     {
       TPlusStringGrid g(nullptr);
-      g.LoadFromCSV(name);
+      g.Files().LoadFromCSV(name);
       benchmark::DoNotOptimize(g.RowCount());
     }
     ReturnFreedMemory(state);

@@ -7,8 +7,12 @@
 
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_files.h"
 #include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hidden.h"
+#include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_search.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "grid/support/publish_helpers.h"
@@ -349,6 +353,10 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
       TGridDragDrop(this),
       TGridFilter(this),
       TGridSorting(this),
+      FPanning(std::make_unique<TGridPanning>(TGridOwnerPass(), *this)),
+      FGraphics(std::make_unique<TGridGraphics>(TGridOwnerPass(), *this)),
+      FSearch(std::make_unique<TGridSearch>(TGridOwnerPass(), *this)),
+      FFiles(std::make_unique<TGridFiles>(TGridOwnerPass(), *this)),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -434,6 +442,17 @@ void TPlusStringGrid::FormResized() {
     }
   }
   StretchColumn(FColumnSize->StretchColumn());
+}
+
+TGridPanning& TPlusStringGrid::Panning() const { return *FPanning; }
+TGridGraphics& TPlusStringGrid::Graphics() const { return *FGraphics; }
+TGridSearch& TPlusStringGrid::Search() const { return *FSearch; }
+TGridFiles& TPlusStringGrid::Files() const { return *FFiles; }
+void TPlusStringGrid::ReserveRowCells(TGridFilesKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
+void TPlusStringGrid::NoteRowCountSet(TGridFilesKey) { FMaxRowCountSet = RowCount(); }
+
+std::string TPlusStringGrid::ShownCellText(TGridGraphicsKey, TCellAt At, TCellTextKind& AKind) {
+  return ShownCellText(At, AKind);
 }
 
 TPlusStringGrid::~TPlusStringGrid() {

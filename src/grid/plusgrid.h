@@ -23,16 +23,12 @@
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_editing.h"
 #include "grid/plusgrid_events.h"
-#include "grid/plusgrid_files.h"
 #include "grid/plusgrid_filter.h"
-#include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
-#include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_pointer.h"
 #include "grid/plusgrid_scrolling.h"
-#include "grid/plusgrid_search.h"
 #include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
@@ -67,6 +63,13 @@ class TSearchPanel;
 class THTMLHintWindow;
 class TGridItem;
 class TFilter;
+// The parts the grid holds, each in its header.
+class TGridPanning;
+class TGridGraphics;
+class TGridGraphicsKey;
+class TGridSearch;
+class TGridFiles;
+class TGridFilesKey;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
@@ -90,8 +93,6 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
-                        public TGridFiles,
-                        public TGridSearch,
                         public TGridDragDrop,
                         public TGridLinks,
                         public TGridHints,
@@ -99,16 +100,31 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridScrolling,
                         public TGridFilter,
                         public TGridKeys,
-                        public TGridPanning,
                         public TGridEditing,
                         public TGridValidation,
                         public TGridPointer,
-                        public TGridSorting,
-                        public TGridGraphics {
+                        public TGridSorting {
   ZV_CLASS(TPlusStringGrid)
+  // The parts the grid holds, declared first: made before the rest of the
+  // grid and gone after it.
+  std::unique_ptr<TGridPanning> FPanning;
+  std::unique_ptr<TGridGraphics> FGraphics;
+  std::unique_ptr<TGridSearch> FSearch;
+  std::unique_ptr<TGridFiles> FFiles;
+
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
   ~TPlusStringGrid() override;
+
+  // ---- the parts
+  // Panning with the middle button.
+  TGridPanning& Panning() const;
+  // A cell graphic's room, place and drawing.
+  TGridGraphics& Graphics() const;
+  // Finding text in the cells and highlighting it.
+  TGridSearch& Search() const;
+  // Delimited text, workbooks and the text stream.
+  TGridFiles& Files() const;
 
   void Assign(TPersistent* Source) override;
   void Loaded() override;
@@ -588,9 +604,9 @@ public:
   bool FixedCellsInFiles() const { return FIncludeFixedCells; }
   void SetFixedCellsInFiles(bool v) { FIncludeFixedCells = v; }
   // The files themselves are the part TGridFiles; its two steps inside the grid:
-  void ReserveRowCells(TGridFiles::TKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
+  void ReserveRowCells(TGridFilesKey, int ARow, int Count);
   // The row count a load set, kept as MaxRowCountSet.
-  void NoteRowCountSet(TGridFiles::TKey) { FMaxRowCountSet = RowCount(); }
+  void NoteRowCountSet(TGridFilesKey);
   // Over rows FromRow to ToRow, inclusive, skipping cells that hold no number;
   // 0 when none does. Past the last display row the range counts real rows,
   // hidden ones included.
@@ -704,7 +720,7 @@ public:
   }
 
   // ---- cell graphics are the part TGridGraphics; its step inside the grid:
-  std::string ShownCellText(TGridGraphics::TKey, TCellAt At, TCellTextKind& AKind) { return ShownCellText(At, AKind); }
+  std::string ShownCellText(TGridGraphicsKey, TCellAt At, TCellTextKind& AKind);
 
 public:
   // ---- column sizes kept between runs (ColumnSize: Key, Section, Location)

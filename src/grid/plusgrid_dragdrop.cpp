@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/strutils.h"
@@ -329,8 +330,8 @@ bool TGridDragDrop::OleDropFiles(TPoint P, const std::vector<std::string>& Files
   if (kind == dfNone) return false;
   if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, allow);
   if (!allow) return false;
-  if (kind == dfDelimited) g.LoadFromCSV(name);
-  else g.LoadExcelFile(name);
+  if (kind == dfDelimited) g.Files().LoadFromCSV(name);
+  else g.Files().LoadExcelFile(name);
   return true;
 }
 

@@ -262,8 +262,6 @@ bool ParseInt(const std::string& s, int& v) {
 // ---------------------------------------------------------------------------
 // Delimited text
 
-TPlusStringGrid& TGridFiles::Grid() { return static_cast<TPlusStringGrid&>(*this); }
-
 void TGridFiles::LoadFromCSV(const std::string& FileName, int MaxRows) {
   TPlusStringGrid& g = Grid();
   std::string bytes;

@@ -5,6 +5,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_graphics.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/controls/editctrls.h"
 
@@ -195,7 +196,7 @@ void TPlusStringGrid::SizeColToContent(int ACol, bool GrowOnly) {
     c->Font()->Assign(r < FixedRows() || ACol < FixedCols() ? FFixedFont.get() : Font());
     DoGetCellColor(CellOfGrid(realCol, r), TGridDrawState{}, c->Brush(), c->Font());
     if (ZoomTotal() != 0) c->Font()->SetSize(c->Font()->Size() + ZoomTotal());
-    const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, r));
+    const TPoint g = FGraphics->GetCellGraphicSize(CellOfGrid(realCol, r));
     int w = g.X + GetCellTextSize(CellOfGrid(realCol, r), false).X;
     if (FControlLook->DropDownAlwaysVisible() && HasComboBox(CellOfGrid(ACol, r))) w += 16;
     const TCellGraphic* cg = GetCellGraphic(CellOfGrid(ACol, r));
@@ -222,7 +223,7 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
     int h = 0;
     if (!merged || IsBaseCell(col, ARow)) {
       int t = GetCellTextSize(CellOfGrid(realCol, ARow), WordWrap()).Y;
-      const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, ARow));
+      const TPoint g = FGraphics->GetCellGraphicSize(CellOfGrid(realCol, ARow));
       const TCellGraphic* cg = GetCellGraphic(CellOfGrid(col, ARow));
       if (cg && (cg->CellType == ctDataCheckBox || cg->CellType == ctVirtCheckBox) && g.Y > 0) t = 0;
       h = t + g.Y;

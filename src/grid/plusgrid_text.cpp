@@ -7,6 +7,8 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_search.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
@@ -127,13 +129,13 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
                                           TColor ALinkColor) {
   TCellTextKind kind = ckPlain;
   std::string s = ShownCellText(CellOfGrid(ARealCol, ARow), kind);
-  s = PaintHighlightedText(CellOfGrid(ACol, ARow), s, kind);
+  s = FSearch->PaintHighlightedText(CellOfGrid(ACol, ARow), s, kind);
   // 4. The text rectangle, leaving room for the cell's graphic.
   TRect r = Rect(R.Left + kTextMarginX, R.Top + kTextMarginY, R.Right - kTextMarginX, R.Bottom);
   FLastTextWidth = 0;
   int textLeftOffset = 0;  // a graphic left of the text pushes the sort indicator right
   if (TCellGraphic* g = GetCellGraphic(CellOfGrid(ARealCol, ARow))) {
-    const TCellGraphicLayout lay = GetCellGraphicLayout(CellOfGrid(ARealCol, ARow));
+    const TGridGraphics::TCellGraphicLayout lay = FGraphics->GetCellGraphicLayout(CellOfGrid(ARealCol, ARow));
     int gw = lay.W;
     const int gh = lay.H;
     // A node's box takes room by its level.

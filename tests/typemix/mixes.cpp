@@ -28,6 +28,9 @@
 #include "core/workload.h"
 #include "grid/editordoor.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_panning.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -602,9 +605,9 @@ void MixLinkControlHookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.Hoo
 void MixLinkProcFromOutside(TPlusStringGrid& g, TMessage& m) { g.EditLinkWindowProc(m); }                      // EditLinkWindowProc private
 void MixLinkControlUnhookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.UnhookEditLinkControl(c); }     // UnhookEditLinkControl protected
 void MixEditDoorFromOutside(TPlusStringGrid& g) { TGridEditorDoor::NotePopupClosed(g); }                       // NotePopupClosed private
-void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
+void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TGridFilesKey private
 void MixDragStepFromOutside(TPlusStringGrid& g) { g.PressPoint({}); }                                     // TKey private
-void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFiles
+void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFilesKey
 void MixHintCellForgotFromOutside(TPlusStringGrid& g) { g.ForgetHintCell(); }                             // ForgetHintCell protected
 // The parts' cells are cell addresses too.
 void MixBareLinkCell(TPlusStringGrid& g) { g.ClickCellLink(g.Col(), g.Row(), 3, 4); }                     // TCellAt int
@@ -616,7 +619,10 @@ void MixKeysStepFromOutside(TPlusStringGrid& g, uint16_t& k) { g.BaseKeyDown({},
 void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolling::TKey(), 1, 1, true); }  // TGridScrolling TGridKeys
 void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
 void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
-void MixPanStartedFromOutside(TPlusStringGrid& g) { g.StartPanning({1, 2}); }                          // StartPanning protected
+void MixPanStartedFromOutside(TPlusStringGrid& g) { g.Panning().StartPanning({1, 2}); }                // StartPanning private
+// A part the grid holds takes the grid's messages, and is made, by the grid's own pass alone.
+void MixPanMessageFromOutside(TPlusStringGrid& g, TMessage& m) { g.Panning().TakeMessage({}, m); }    // TGridOwnerPass private
+void MixPanPartMadeOutside(TPlusStringGrid& g) { TGridPanning p(TGridOwnerPass(), g); }                // TGridOwnerPass private
 // The mouse part's presses and its state are its own; its keyed steps open to its key alone.
 void MixMouseStepFromOutside(TPlusStringGrid& g) { g.LayerMouseDown({}, mbLeft, {}, 1, 2); }             // TKey private
 void MixKeysKeyForMouseStep(TPlusStringGrid& g) { g.SetGridState(TGridKeys::TKey(), gsNormal); }        // TGridKeys TGridMouse
@@ -641,9 +647,9 @@ void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::
 void MixSortFrameFromOutside(TPlusStringGrid& g) { g.SortFrame(0); }                                     // TGridSorting private
 void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.FollowColumnMove(0, 1); }                  // FollowColumnMove protected
 // The cell graphics part draws the shown text through its own key alone.
-void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TKey private
-void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphics
-void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.DrawGraphicComment({}); }                        // TGridGraphics private
+void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TGridGraphicsKey private
+void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphicsKey
+void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.Graphics().DrawGraphicComment({}); }             // TGridGraphics private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
