@@ -386,8 +386,10 @@ public:
   // ---- hidden rows and columns; index mappings
   int RealColIndex(int ADisplCol);
   int DisplColIndex(int ARealCol) override;
-  int RealRowIndex(int ADisplRow) const;
-  int DisplRowIndex(int ARealRow) const;
+  // The real row of a row where it shows, and where a real row shows (a
+  // hidden one: the row it would come back as).
+  TRealRow RealRowIndex(TGridRow ADisplRow) const;
+  TGridRow DisplRowIndex(TRealRow ARealRow) const;
   bool IsHiddenRow(int ARealRow) const;
   int NumHiddenRows() const { return FHiddenRows->Count(); }
   bool IsHiddenColumn(int ARealCol) const;
@@ -398,11 +400,11 @@ public:
   std::string GetAllCellText(TRealCellAt At);
   // The hidden rows (TGridItem), owned by the grid.
   TCollection* HiddenRowList() const { return FHiddenRows.get(); }
-  void HideRow(int ARealRow) { HideRows(ARealRow, ARealRow); }
+  void HideRow(TRealRow ARealRow) { HideRows(ARealRow.Index(), ARealRow.Index()); }
   // Real rows FromRow to ToRow, inclusive; rows already hidden stay so.
   void HideRows(int FromRow, int ToRow);
   void HideRowList(const std::vector<int>& Rows);
-  void UnHideRow(int ARealRow) { UnHideRows(ARealRow, ARealRow); }
+  void UnHideRow(TRealRow ARealRow) { UnHideRows(ARealRow.Index(), ARealRow.Index()); }
   void UnHideRows(int FromRow, int ToRow);
   void UnHideRowsAll();
 
@@ -1112,6 +1114,9 @@ private:
   void WriteRowHeaders();
   void MergeColumns();
   void CheckRealRow(int ARealRow) const;
+  // RealRowIndex and DisplRowIndex over the layer's numbers, for the grid's own loops.
+  int RealRowNumber(int ADisplRow) const;
+  int DisplRowNumber(int ARealRow) const;
   // Moves a row's texts, records and height within the grid (all columns,
   // hidden ones included); the source keeps no object.
   void MoveRowData(int From, int To);

@@ -205,12 +205,12 @@ void TPlusStringGrid::SetRowSelect(int ARealRow, bool Value) {
     FRowSelectFlags.resize(static_cast<size_t>(ARealRow + 1), false);
   bool was = FRowSelectFlags[static_cast<size_t>(ARealRow)];
   if (Value) {
-    if (!was) RepaintRow(DisplRowIndex(ARealRow));
+    if (!was) RepaintRow(DisplRowNumber(ARealRow));
     FRowSelectFlags[static_cast<size_t>(ARealRow)] = true;
     if (std::find(FSelectedRows.begin(), FSelectedRows.end(), ARealRow) == FSelectedRows.end())
       FSelectedRows.push_back(ARealRow);
   } else {
-    if (was) RepaintRow(DisplRowIndex(ARealRow));
+    if (was) RepaintRow(DisplRowNumber(ARealRow));
     FRowSelectFlags[static_cast<size_t>(ARealRow)] = false;
     FSelectedRows.erase(std::remove(FSelectedRows.begin(), FSelectedRows.end(), ARealRow), FSelectedRows.end());
   }
@@ -233,7 +233,7 @@ void TPlusStringGrid::SetColSelect(int ACol, bool Value) {
 
 void TPlusStringGrid::ClearRowSelect() {
   for (size_t r = 0; r < FRowSelectFlags.size(); ++r)
-    if (FRowSelectFlags[r]) RepaintRow(DisplRowIndex(static_cast<int>(r)));
+    if (FRowSelectFlags[r]) RepaintRow(DisplRowNumber(static_cast<int>(r)));
   FRowSelectFlags.assign(FRowSelectFlags.size(), false);
   FSelectedRows.clear();
 }
@@ -250,7 +250,7 @@ void TPlusStringGrid::SelectToRowSelect(bool All) {
   for (int r = TCustomGrid::FixedRows(); r < RowCount(); ++r) {
     bool inside = r >= top && r <= bottom;
     if (!All && !inside) continue;
-    int idx = FMouseActions->RowSelectPersistent() ? RealRowIndex(r) : r;
+    int idx = FMouseActions->RowSelectPersistent() ? RealRowNumber(r) : r;
     if (static_cast<int>(FRowSelectFlags.size()) <= idx) FRowSelectFlags.resize(static_cast<size_t>(idx + 1), false);
     FRowSelectFlags[static_cast<size_t>(idx)] = inside;
   }

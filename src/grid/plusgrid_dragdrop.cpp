@@ -280,7 +280,7 @@ bool TGridDragDrop::OleDropText(TPoint P, const std::string& Text) {
       FDragSourceRect.Top += inserted;
       FDragSourceRect.Bottom += inserted;
     }
-    const int realAt = g.RealRowIndex(ARow);
+    const int realAt = g.RealRowIndex(TGridRow::OfGrid(ARow)).Index();
     g.InsertRows(ARow, inserted, true);
     g.SetTopRow(top > fixedRows ? std::min(top + 1, g.MaxTopRow()) : top);
     // Marks of disjointly selected rows stay with their rows: the new rows
@@ -356,7 +356,7 @@ std::string TGridDragDrop::GetSelectionAsText() {
   std::vector<int> rows;
   if (g.MouseActions()->DisjunctRowSelect()) {
     for (int r = 0; r < g.RowCount(); ++r)
-      if (g.GetRowSelect(g.RealRowIndex(r))) rows.push_back(r);
+      if (g.GetRowSelect(g.RealRowIndex(TGridRow::OfGrid(r)).Index())) rows.push_back(r);
   } else {
     for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
   }

@@ -581,7 +581,7 @@ double TPlusStringGrid::ColumnFigure(int ACol, int FromRow, int ToRow, int Kind)
     try {
       if (real) {
         if (!IsHiddenRow(r)) {
-          const int d = DisplRowIndex(r);
+          const int d = DisplRowNumber(r);
           if (d >= RowCount()) continue;
           if (HasCellProperties(ACol, d) && !IsBaseCell(ACol, d)) continue;
         }

@@ -427,7 +427,7 @@ TPoint TGridSearch::FindCellFrom(TPoint StartCell, const std::string& Text, TFin
       if (Options.Contains(fnGotoFound)) {
         if (g.MouseActions()->DisjunctRowSelect()) {
           g.ClearRowSelect();
-          g.SetRowSelect(g.RealRowIndex(r), true);
+          g.SetRowSelect(g.RealRowIndex(TGridRow::OfGrid(r)).Index(), true);
         } else {
           g.SetCurrentRow(r);
           g.SetCol(c);

@@ -370,7 +370,7 @@ void TGridKeys::KeySelectsAll() {
                       g.RowCount() - g.FixedFooters() - 1};
   g.TCustomGrid::SetSelection(all);
   if (g.MouseActions()->DisjunctRowSelect()) {
-    for (int r = all.Top; r <= all.Bottom; ++r) g.SetRowSelect(g.RealRowIndex(r), true);
+    for (int r = all.Top; r <= all.Bottom; ++r) g.SetRowSelect(g.RealRowIndex(TGridRow::OfGrid(r)).Index(), true);
   } else {
     TGridRect notified = all;
     g.SelectAllNotify(notified);
@@ -385,7 +385,10 @@ void TGridKeys::KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift) {
     if (g.MouseActions()->DisjunctRowSelect()) {
       if (!shift && !ctrl) g.ClearRowSelect();
       if (shift) g.SelectToRowSelect(false);
-      else g.SetRowSelect(g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(g.Row()) : g.Row(), true);
+      else
+        g.SetRowSelect(
+            g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(g.Row())).Index() : g.Row(),
+            true);
     }
     if (g.MouseActions()->DisjunctColSelect()) {
       if (!shift && !ctrl) g.ClearColSelect();
@@ -394,7 +397,7 @@ void TGridKeys::KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift) {
     }
   }
   if (Key == VK_SPACE && g.MouseActions()->DisjunctRowSelect()) {
-    const int r = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(g.Row()) : g.Row();
+    const int r = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(g.Row())).Index() : g.Row();
     g.SetRowSelect(r, !g.GetRowSelect(r));
   }
   if (Key == VK_SPACE && g.MouseActions()->DisjunctColSelect()) g.SetColSelect(g.Col(), !g.GetColSelect(g.Col()));
@@ -710,6 +713,6 @@ void TGridKeys::AdvanceStep(TCellAt At, bool ShowEditor, bool Retry, bool Forwar
   }
   if (g.MouseActions()->DisjunctRowSelect()) {
     g.ClearRowSelect();
-    g.SetRowSelect(g.RealRowIndex(g.Row()), true);
+    g.SetRowSelect(g.RealRowIndex(TGridRow::OfGrid(g.Row())).Index(), true);
   }
 }

@@ -218,7 +218,7 @@ void TPlusStringGrid::RepositionCellControls() {
     if (!item || !item->Control) continue;
     // The list keeps real rows: a hidden row has no display place.
     const bool rowShown = item->Row >= 0 && item->Row < RowCount() + NumHiddenRows() && !IsHiddenRow(item->Row);
-    const int c = item->Col, r = rowShown ? DisplRowIndex(item->Row) : -1;
+    const int c = item->Col, r = rowShown ? DisplRowNumber(item->Row) : -1;
     const bool exists = c >= 0 && c < ColCount() && r >= 0 && r < RowCount() && !IsHiddenColumn(RealColIndex(c));
     const bool colInView = c < FixedCols() || (c >= LeftCol() && c <= lastCol);
     const bool rowInView = r < FixedRows() || (r >= TopRow() && r <= lastRow);

@@ -75,7 +75,7 @@ void TPlusStringGrid::GetCellFormat(TCellAt At, TGridDrawState& AState, bool Pri
   const int displCol = ACol;
   const int rc = ConvertColumn ? RealColIndex(ACol) : ACol;
   const TMouseActions* ma = FMouseActions.get();
-  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowNumber(ARow) : ARow;
   // 3.
   ABrush->SetColor(clNone);
   AColorTo = clNone;
@@ -190,7 +190,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, 
   // 2.
   const int rc = RealColIndex(ACol);
   const TMouseActions* ma = FMouseActions.get();
-  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowNumber(ARow) : ARow;
   bool wrap = WordWrap();
   // 3. The cell's unselected values; the background already has the selected ones.
   TAlignment ha = taLeftJustify;

@@ -390,8 +390,8 @@ void TGridSorting::SwapSortRows(int ARow1, int ARow2) {
     grid.SetRowHeights(ARow2, h1);
   }
   if (grid.MouseActions()->DisjunctRowSelect() && grid.Navigation()->MoveRowOnSort()) {
-    const int r1 = grid.NumHiddenRows() ? grid.RealRowIndex(ARow1) : ARow1;
-    const int r2 = grid.NumHiddenRows() ? grid.RealRowIndex(ARow2) : ARow2;
+    const int r1 = grid.NumHiddenRows() ? grid.RealRowIndex(TGridRow::OfGrid(ARow1)).Index() : ARow1;
+    const int r2 = grid.NumHiddenRows() ? grid.RealRowIndex(TGridRow::OfGrid(ARow2)).Index() : ARow2;
     grid.SwapRowSelectFlags(TKey(), r1, r2);
   }
   if (grid.ShowModified()->Enabled()) grid.SwapRowModified(TKey(), ARow1, ARow2);
@@ -608,7 +608,7 @@ void TGridSorting::SortColumnClick(int ACol, TShiftState Shift) {
   if (FUnsortedRows->Count() != grid.RowCount()) ResetUnsortedOrder();
   const bool merge = FSortSettings->AutoColumnMerge();
   if (merge)
-    for (int c = 0; c < grid.ColCount(); ++c) SplitColumnCells(c);
+    for (int c = 0; c < grid.ColCount(); ++c) SplitColumnCells(TGridCol::OfGrid(c));
   const int left = grid.LeftCol();
   TSortSettings* ss = FSortSettings.get();
   if (ss->IndexShow()) {
@@ -646,7 +646,7 @@ void TGridSorting::SortColumnClick(int ACol, TShiftState Shift) {
   grid.SetLeftCol(std::min(left, std::max(grid.FixedCols(), grid.MaxLeftCol())));
   if (merge) {
     TIntList* merged = grid.MergedColumns();
-    for (int i = 0; i < merged->Count(); ++i) MergeColumnCells(merged->GetItem(i), i == 0);
+    for (int i = 0; i < merged->Count(); ++i) MergeColumnCells(TGridCol::OfGrid(merged->GetItem(i)), i == 0);
   }
   if (grid.OnClickSort) grid.OnClickSort(&grid, ss->Column());
 }
@@ -686,8 +686,9 @@ bool TGridSorting::SortIndicatorShown(int ACol) const {
 // ---------------------------------------------------------------------------
 // Splitting and merging runs of a column
 
-void TGridSorting::SplitColumnCells(int ACol) {
+void TGridSorting::SplitColumnCells(TGridCol Column) {
   TPlusStringGrid& grid = Grid();
+  const int ACol = Column.Index();
   const int last = grid.RowCount() - grid.FixedFooters() - 1;
   int r = 0;
   while (r <= last) {
@@ -701,8 +702,9 @@ void TGridSorting::SplitColumnCells(int ACol) {
   }
 }
 
-void TGridSorting::MergeColumnCells(int ACol, bool FirstColumn) {
+void TGridSorting::MergeColumnCells(TGridCol Column, bool FirstColumn) {
   TPlusStringGrid& grid = Grid();
+  const int ACol = Column.Index();
   const int first = grid.FixedRows(), last = grid.RowCount() - grid.FixedFooters() - 1;
   // A row joins the run above when, in every other column where both lie in
   // vertical merges, they lie in the same one (and such a column exists).

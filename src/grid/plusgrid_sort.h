@@ -39,8 +39,8 @@ public:
   // Ties go on to the columns after ACol when SortSettings.Full.
   int CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2);
   int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
-  void SplitColumnCells(int ACol);
-  void MergeColumnCells(int ACol, bool FirstColumn);
+  void SplitColumnCells(TGridCol ACol);
+  void MergeColumnCells(TGridCol ACol, bool FirstColumn);
   // What a click in the sort row on ACol does to the sort state.
   void SortColumnClick(int ACol, TShiftState Shift);
   // The sort style hook: fires OnGetFormat.

@@ -583,7 +583,7 @@ TEST_F(TypingGrid, ACellKnowsWhetherItsTextIsTheUsersAndTheMarkGoesWithIt) {
       {"its row hidden and shown again",
        [this] {
          for (int r = 1; r < Grid->RowCount(); ++r)
-           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(r);
+           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(TRealRow::OfGrid(r));
          Grid->UnHideRowsAll();
        }},
   };

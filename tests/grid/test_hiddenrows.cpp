@@ -32,8 +32,8 @@ std::vector<std::string> Column(TPlusStringGrid& g, int c) {
 TEST(PlusGridHidden, MappingsWithoutHiddenRowsAreIdentity) {
   auto g = LabelledGrid(8);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(g->RealRowIndex(i), i);
-    EXPECT_EQ(g->DisplRowIndex(i), i);
+    EXPECT_EQ(g->RealRowIndex(TGridRow::OfGrid(i)), TRealRow::OfGrid(i));
+    EXPECT_EQ(g->DisplRowIndex(TRealRow::OfGrid(i)), TGridRow::OfGrid(i));
     EXPECT_EQ(g->RealColIndex(i), i);
     EXPECT_EQ(g->DisplColIndex(i), i);
   }
@@ -51,12 +51,12 @@ TEST(PlusGridHidden, DisplayAndRealIndexTable) {
     int displ, real;
   };
   for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 4}, Case{3, 5}, Case{5, 7}}) {
-    EXPECT_EQ(g->RealRowIndex(c.displ), c.real) << c.displ;
-    EXPECT_EQ(g->DisplRowIndex(c.real), c.displ) << c.real;
+    EXPECT_EQ(g->RealRowIndex(TGridRow::OfGrid(c.displ)).Index(), c.real) << c.displ;
+    EXPECT_EQ(g->DisplRowIndex(TRealRow::OfGrid(c.real)).Index(), c.displ) << c.real;
     EXPECT_EQ(g->Cells(1, c.displ), "r" + std::to_string(c.real));
   }
   // A hidden row maps to the place where it would show.
-  EXPECT_EQ(g->DisplRowIndex(3), 2);
+  EXPECT_EQ(g->DisplRowIndex(3), TGridRow(2));
   EXPECT_TRUE(g->IsHiddenRow(2));
   EXPECT_FALSE(g->IsHiddenRow(4));
   EXPECT_EQ(g->GetAllCellText({1, 3}), "r3");

@@ -221,6 +221,10 @@ void FitsGridCells(TPlusStringGrid& grid) {
   [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
   [[maybe_unused]] const bool clicked = grid.ClickCellLink(at, 3, 4) || grid.OleDragStart({1, 2});
   grid.ShowCellBalloon(at);
+  grid.HideRow(grid.RealRowIndex(at.Row));
+  grid.UnHideRow(TRealRow::OfGrid(3));
+  [[maybe_unused]] const TGridRow shown = grid.DisplRowIndex(TRealRow::OfGrid(3));
+  grid.SplitColumnCells(at.Col);
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -579,7 +583,16 @@ void MixBarePairOverridesChecker() { struct K : TPlusStringGridCheck { using TPl
 void MixShownRowExpandsNode(TPlusStringGrid& g) { g.ExpandNode(TGridRow::OfGrid(g.Row())); }              // TGridRow TRealRow
 void MixBareRowContractsNode(TPlusStringGrid& g) { g.ContractNode(g.Row()); }                             // Row constexpr
 void MixShownRowRemovesNode(TPlusStringGrid& g, TCellAt At) { g.RemoveNode(At.Row); }                     // TGridRow TRealRow
-void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // RealRowIndex constexpr
+void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // Row constexpr
+// Rows are hidden and mapped by their kinds: a shown row, or a bare number, hides none.
+void MixShownRowHidden(TPlusStringGrid& g, TCellAt At) { g.HideRow(At.Row); }                          // TGridRow TRealRow
+void MixBareRowHidden(TPlusStringGrid& g) { g.HideRow(g.Row()); }                                       // Row constexpr
+void MixShownRowShownAgain(TPlusStringGrid& g, TCellAt At) { g.UnHideRow(At.Row); }                     // TGridRow TRealRow
+void MixRealRowMappedAsShown(TPlusStringGrid& g, TRealRow r) { g.RealRowIndex(r); }                    // TRealRow TGridRow
+void MixBareRowMappedToReal(TPlusStringGrid& g) { g.RealRowIndex(g.Row()); }                            // Row constexpr
+void MixRealIndexAsNumber(TPlusStringGrid& g, TCellAt At) { [[maybe_unused]] const int r = g.RealRowIndex(At.Row); }  // TRealRow int
+void MixShownRowMappedAsReal(TPlusStringGrid& g, TCellAt At) { g.DisplRowIndex(At.Row); }               // TGridRow TRealRow
+void MixShownIndexAsRealRow(TPlusStringGrid& g, TRealRow r) { g.HideRow(g.DisplRowIndex(r)); }          // TGridRow TRealRow
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
@@ -646,6 +659,9 @@ void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2
 void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSorting
 void MixSortFrameFromOutside(TPlusStringGrid& g) { g.SortFrame(0); }                                     // TGridSorting private
 void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.FollowColumnMove(0, 1); }                  // FollowColumnMove protected
+void MixRowSplitAsColumn(TPlusStringGrid& g, TCellAt At) { g.SplitColumnCells(At.Row); }                // TGridRow TGridCol
+void MixBareColumnSplit(TPlusStringGrid& g) { g.SplitColumnCells(g.Col()); }                            // Col constexpr
+void MixRowMergedAsColumn(TPlusStringGrid& g, TCellAt At) { g.MergeColumnCells(At.Row, true); }         // TGridRow TGridCol
 // The cell graphics part draws the shown text through its own key alone.
 void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TGridGraphicsKey private
 void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphicsKey
