@@ -13,6 +13,7 @@
 #include "grid/plusgrid_hidden.h"
 #include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "grid/support/publish_helpers.h"
@@ -207,7 +208,9 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_OBJ(Bands, TBands)
   ZV_OBJ(ControlLook, TControlLook)
   ZV_OBJ(ShowModified, TShowModified)
-  ZV_OBJ(SortSettings, TSortSettings)
+  c.Object<T, TSortSettings>(
+      "SortSettings", [](T* p) { return p->Sorting().SortSettings(); },
+      [](T* p, TSortSettings* v) { p->Sorting().SetSortSettings(v); });
   ZV_OBJ(Grouping, TGrouping)
   ZV_OBJ(FloatingFooter, TFloatingFooter)
   ZV_OBJ(BackGround, TBackGround)
@@ -352,11 +355,11 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
       TGridDragDrop(this),
       TGridFilter(this),
-      TGridSorting(this),
       FPanning(std::make_unique<TGridPanning>(TGridOwnerPass(), *this)),
       FGraphics(std::make_unique<TGridGraphics>(TGridOwnerPass(), *this)),
       FSearch(std::make_unique<TGridSearch>(TGridOwnerPass(), *this)),
       FFiles(std::make_unique<TGridFiles>(TGridOwnerPass(), *this)),
+      FSorting(std::make_unique<TGridSorting>(TGridOwnerPass(), *this)),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -448,6 +451,7 @@ TGridPanning& TPlusStringGrid::Panning() const { return *FPanning; }
 TGridGraphics& TPlusStringGrid::Graphics() const { return *FGraphics; }
 TGridSearch& TPlusStringGrid::Search() const { return *FSearch; }
 TGridFiles& TPlusStringGrid::Files() const { return *FFiles; }
+TGridSorting& TPlusStringGrid::Sorting() const { return *FSorting; }
 void TPlusStringGrid::ReserveRowCells(TGridFilesKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
 void TPlusStringGrid::NoteRowCountSet(TGridFilesKey) { FMaxRowCountSet = RowCount(); }
 
@@ -530,7 +534,7 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FHTMLSettings->Assign(s->FHTMLSettings.get());
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
-  SetSortSettings(s->SortSettings());
+  FSorting->SetSortSettings(s->Sorting().SortSettings());
   DragScrollOptions()->Assign(s->DragScrollOptions());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());

@@ -29,7 +29,6 @@
 #include "grid/plusgrid_nodes.h"
 #include "grid/plusgrid_pointer.h"
 #include "grid/plusgrid_scrolling.h"
-#include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -70,6 +69,8 @@ class TGridGraphicsKey;
 class TGridSearch;
 class TGridFiles;
 class TGridFilesKey;
+class TGridSorting;
+class TGridSortingKey;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
@@ -102,8 +103,7 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridKeys,
                         public TGridEditing,
                         public TGridValidation,
-                        public TGridPointer,
-                        public TGridSorting {
+                        public TGridPointer {
   ZV_CLASS(TPlusStringGrid)
   // The parts the grid holds, declared first: made before the rest of the
   // grid and gone after it.
@@ -111,6 +111,7 @@ class TPlusStringGrid : public TBaseGrid,
   std::unique_ptr<TGridGraphics> FGraphics;
   std::unique_ptr<TGridSearch> FSearch;
   std::unique_ptr<TGridFiles> FFiles;
+  std::unique_ptr<TGridSorting> FSorting;
 
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -125,6 +126,8 @@ public:
   TGridSearch& Search() const;
   // Delimited text, workbooks and the text stream.
   TGridFiles& Files() const;
+  // Sorting rows by their cells, and the sort settings.
+  TGridSorting& Sorting() const;
 
   void Assign(TPersistent* Source) override;
   void Loaded() override;
@@ -572,14 +575,14 @@ public:
   // ---- sorting is the part TGridSorting; its steps inside the grid:
   // The disjunct select marks of two real rows, and the modified marks of two
   // display rows, trade places with their rows.
-  void SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2);
-  void SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2);
+  void SwapRowSelectFlags(TGridSortingKey, int ARealRow1, int ARealRow2);
+  void SwapRowModified(TGridSortingKey, int ARow1, int ARow2);
   // The next row change is reported whatever row was reported last.
-  void ForgetReportedRow(TGridSorting::TKey) { FLastReportedRow = -1; }
+  void ForgetReportedRow(TGridSortingKey);
   // The texts of two cells trade places with their marks.
-  void ExchangeCellTexts(TGridSorting::TKey, TCellAt A, TCellAt B) {
-    TStringGrid::ExchangeCellTexts(A.Col.Index(), A.Row.Index(), B.Col.Index(), B.Row.Index());
-  }
+  void ExchangeCellTexts(TGridSortingKey, TCellAt A, TCellAt B);
+  // The sort style hook, asked for each column compared: fires OnGetFormat.
+  virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
 
   // ---- row nodes and grouping are the part TGridNodes
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/datetime.h"
@@ -274,14 +275,20 @@ int TPlusStringGrid::RowSelectCount() {
   return std::abs(s.Bottom - s.Top) + 1;
 }
 
-void TPlusStringGrid::SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2) {
+void TPlusStringGrid::ForgetReportedRow(TGridSortingKey) { FLastReportedRow = -1; }
+
+void TPlusStringGrid::ExchangeCellTexts(TGridSortingKey, TCellAt A, TCellAt B) {
+  TStringGrid::ExchangeCellTexts(A.Col.Index(), A.Row.Index(), B.Col.Index(), B.Row.Index());
+}
+
+void TPlusStringGrid::SwapRowSelectFlags(TGridSortingKey, int ARealRow1, int ARealRow2) {
   const int need = std::max(ARealRow1, ARealRow2) + 1;
   if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(static_cast<size_t>(need), false);
   std::vector<bool>::swap(FRowSelectFlags[static_cast<size_t>(ARealRow1)],
                           FRowSelectFlags[static_cast<size_t>(ARealRow2)]);
 }
 
-void TPlusStringGrid::SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2) {
+void TPlusStringGrid::SwapRowModified(TGridSortingKey, int ARow1, int ARow2) {
   const int need = std::max(ARow1, ARow2) + 1;
   if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(static_cast<size_t>(need), false);
   std::vector<bool>::swap(FRowModified[static_cast<size_t>(ARow1)], FRowModified[static_cast<size_t>(ARow2)]);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
@@ -520,9 +521,9 @@ int TGridKeys::FindSortedPrefix(const std::string& Text) {
   if (g.RowCount() < 2) return -1;
   // The column the grid is sorted on.
   int col = g.TCustomGrid::FixedCols();
-  if (g.SortSettings()->Show()) {
-    if (!g.SortSettings()->IndexShow()) col = g.SortSettings()->Column();
-    else if (g.SortIndexes()->Count() > 0) col = g.SortIndexes()->GetSortColumn(0);
+  if (g.Sorting().SortSettings()->Show()) {
+    if (!g.Sorting().SortSettings()->IndexShow()) col = g.Sorting().SortSettings()->Column();
+    else if (g.Sorting().SortIndexes()->Count() > 0) col = g.Sorting().SortIndexes()->GetSortColumn(0);
   }
   if (col < 0 || col >= g.GetAllColCount()) return -1;
   for (int r = g.TCustomGrid::FixedRows(); r < g.RowCount(); ++r) {

@@ -6,6 +6,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_sort.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/strutils.h"
 
@@ -817,7 +818,7 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   if (GetCaptureControl() == &g) SetCaptureControl(nullptr);
   if (FFilling) EndFill();
   if (FMovedSincePress || g.ColumnSized() || c < 0 || r < 0) return;
-  if (c < fixedCols && !g.SortSettings()->FixedCols()) return;
+  if (c < fixedCols && !g.Sorting().SortSettings()->FixedCols()) return;
   const TPoint b = g.GetBaseCell(c, r);
   const int rc = g.RealColIndex(b.X);
   bool state = false;
@@ -831,13 +832,13 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   if (r == 0 && g.Options().Contains(goColSizing) && (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4))
     return;
   // A click in the sort row sorts the column released on.
-  const int sortRow = g.SortSettings()->Row();
+  const int sortRow = g.Sorting().SortSettings()->Row();
   const int pressRow = FSortDownRow;
   FSortDownCol = FSortDownRow = -1;
-  if (r == sortRow && pressRow == sortRow && fixedRows > 0 && g.SortSettings()->Show() && !FMovedByRelease &&
+  if (r == sortRow && pressRow == sortRow && fixedRows > 0 && g.Sorting().SortSettings()->Show() && !FMovedByRelease &&
       g.RowCount() > 2) {
     g.EndCellEdit();
-    g.SortColumnClick(c, Shift);
+    g.Sorting().SortColumnClick(c, Shift);
   }
 }
 

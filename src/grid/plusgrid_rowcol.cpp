@@ -6,6 +6,7 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_hidden.h"
+#include "grid/plusgrid_sort.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ void TPlusStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
     TStringList* items = HiddenItem(i)->Items();
     if (items && from < items->Count() && to < items->Count()) items->Move(from, to);
   }
-  FollowColumnMove(from, to);
+  FSorting->FollowColumnMove(TGridOwnerPass(), from, to);
   if (FFloatingFooter->Visible() && FFooterPanel) FFooterPanel->Invalidate();
 }
 

@@ -173,15 +173,13 @@ void TSortSettings::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // The part
 
-TGridSorting::TGridSorting(TPlusStringGrid* Grid)
-    : FSortSettings(std::make_unique<TSortSettings>(Grid)),
+TGridSorting::TGridSorting(TGridOwnerPass, TPlusStringGrid& Grid)
+    : FGrid(Grid),
+      FSortSettings(std::make_unique<TSortSettings>(&Grid)),
       FSortIndexes(std::make_unique<TSortIndexList>()),
       FUnsortedRows(std::make_unique<TIntList>(-1, -1)) {}
 
 TGridSorting::~TGridSorting() = default;
-
-TPlusStringGrid& TGridSorting::Grid() { return static_cast<TPlusStringGrid&>(*this); }
-const TPlusStringGrid& TGridSorting::Grid() const { return static_cast<const TPlusStringGrid&>(*this); }
 
 void TGridSorting::SetSortSettings(TSortSettings* v) {
   if (v) FSortSettings->Assign(v);
@@ -190,9 +188,8 @@ void TGridSorting::SetSortSettings(TSortSettings* v) {
 // ---------------------------------------------------------------------------
 // Comparing
 
-void TGridSorting::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
-  TPlusStringGrid& grid = Grid();
-  if (grid.OnGetFormat) grid.OnGetFormat(&grid, ACol, AStyle, APrefix, ASuffix);
+void TPlusStringGrid::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
+  if (OnGetFormat) OnGetFormat(this, ACol, AStyle, APrefix, ASuffix);
 }
 
 TSortStyle TGridSorting::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
@@ -200,7 +197,7 @@ TSortStyle TGridSorting::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const st
   TSortStyle style = FSortSettings->AutoFormat() ? ssAutomatic : ssAlphabetic;
   APrefix.clear();
   ASuffix.clear();
-  GetCellFormatType(ACol.Index(), style, APrefix, ASuffix);
+  Grid().GetCellFormatType(ACol.Index(), style, APrefix, ASuffix);
   if (style == ssAutomatic) {
     TCellType t = Grid().GetCellType({ACol, ARow1});
     const std::string& s = S1;
@@ -652,7 +649,7 @@ void TGridSorting::SortColumnClick(int ACol, TShiftState Shift) {
 }
 
 // A moved column takes its place in the sort state with it (real indexes).
-void TGridSorting::FollowColumnMove(int From, int To) {
+void TGridSorting::FollowColumnMove(TGridOwnerPass, int From, int To) {
   TSortSettings* ss = FSortSettings.get();
   if (ss->Column() >= 0) ss->SetColumn(TCustomGrid::FollowMove(ss->Column(), From, To));
   if (ss->IndexShow())

@@ -9,6 +9,7 @@
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
@@ -151,8 +152,8 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
   if (ARealCol == 0 && HasNodes() && !(GetCellType(CellOfGrid(0, ARow)) == ctNode)) r.Left += GetNodeIndent(ARow);
   FLastTextWidth = 0;
   // The header cell of a sorted column carries the sort indicator.
-  const bool sortCell = SortIndicatorCell(CellOfGrid(ACol, ARow));
-  const bool sortDrawn = sortCell && SortIndicatorShown(ACol);
+  const bool sortCell = FSorting->SortIndicatorCell(CellOfGrid(ACol, ARow));
+  const bool sortDrawn = sortCell && FSorting->SortIndicatorShown(ACol);
   int sortY = R.Top + 8;
   if (VAlign == vtaCenter) sortY = R.Top + (R.Bottom - R.Top) / 2;
   if (VAlign == vtaBottom) sortY = R.Bottom - 8;
@@ -214,9 +215,9 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
         font->SetColor(ALinkColor);
       }
       // Room for the indicator beside the text of a sorted column's header.
-      const TSortSettings* ss = SortSettings();
+      const TSortSettings* ss = FSorting->SortSettings();
       if (HAlign == taCenter && ss->Show() && ARow == ss->Row() && ACol == ss->Column()) r.Left += 10;
-      const int room = ARow == 0 && ss->Show() && IsSortColumn(ACol) ? 14 : 0;
+      const int room = ARow == 0 && ss->Show() && FSorting->IsSortColumn(ACol) ? 14 : 0;
       if (HAlign == taLeftJustify) r.Right -= room;
       else r.Left += room;
       unsigned f;

@@ -13,6 +13,7 @@
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_links.h"
 #include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -180,15 +181,15 @@ TEST_F(InputGrid, GotoTypingSearchesTheColumnTheGridIsSortedOn) {
     Grid->SetCells(1, r, names[4 - r]);
     Grid->SetCells(2, r, names[r - 1]);
   }
-  Grid->SortSettings()->SetShow(true);
-  Grid->SortSettings()->SetColumn(2);
+  Grid->Sorting().SortSettings()->SetShow(true);
+  Grid->Sorting().SortSettings()->SetColumn(2);
   TypeText(Grid, "c");
   EXPECT_EQ(Grid->Row(), 4);
   TypeText(Grid, "a");
   EXPECT_EQ(Grid->Row(), 1);
 
-  Grid->SortSettings()->SetIndexShow(true);
-  Grid->SortIndexes()->AddIndex(1, true);
+  Grid->Sorting().SortSettings()->SetIndexShow(true);
+  Grid->Sorting().SortIndexes()->AddIndex(1, true);
   TypeText(Grid, "c");
   EXPECT_EQ(Grid->Row(), 1) << "the first column of the sort index";
   TypeText(Grid, "a");

@@ -9,6 +9,7 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_objects.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/forms.h"
@@ -461,7 +462,7 @@ TEST_F(GridMouseMove, DraggingAColumnHeaderShowsItsButtonAndTheDropArrows) {
   Grid->SetOptions(o.Include(goColMoving));
   for (int c = 1; c < 5; ++c) Grid->SetCells(c, 0, "H" + std::to_string(c));
   Grid->SetCells(1, 2, "one");
-  Grid->SortSettings()->SetColumn(3);
+  Grid->Sorting().SortSettings()->SetColumn(3);
   Grid->SetCol(1);
   const TPoint from = In(1, 0);
   guitest::MouseMove(Grid, from.X, from.Y);
@@ -494,7 +495,7 @@ TEST_F(GridMouseMove, DraggingAColumnHeaderShowsItsButtonAndTheDropArrows) {
   EXPECT_EQ(Grid->Cells(3, 2), "one");
   EXPECT_EQ(Grid->Cells(1, 0), "H2");
   EXPECT_EQ(Grid->Col(), 3) << "the current cell goes with its column";
-  EXPECT_EQ(Grid->SortSettings()->Column(), 2) << "the sorted column shifted left";
+  EXPECT_EQ(Grid->Sorting().SortSettings()->Column(), 2) << "the sorted column shifted left";
   ASSERT_EQ(Grid->ColumnOrder()->Count(), 5);
   EXPECT_EQ(Grid->ColumnOrder()->GetCommaText(), "0,2,3,1,4");
 

@@ -31,6 +31,7 @@
 #include "grid/plusgrid_files.h"
 #include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_sort.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -224,7 +225,7 @@ void FitsGridCells(TPlusStringGrid& grid) {
   grid.HideRow(grid.RealRowIndex(at.Row));
   grid.UnHideRow(TRealRow::OfGrid(3));
   [[maybe_unused]] const TGridRow shown = grid.DisplRowIndex(TRealRow::OfGrid(3));
-  grid.SplitColumnCells(at.Col);
+  grid.Sorting().SplitColumnCells(at.Col);
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -557,7 +558,7 @@ void MixBarePairIntoCheckBox(TPlusStringGrid& g, int c, int r) { g.AddCellCheckB
 void MixBarePairIntoColourHook(TPlusStringGrid& g, TBrush* b, TFont* f) { g.DoGetCellColor(g.Col(), g.Row(), {}, b, f); }  // TCellAt int
 void MixBarePairOverridesHook() { struct G : TPlusStringGrid { using TPlusStringGrid::TPlusStringGrid; bool CanEditCell(int, int, bool) override { return true; } }; }  // CanEditCell override
 void MixBareCornersIntoClearRect(TPlusStringGrid& g) { g.ClearRect(g.Col(), g.Row(), g.Col(), g.Row()); }  // TCellAt int
-void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
+void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.Sorting().CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
 void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
 void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
 void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
@@ -655,16 +656,16 @@ void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }     
 void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // TGridNodes private
 // The sorting part moves rows through its own steps: no one outside trades a
 // row's marks, forgets the reported row or runs a sort's frame.
-void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TKey private
-void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSorting
-void MixSortFrameFromOutside(TPlusStringGrid& g) { g.SortFrame(0); }                                     // TGridSorting private
-void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.FollowColumnMove(0, 1); }                  // FollowColumnMove protected
-void MixRowSplitAsColumn(TPlusStringGrid& g, TCellAt At) { g.SplitColumnCells(At.Row); }                // TGridRow TGridCol
-void MixBareColumnSplit(TPlusStringGrid& g) { g.SplitColumnCells(g.Col()); }                            // Col constexpr
-void MixRowMergedAsColumn(TPlusStringGrid& g, TCellAt At) { g.MergeColumnCells(At.Row, true); }         // TGridRow TGridCol
+void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TGridSortingKey private
+void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSortingKey
+void MixSortFrameFromOutside(TPlusStringGrid& g) { g.Sorting().SortFrame(0); }                           // TGridSorting private
+void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.Sorting().FollowColumnMove({}, 0, 1); }    // TGridOwnerPass private
+void MixRowSplitAsColumn(TPlusStringGrid& g, TCellAt At) { g.Sorting().SplitColumnCells(At.Row); }      // TGridRow TGridCol
+void MixBareColumnSplit(TPlusStringGrid& g) { g.Sorting().SplitColumnCells(g.Col()); }                  // Col constexpr
+void MixRowMergedAsColumn(TPlusStringGrid& g, TCellAt At) { g.Sorting().MergeColumnCells(At.Row, true); }  // TGridRow TGridCol
 // The cell graphics part draws the shown text through its own key alone.
 void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TGridGraphicsKey private
-void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphicsKey
+void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSortingKey(), {1, 1}, k); }  // TGridSortingKey TGridGraphicsKey
 void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.Graphics().DrawGraphicComment({}); }             // TGridGraphics private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
