@@ -8,6 +8,7 @@
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
 #include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hidden.h"
@@ -200,8 +201,11 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(HintShowCells, false)
   ZV_BOOL(HintShowLargeText, false)
   ZV_BOOL(HintShowSizing, false)
-  ZV_OBJ(Filter, TFilter)
-  ZV_BOOL(FilterActive, false)
+  c.Object<T, TFilter>(
+      "Filter", [](T* p) { return p->Filtering().Filter(); }, [](T* p, TFilter* v) { p->Filtering().SetFilter(v); });
+  c.Boolean<T>(
+      "FilterActive", [](T* p) { return p->Filtering().FilterActive(); },
+      [](T* p, bool v) { p->Filtering().SetFilterActive(v); }, false);
   ZV_OBJ(CellNode, TCellNode)
   ZV_OBJ(ColumnSize, TColumnSize)
   ZV_OBJ(PrintSettings, TPrintSettings)
@@ -354,12 +358,12 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
 TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
       TGridDragDrop(this),
-      TGridFilter(this),
       FPanning(std::make_unique<TGridPanning>(TGridOwnerPass(), *this)),
       FGraphics(std::make_unique<TGridGraphics>(TGridOwnerPass(), *this)),
       FSearch(std::make_unique<TGridSearch>(TGridOwnerPass(), *this)),
       FFiles(std::make_unique<TGridFiles>(TGridOwnerPass(), *this)),
       FSorting(std::make_unique<TGridSorting>(TGridOwnerPass(), *this)),
+      FFiltering(std::make_unique<TGridFilter>(TGridOwnerPass(), *this)),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -452,6 +456,7 @@ TGridGraphics& TPlusStringGrid::Graphics() const { return *FGraphics; }
 TGridSearch& TPlusStringGrid::Search() const { return *FSearch; }
 TGridFiles& TPlusStringGrid::Files() const { return *FFiles; }
 TGridSorting& TPlusStringGrid::Sorting() const { return *FSorting; }
+TGridFilter& TPlusStringGrid::Filtering() const { return *FFiltering; }
 void TPlusStringGrid::ReserveRowCells(TGridFilesKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
 void TPlusStringGrid::NoteRowCountSet(TGridFilesKey) { FMaxRowCountSet = RowCount(); }
 
@@ -530,7 +535,7 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   SetGrouping(s->Grouping());
   SetSearchFooter(s->FSearchFooter.get());
   FPrintSettings->Assign(s->FPrintSettings.get());
-  Filter()->Assign(s->Filter());
+  FFiltering->Filter()->Assign(s->Filtering().Filter());
   FHTMLSettings->Assign(s->FHTMLSettings.get());
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());

@@ -23,7 +23,6 @@
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_editing.h"
 #include "grid/plusgrid_events.h"
-#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
@@ -71,6 +70,7 @@ class TGridFiles;
 class TGridFilesKey;
 class TGridSorting;
 class TGridSortingKey;
+class TGridFilter;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
@@ -99,7 +99,6 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridHints,
                         public TGridClipboard,
                         public TGridScrolling,
-                        public TGridFilter,
                         public TGridKeys,
                         public TGridEditing,
                         public TGridValidation,
@@ -112,6 +111,7 @@ class TPlusStringGrid : public TBaseGrid,
   std::unique_ptr<TGridSearch> FSearch;
   std::unique_ptr<TGridFiles> FFiles;
   std::unique_ptr<TGridSorting> FSorting;
+  std::unique_ptr<TGridFilter> FFiltering;
 
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -128,6 +128,8 @@ public:
   TGridFiles& Files() const;
   // Sorting rows by their cells, and the sort settings.
   TGridSorting& Sorting() const;
+  // The row filter: hiding the rows that fail its conditions.
+  TGridFilter& Filtering() const;
 
   void Assign(TPersistent* Source) override;
   void Loaded() override;
@@ -411,7 +413,7 @@ public:
   void UnHideRows(int FromRow, int ToRow);
   void UnHideRowsAll();
 
-  // ---- the filter is the part TGridFilter
+  // ---- the filter is the part TGridFilter (Filtering)
 
   // ---- redraw lock
   void BeginUpdate() { ++FUpdateCount; }

@@ -286,11 +286,10 @@ TControl* TPlusStringGrid::GetCellControl(TCellAt At) {
 // ---------------------------------------------------------------------------
 // The filter
 
-TGridFilter::TGridFilter(TPlusStringGrid* Grid) : FFilter(std::make_unique<TFilter>(Grid)) {}
+TGridFilter::TGridFilter(TGridOwnerPass, TPlusStringGrid& Grid)
+    : FGrid(Grid), FFilter(std::make_unique<TFilter>(&Grid)) {}
 
 TGridFilter::~TGridFilter() = default;
-
-TPlusStringGrid& TGridFilter::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
 bool TGridFilter::MatchFilter(TGridRow Row) {
   TPlusStringGrid& g = Grid();

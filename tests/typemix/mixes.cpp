@@ -29,6 +29,7 @@
 #include "grid/editordoor.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_sort.h"
@@ -648,7 +649,7 @@ void MixPointerStepFromOutside(TPlusStringGrid& g) { g.EndLayerMove({}); }      
 void MixMouseKeyForPointerStep(TPlusStringGrid& g) { g.MoveIndex(TGridMouse::TKey()); }                  // TGridMouse TGridPointer
 void MixPointerLeftFromOutside(TPlusStringGrid& g) { g.MouseLeaveSteps(); }                              // MouseLeaveSteps protected
 void MixLineMoveEndedFromOutside(TPlusStringGrid& g) { g.EndEnhMove(true, 1, 2); }                        // EndEnhMove protected
-void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
+void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.Filtering().MatchFilter(counter); }     // counter constant
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.
 void MixNodeGlyphFromOutside(TPlusStringGrid& g) { g.NodeGraphic(1)->CellBoolean = true; }              // NodeGraphic protected
