@@ -13,6 +13,7 @@
 #include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hidden.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_search.h"
 #include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
@@ -185,13 +186,21 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_OBJ(SizeWhileTyping, TSizeWhileTyping)
   ZV_OBJ(Navigation, TNavigation)
   ZV_OBJ(MouseActions, TMouseActions)
-  ZV_OBJ(DragScrollOptions, TDragScrollOptions)
+  c.Object<T, TDragScrollOptions>(
+      "DragScrollOptions", [](T* p) { return p->Scrolling().DragScrollOptions(); },
+      [](T* p, TDragScrollOptions* v) { p->Scrolling().SetDragScrollOptions(v); });
   ZV_ENUM(ScrollBars, ScrollStyleInfo, ssBoth)
-  ZV_ENUM(ScrollBarAlways, ScrollBarAlwaysInfo, saNone)
-  ZV_ENUM(ScrollType, ScrollTypeInfo, ssNormal)
+  c.Enum<T>(
+      "ScrollBarAlways", ScrollBarAlwaysInfo(), [](T* p) { return p->Scrolling().ScrollBarAlways(); },
+      [](T* p, TScrollBarAlways v) { p->Scrolling().SetScrollBarAlways(v); }, saNone);
+  c.Enum<T>(
+      "ScrollType", ScrollTypeInfo(), [](T* p) { return p->Scrolling().ScrollType(); },
+      [](T* p, TScrollType v) { p->Scrolling().SetScrollType(v); }, ssNormal);
   ZV_COLOR(ScrollColor, clNone)
   ZV_INT(ScrollWidth, 17)
-  ZV_BOOL(ScrollProportional, false)
+  c.Boolean<T>(
+      "ScrollProportional", [](T* p) { return p->Scrolling().ScrollProportional(); },
+      [](T* p, bool v) { p->Scrolling().SetScrollProportional(v); }, false);
   ZV_BOOL(ScrollSynch, false)
   ZV_ENUM(ScrollHints, ScrollHintInfo, shNone)
   ZV_BOOL(EnableWheel, true)
@@ -328,7 +337,9 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_EVENT(OnTimeSpinClick, TDateTimeSpinClickEvent)
   ZV_EVENT(OnDateSpinClick, TDateTimeSpinClickEvent)
   ZV_EVENT(OnRichEditSelectionChange, TNotifyEvent)
-  ZV_EVENT(OnDragScroll, TDragScrollEvent)
+  c.Method<T, TDragScrollEvent>(
+      "OnDragScroll", [](T* p) { return p->Scrolling().OnDragScroll; },
+      [](T* p, TDragScrollEvent e) { p->Scrolling().OnDragScroll = std::move(e); });
   ZV_EVENT(OnDateTimeChange, TDateTimeChangeEvent)
   ZV_EVENT(OnFooterPaint, TFooterPaintEvent)
   ZV_EVENT(OnOleDrop, TOleDragDropEvent)
@@ -364,6 +375,7 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
       FFiles(std::make_unique<TGridFiles>(TGridOwnerPass(), *this)),
       FSorting(std::make_unique<TGridSorting>(TGridOwnerPass(), *this)),
       FFiltering(std::make_unique<TGridFilter>(TGridOwnerPass(), *this)),
+      FScrolling(std::make_unique<TGridScrolling>(TGridOwnerPass(), *this)),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -457,6 +469,8 @@ TGridSearch& TPlusStringGrid::Search() const { return *FSearch; }
 TGridFiles& TPlusStringGrid::Files() const { return *FFiles; }
 TGridSorting& TPlusStringGrid::Sorting() const { return *FSorting; }
 TGridFilter& TPlusStringGrid::Filtering() const { return *FFiltering; }
+TGridScrolling& TPlusStringGrid::Scrolling() const { return *FScrolling; }
+bool TPlusStringGrid::Zooming(TGridScrollingKey) const { return ZoomRuns(); }
 void TPlusStringGrid::ReserveRowCells(TGridFilesKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
 void TPlusStringGrid::NoteRowCountSet(TGridFilesKey) { FMaxRowCountSet = RowCount(); }
 
@@ -540,7 +554,7 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
   FSorting->SetSortSettings(s->Sorting().SortSettings());
-  DragScrollOptions()->Assign(s->DragScrollOptions());
+  FScrolling->DragScrollOptions()->Assign(s->Scrolling().DragScrollOptions());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());
   SetColCount(s->ColCount());

@@ -27,7 +27,6 @@
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
 #include "grid/plusgrid_pointer.h"
-#include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -71,6 +70,8 @@ class TGridFilesKey;
 class TGridSorting;
 class TGridSortingKey;
 class TGridFilter;
+class TGridScrolling;
+class TGridScrollingKey;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
@@ -98,7 +99,6 @@ class TPlusStringGrid : public TBaseGrid,
                         public TGridLinks,
                         public TGridHints,
                         public TGridClipboard,
-                        public TGridScrolling,
                         public TGridKeys,
                         public TGridEditing,
                         public TGridValidation,
@@ -112,6 +112,7 @@ class TPlusStringGrid : public TBaseGrid,
   std::unique_ptr<TGridFiles> FFiles;
   std::unique_ptr<TGridSorting> FSorting;
   std::unique_ptr<TGridFilter> FFiltering;
+  std::unique_ptr<TGridScrolling> FScrolling;
 
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
@@ -130,6 +131,8 @@ public:
   TGridSorting& Sorting() const;
   // The row filter: hiding the rows that fail its conditions.
   TGridFilter& Filtering() const;
+  // Scroll bar styles, thumb hints and scrolling while something is dragged.
+  TGridScrolling& Scrolling() const;
 
   void Assign(TPersistent* Source) override;
   void Loaded() override;
@@ -785,7 +788,7 @@ public:
   // ---- scroll bars, scroll hints and drag scrolling are the part
   // TGridScrolling; its step inside the grid:
   // While the view zooms, the proportional thumbs wait.
-  bool Zooming(TGridScrolling::TKey) const { return ZoomRuns(); }
+  bool Zooming(TGridScrollingKey) const;
 
   // ---- the mouse between the presses is the part TGridPointer (plusgrid_pointer.h),
   // the press part TGridMouse its base; its steps inside the grid:

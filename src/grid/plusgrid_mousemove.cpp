@@ -12,6 +12,7 @@
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_links.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
 #include "grid/support/mini_html.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
@@ -855,8 +856,8 @@ void TGridPointer::ZoomStep(int Delta) {
     if (g.RowHeights(r) + Delta > 0) g.SetRowHeights(r, g.RowHeights(r) + Delta);
   g.EndUpdate();
   FZooming = false;
-  g.UpdateProportionalHorzBar();
-  g.UpdateProportionalVertBar();
+  g.Scrolling().UpdateProportionalHorzBar();
+  g.Scrolling().UpdateProportionalVertBar();
   g.Invalidate();
 }
 

@@ -6,6 +6,7 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_scrolling.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/controls/editctrls.h"
 
@@ -61,8 +62,8 @@ void TPlusStringGrid::DoStretchCol(int ACol) {
 }
 
 void TPlusStringGrid::StretchAfterCountChange() {
-  UpdateProportionalHorzBar();
-  UpdateProportionalVertBar();
+  FScrolling->UpdateProportionalHorzBar();
+  FScrolling->UpdateProportionalVertBar();
   if (!Parent() || IsLoading() || ComponentState().Contains(csReading)) return;
   if (FColumnSize && FColumnSize->Stretch()) StretchColumnAuto(FColumnSize->StretchColumn());
 }
@@ -72,7 +73,7 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
     TBaseGrid::BoundsChanged(sizeChanged);
     return;
   }
-  if (FColumnSize->Stretch() && ScrollBarAlways() == saNone && ColCount() > 0) {
+  if (FColumnSize->Stretch() && FScrolling->ScrollBarAlways() == saNone && ColCount() > 0) {
     const int target = StretchTarget(FColumnSize->StretchColumn());
     int others = 0;
     for (int c = 0; c < ColCount(); ++c)
@@ -86,8 +87,8 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
     }
   }
   TBaseGrid::BoundsChanged(sizeChanged);
-  UpdateProportionalHorzBar();
-  UpdateProportionalVertBar();
+  FScrolling->UpdateProportionalHorzBar();
+  FScrolling->UpdateProportionalVertBar();
   const int client = ClientWidth();
   // Every resize ends an edit; the columns follow the client width.
   if (FLastClientWidth > 0 && FColumnSize->SynchWithGrid()) {
@@ -141,7 +142,7 @@ void TPlusStringGrid::ColWidthsChanged() {
   FColSizedByMouse = false;
   FFloatingFooter->Invalidate();
   RepositionCellControls();
-  if (FColumnSize->Stretch()) UpdateProportionalVertBar();
+  if (FColumnSize->Stretch()) FScrolling->UpdateProportionalVertBar();
 }
 
 void TPlusStringGrid::RowHeightsChanged() {

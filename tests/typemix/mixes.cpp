@@ -32,6 +32,7 @@
 #include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
 #include "grid/plusgrid_sort.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
@@ -631,7 +632,7 @@ void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }  
 void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
 void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
 void MixKeysStepFromOutside(TPlusStringGrid& g, uint16_t& k) { g.BaseKeyDown({}, k, {}); }                // TKey private
-void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolling::TKey(), 1, 1, true); }  // TGridScrolling TGridKeys
+void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrollingKey(), 1, 1, true); }  // TGridScrollingKey TGridKeys
 void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
 void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
 void MixPanStartedFromOutside(TPlusStringGrid& g) { g.Panning().StartPanning({1, 2}); }                // StartPanning private
