@@ -82,16 +82,21 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // The grid (see the top of this file). Cells are (column, row), 0-based and
 // counting the fixed ones; sizes and positions are pixels. Parts of it are
 // classes of their own, each in its header, which reach the grid through its
-// public surface: TGridFiles (plusgrid_files.h), TGridSearch
-// (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
+// public surface. The grid holds some as members, made with its own pass
+// (gridowner.h) and reached by an accessor; this header names them by a
+// declaration alone, so that an edit of one rebuilds only the files that
+// include its header: TGridPanning (plusgrid_panning.h, Panning()),
+// TGridGraphics (plusgrid_graphics.h, Graphics()), TGridSearch
+// (plusgrid_search.h, Search()), TGridFiles (plusgrid_files.h, Files()),
+// TGridSorting (plusgrid_sort.h, Sorting()), TGridFilter (plusgrid_filter.h,
+// Filtering()) and TGridScrolling (plusgrid_scrolling.h, Scrolling()). The
+// others are still its bases: TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
-// (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
-// (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridEditing
-// (plusgrid_editing.h), TGridValidation (plusgrid_validation.h), TGridPointer
-// (plusgrid_pointer.h) and its base TGridMouse (plusgrid_mouse.h), TGridSorting
-// (plusgrid_sort.h), TGridGraphics (plusgrid_graphics.h); its events are
-// TGridEvents (plusgrid_events.h).
+// (plusgrid_clipboard.h), TGridNodes (plusgrid_nodes.h), TGridKeys
+// (plusgrid_keys.h), TGridEditing (plusgrid_editing.h), TGridValidation
+// (plusgrid_validation.h), TGridPointer (plusgrid_pointer.h) and its base
+// TGridMouse (plusgrid_mouse.h); its events are TGridEvents
+// (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
