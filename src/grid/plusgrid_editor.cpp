@@ -342,7 +342,7 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   }
   if (leftCell && g->MouseActions()->DisjunctRowSelect()) {
     g->ClearRowSelect();
-    g->SetRowSelect(g->RealRowIndex(g->Row()), true);
+    g->SetRowSelect(g->RealRowIndex(TGridRow::OfGrid(g->Row())).Index(), true);
   }
 }
 

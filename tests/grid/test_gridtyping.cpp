@@ -11,6 +11,7 @@
 #include "grid/editgrid.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/ui/controls/combos.h"
 #include "platform/rtl/codepages.h"
@@ -645,14 +646,14 @@ TEST_F(TypingGrid, ACellKnowsWhetherItsTextIsTheUsersAndTheMarkGoesWithIt) {
       {"a column removed", [this] { Grid->RemoveCols(1, 1); }},
       {"sorted by the column",
        [this] {
-         Grid->SortSettings()->SetColumn(3);
-         Grid->SortSettings()->SetDirection(sdDescending);
-         Grid->QSort();
+         Grid->Sorting().SortSettings()->SetColumn(3);
+         Grid->Sorting().SortSettings()->SetDirection(sdDescending);
+         Grid->Sorting().QSort();
        }},
       {"its row hidden and shown again",
        [this] {
          for (int r = 1; r < Grid->RowCount(); ++r)
-           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(r);
+           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(TRealRow::OfGrid(r));
          Grid->UnHideRowsAll();
        }},
   };
@@ -736,9 +737,9 @@ TEST_F(TypingGrid, ANumberShownInACellStaysWithItWhileItsTextIsTheProgramsOwn) {
       {"a column inserted", [this] { Grid->InsertCols(1, 1); }},
       {"sorted by a column",
        [this] {
-         Grid->SortSettings()->SetColumn(3);
-         Grid->SortSettings()->SetDirection(sdDescending);
-         Grid->QSort();
+         Grid->Sorting().SortSettings()->SetColumn(3);
+         Grid->Sorting().SortSettings()->SetDirection(sdDescending);
+         Grid->Sorting().QSort();
        }},
       {"a row hidden and shown again",
        [this] {

@@ -29,6 +29,12 @@
 #include "core/workload.h"
 #include "grid/editordoor.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
+#include "grid/plusgrid_sort.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -219,6 +225,10 @@ void FitsGridCells(TPlusStringGrid& grid) {
   [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
   [[maybe_unused]] const bool clicked = grid.ClickCellLink(at, 3, 4) || grid.OleDragStart({1, 2});
   grid.ShowCellBalloon(at);
+  grid.HideRow(grid.RealRowIndex(at.Row));
+  grid.UnHideRow(TRealRow::OfGrid(3));
+  [[maybe_unused]] const TGridRow shown = grid.DisplRowIndex(TRealRow::OfGrid(3));
+  grid.Sorting().SplitColumnCells(at.Col);
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -551,7 +561,7 @@ void MixBarePairIntoCheckBox(TPlusStringGrid& g, int c, int r) { g.AddCellCheckB
 void MixBarePairIntoColourHook(TPlusStringGrid& g, TBrush* b, TFont* f) { g.DoGetCellColor(g.Col(), g.Row(), {}, b, f); }  // TCellAt int
 void MixBarePairOverridesHook() { struct G : TPlusStringGrid { using TPlusStringGrid::TPlusStringGrid; bool CanEditCell(int, int, bool) override { return true; } }; }  // CanEditCell override
 void MixBareCornersIntoClearRect(TPlusStringGrid& g) { g.ClearRect(g.Col(), g.Row(), g.Col(), g.Row()); }  // TCellAt int
-void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
+void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.Sorting().CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
 void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
 void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
 void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
@@ -577,7 +587,16 @@ void MixBarePairOverridesChecker() { struct K : TPlusStringGridCheck { using TPl
 void MixShownRowExpandsNode(TPlusStringGrid& g) { g.ExpandNode(TGridRow::OfGrid(g.Row())); }              // TGridRow TRealRow
 void MixBareRowContractsNode(TPlusStringGrid& g) { g.ContractNode(g.Row()); }                             // Row constexpr
 void MixShownRowRemovesNode(TPlusStringGrid& g, TCellAt At) { g.RemoveNode(At.Row); }                     // TGridRow TRealRow
-void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // RealRowIndex constexpr
+void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // Row constexpr
+// Rows are hidden and mapped by their kinds: a shown row, or a bare number, hides none.
+void MixShownRowHidden(TPlusStringGrid& g, TCellAt At) { g.HideRow(At.Row); }                          // TGridRow TRealRow
+void MixBareRowHidden(TPlusStringGrid& g) { g.HideRow(g.Row()); }                                       // Row constexpr
+void MixShownRowShownAgain(TPlusStringGrid& g, TCellAt At) { g.UnHideRow(At.Row); }                     // TGridRow TRealRow
+void MixRealRowMappedAsShown(TPlusStringGrid& g, TRealRow r) { g.RealRowIndex(r); }                    // TRealRow TGridRow
+void MixBareRowMappedToReal(TPlusStringGrid& g) { g.RealRowIndex(g.Row()); }                            // Row constexpr
+void MixRealIndexAsNumber(TPlusStringGrid& g, TCellAt At) { [[maybe_unused]] const int r = g.RealRowIndex(At.Row); }  // TRealRow int
+void MixShownRowMappedAsReal(TPlusStringGrid& g, TCellAt At) { g.DisplRowIndex(At.Row); }               // TGridRow TRealRow
+void MixShownIndexAsRealRow(TPlusStringGrid& g, TRealRow r) { g.HideRow(g.DisplRowIndex(r)); }          // TGridRow TRealRow
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
@@ -603,9 +622,9 @@ void MixLinkControlHookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.Hoo
 void MixLinkProcFromOutside(TPlusStringGrid& g, TMessage& m) { g.EditLinkWindowProc(m); }                      // EditLinkWindowProc private
 void MixLinkControlUnhookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.UnhookEditLinkControl(c); }     // UnhookEditLinkControl protected
 void MixEditDoorFromOutside(TPlusStringGrid& g) { TGridEditorDoor::NotePopupClosed(g); }                       // NotePopupClosed private
-void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
+void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TGridFilesKey private
 void MixDragStepFromOutside(TPlusStringGrid& g) { g.PressPoint({}); }                                     // TKey private
-void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFiles
+void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFilesKey
 void MixHintCellForgotFromOutside(TPlusStringGrid& g) { g.ForgetHintCell(); }                             // ForgetHintCell protected
 // The parts' cells are cell addresses too.
 void MixBareLinkCell(TPlusStringGrid& g) { g.ClickCellLink(g.Col(), g.Row(), 3, 4); }                     // TCellAt int
@@ -614,10 +633,13 @@ void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }  
 void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
 void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
 void MixKeysStepFromOutside(TPlusStringGrid& g, uint16_t& k) { g.BaseKeyDown({}, k, {}); }                // TKey private
-void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolling::TKey(), 1, 1, true); }  // TGridScrolling TGridKeys
+void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrollingKey(), 1, 1, true); }  // TGridScrollingKey TGridKeys
 void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
 void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
-void MixPanStartedFromOutside(TPlusStringGrid& g) { g.StartPanning({1, 2}); }                          // StartPanning protected
+void MixPanStartedFromOutside(TPlusStringGrid& g) { g.Panning().StartPanning({1, 2}); }                // StartPanning private
+// A part the grid holds takes the grid's messages, and is made, by the grid's own pass alone.
+void MixPanMessageFromOutside(TPlusStringGrid& g, TMessage& m) { g.Panning().TakeMessage({}, m); }    // TGridOwnerPass private
+void MixPanPartMadeOutside(TPlusStringGrid& g) { TGridPanning p(TGridOwnerPass(), g); }                // TGridOwnerPass private
 // The mouse part's presses and its state are its own; its keyed steps open to its key alone.
 void MixMouseStepFromOutside(TPlusStringGrid& g) { g.LayerMouseDown({}, mbLeft, {}, 1, 2); }             // TKey private
 void MixKeysKeyForMouseStep(TPlusStringGrid& g) { g.SetGridState(TGridKeys::TKey(), gsNormal); }        // TGridKeys TGridMouse
@@ -629,7 +651,7 @@ void MixPointerStepFromOutside(TPlusStringGrid& g) { g.EndLayerMove({}); }      
 void MixMouseKeyForPointerStep(TPlusStringGrid& g) { g.MoveIndex(TGridMouse::TKey()); }                  // TGridMouse TGridPointer
 void MixPointerLeftFromOutside(TPlusStringGrid& g) { g.MouseLeaveSteps(); }                              // MouseLeaveSteps protected
 void MixLineMoveEndedFromOutside(TPlusStringGrid& g) { g.EndEnhMove(true, 1, 2); }                        // EndEnhMove protected
-void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
+void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.Filtering().MatchFilter(counter); }     // counter constant
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.
 void MixNodeGlyphFromOutside(TPlusStringGrid& g) { g.NodeGraphic(1)->CellBoolean = true; }              // NodeGraphic protected
@@ -637,14 +659,17 @@ void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }     
 void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // TGridNodes private
 // The sorting part moves rows through its own steps: no one outside trades a
 // row's marks, forgets the reported row or runs a sort's frame.
-void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TKey private
-void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSorting
-void MixSortFrameFromOutside(TPlusStringGrid& g) { g.SortFrame(0); }                                     // TGridSorting private
-void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.FollowColumnMove(0, 1); }                  // FollowColumnMove protected
+void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TGridSortingKey private
+void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSortingKey
+void MixSortFrameFromOutside(TPlusStringGrid& g) { g.Sorting().SortFrame(0); }                           // TGridSorting private
+void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.Sorting().FollowColumnMove({}, 0, 1); }    // TGridOwnerPass private
+void MixRowSplitAsColumn(TPlusStringGrid& g, TCellAt At) { g.Sorting().SplitColumnCells(At.Row); }      // TGridRow TGridCol
+void MixBareColumnSplit(TPlusStringGrid& g) { g.Sorting().SplitColumnCells(g.Col()); }                  // Col constexpr
+void MixRowMergedAsColumn(TPlusStringGrid& g, TCellAt At) { g.Sorting().MergeColumnCells(At.Row, true); }  // TGridRow TGridCol
 // The cell graphics part draws the shown text through its own key alone.
-void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TKey private
-void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphics
-void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.DrawGraphicComment({}); }                        // TGridGraphics private
+void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TGridGraphicsKey private
+void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSortingKey(), {1, 1}, k); }  // TGridSortingKey TGridGraphicsKey
+void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.Graphics().DrawGraphicComment({}); }             // TGridGraphics private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
