@@ -208,6 +208,10 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
       series.XValue(point) + series.YValue(1) + series.MainValue(point) + series.StartValue(0);
   series.SetXValue(point, 1.0);
   series.SetYValue(0, 1.0);
+  [[maybe_unused]] const int pixels = series.PointXPixel(point) + series.PointYPixel(0);
+  list.InsertValue(point, 1.0);
+  list.DeleteValue(0);
+  series.ExchangePoints(point, 0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
@@ -667,6 +671,12 @@ void MixRowIntoFunctionKernel(TChartGrid& g, TChartSeries& s) { TGrafFunction::V
 void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }                               // TGridRow TPointIndex
 void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
 void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
+// A point's pixel, a list's value put in or taken out, and two points swapped: by the point's index kind alone.
+void MixCounterForPointPixel(TChartSeries& s, int counter) { s.PointXPixel(counter); }                    // counter constant
+void MixBarePixelReachedOutside(TChartSeries& s) { s.PointXPixelAt(0); }                                  // PointXPixelAt protected
+void MixCounterInsertsValue(TChartValueList& l, int counter) { l.InsertValue(counter, 1.0); }             // counter constant
+void MixCountersExchangePoints(TChartSeries& s, int counter) { s.ExchangePoints(counter, 0); }           // counter constant
+void MixBareExchangeReachedOutside(TChartSeries& s) { s.ExchangePointsAt(0, 1); }                        // ExchangePointsAt protected
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByCell(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(CellOfGrid(1, plain.Row())); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
