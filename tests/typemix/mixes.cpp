@@ -121,7 +121,7 @@ void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& varia
     [[maybe_unused]] const double sum = pattern.WeightedSum(h) + pattern.Agreement(h, 3).Rwp + pattern.LeastWidth(h);
     [[maybe_unused]] const bool inside =
         InMeasuredRange(pattern, h, THistogramXOf<double>(pattern.Data(h).X.front())) &&
-        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), 1.54));
+        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), TWavelength(1.54)));
     [[maybe_unused]] const double work = ProfileWork(pattern, nullptr, h) + ProfileWork(pattern);
     variable.Histograms.push_back(h);
   }
@@ -188,6 +188,8 @@ void FitsEngineIndices(const TPhaseView& view, const zv_pattern::TPeakContext& c
   for (const TReflectionIndex index : view.ReflectionIndices())
     zv_pattern::PeaksOf(c, v, view.Reflection(index), index, 0.0, -1, peaks);
   profile.First = TPatternPointIndex(0);
+  zv_pattern::TAnglesOf<double> angles;
+  [[maybe_unused]] const bool reached = zv_pattern::AnglesOf(c, TSpacing(2.0), zv_pattern::WavelengthOf(v, 1), angles);
   [[maybe_unused]] const std::size_t points = (profile.First + profile.Count) - profile.First;
 }
 
@@ -727,7 +729,13 @@ void MixWavelengthForSpacing(const THistogram& h, TSpacing d) { PositionOfSpacin
 void MixNumberForSpacing(const THistogram& h) { PositionOfSpacing(h, 2.0, 1.54); }                 // double TSpacingOf
 void MixSpacingForPlace(const TPattern& t, THistogramNo h, TSpacing d) { InMeasuredRange(t, h, d); }  // TSpacingOf THistogramXOf
 void MixNumberForPlace(const TPattern& t, THistogramNo h) { InMeasuredRange(t, h, 30.0); }          // double THistogramXOf
-void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, 1.54); }  // THistogramXOf double
+void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, TWavelength(1.54)); }  // THistogramXOf double
+// A wavelength is a kind of its own: a number, an angle's degrees or a spacing's Angstrom take not its place.
+void MixNumberForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, 1.54); }              // double TWavelengthOf
+void MixSpacingForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, d.Angstrom()); }      // double TWavelengthOf
+void MixDegreesForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, TTwoTheta::FromDegrees(40).Degrees()); }  // double TWavelengthOf
+void MixThetaForLambda(const zv_pattern::TPeakContext& c, zv_pattern::TAnglesOf<double>& a) { zv_pattern::AnglesOf(c, TSpacing(2.0), a.Theta.Radians(), a); }  // TWavelengthOf double
+void MixSpacingForLambda(const zv_pattern::TPeakContext& c, zv_pattern::TAnglesOf<double>& a, TSpacing d) { zv_pattern::AnglesOf(c, d, d.Angstrom(), a); }  // TWavelengthOf double
 // A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
 void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
 void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList
