@@ -263,7 +263,10 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
 void FitsModelFile(TRietveld& scratch) {
   ModelIsFile(ReadModelSafely("a.inp"));
   ModelIsFile(WriteModelFile("b.inp"));
-  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(read);
+  if (TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(std::move(read));
+  TModelFileDone kept;
+  kept = WriteModelFile("e.inp");
+  ModelIsFile(std::move(kept));
   [[maybe_unused]] const bool written = scratch.WriteInputFile("d.inp");
 }
 
@@ -714,6 +717,9 @@ void MixScratchWriteMarksModel(TRietveld& scratch) { ModelIsFile(scratch.WriteIn
 void MixScratchModelWrittenAsModel(TRietveld& scratch) { ModelIsFile(WriteModelFile(scratch, "b.inp")); }  // TRietveld WriteModelFile
 void MixScratchModelReadAsModel(TRietveld& scratch) { ModelIsFile(ReadModelWith(FileKindRow(fkFullprof).ReadModel, scratch, "c.pcr")); }  // TRietveld ReadModelWith
 void MixReadNamedAnotherFile() { ModelIsFile(ReadModelSafely("a.inp"), "b.inp"); }              // TModelFileDone ModelIsFile
+// What a read or a write gave marks the model once, moved to ModelIsFile: it is neither copied nor given again.
+void MixFileDoneCopied(const TModelFileDone& done) { [[maybe_unused]] const TModelFileDone kept = done; }  // TModelFileDone deleted
+void MixFileDoneGivenAgain(TModelFileDone& done) { ModelIsFile(done); }                                  // TModelFileDone rvalue
 // A filter's entries count from 1: a box's 0-based row is one only through OfRow.
 void MixComboRowForFilterEntry(TSaveDialog& d, TComboBox& box) { d.FilterIndex = box.ItemIndex(); }  // ItemIndex constexpr
 void MixComboRowForExtension(TComboBox& box) { FilterExtension("Text|*.txt", box.ItemIndex()); }      // ItemIndex constexpr
