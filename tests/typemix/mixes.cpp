@@ -128,7 +128,7 @@ void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& varia
     [[maybe_unused]] const double sum = pattern.WeightedSum(h) + pattern.Agreement(h, 3).Rwp + pattern.LeastWidth(h);
     [[maybe_unused]] const bool inside =
         InMeasuredRange(pattern, h, THistogramXOf<double>(pattern.Data(h).X.front())) &&
-        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), 1.54));
+        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), TWavelength(1.54)));
     [[maybe_unused]] const double work = ProfileWork(pattern, nullptr, h) + ProfileWork(pattern);
     variable.Histograms.push_back(h);
   }
@@ -195,6 +195,8 @@ void FitsEngineIndices(const TPhaseView& view, const zv_pattern::TPeakContext& c
   for (const TReflectionIndex index : view.ReflectionIndices())
     zv_pattern::PeaksOf(c, v, view.Reflection(index), index, 0.0, -1, peaks);
   profile.First = TPatternPointIndex(0);
+  zv_pattern::TAnglesOf<double> angles;
+  [[maybe_unused]] const bool reached = zv_pattern::AnglesOf(c, TSpacing(2.0), zv_pattern::WavelengthOf(v, 1), angles);
   [[maybe_unused]] const std::size_t points = (profile.First + profile.Count) - profile.First;
 }
 
@@ -215,6 +217,10 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
       series.XValue(point) + series.YValue(1) + series.MainValue(point) + series.StartValue(0);
   series.SetXValue(point, 1.0);
   series.SetYValue(0, 1.0);
+  [[maybe_unused]] const int pixels = series.PointXPixel(point) + series.PointYPixel(0);
+  list.InsertValue(point, 1.0);
+  list.DeleteValue(0);
+  series.ExchangePoints(point, 0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
@@ -268,7 +274,10 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
 void FitsModelFile(TRietveld& scratch) {
   ModelIsFile(ReadModelSafely("a.inp"));
   ModelIsFile(WriteModelFile("b.inp"));
-  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(read);
+  if (TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(std::move(read));
+  TModelFileDone kept;
+  kept = WriteModelFile("e.inp");
+  ModelIsFile(std::move(kept));
   [[maybe_unused]] const bool written = scratch.WriteInputFile("d.inp");
 }
 
@@ -693,6 +702,12 @@ void MixRowIntoFunctionKernel(TChartGrid& g, TChartSeries& s) { TGrafFunction::V
 void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }                               // TGridRow TPointIndex
 void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
 void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
+// A point's pixel, a list's value put in or taken out, and two points swapped: by the point's index kind alone.
+void MixCounterForPointPixel(TChartSeries& s, int counter) { s.PointXPixel(counter); }                    // counter constant
+void MixBarePixelReachedOutside(TChartSeries& s) { s.PointXPixelAt(0); }                                  // PointXPixelAt protected
+void MixCounterInsertsValue(TChartValueList& l, int counter) { l.InsertValue(counter, 1.0); }             // counter constant
+void MixCountersExchangePoints(TChartSeries& s, int counter) { s.ExchangePoints(counter, 0); }           // counter constant
+void MixBareExchangeReachedOutside(TChartSeries& s) { s.ExchangePointsAt(0, 1); }                        // ExchangePointsAt protected
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByCell(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(CellOfGrid(1, plain.Row())); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
@@ -728,6 +743,9 @@ void MixScratchWriteMarksModel(TRietveld& scratch) { ModelIsFile(scratch.WriteIn
 void MixScratchModelWrittenAsModel(TRietveld& scratch) { ModelIsFile(WriteModelFile(scratch, "b.inp")); }  // TRietveld WriteModelFile
 void MixScratchModelReadAsModel(TRietveld& scratch) { ModelIsFile(ReadModelWith(FileKindRow(fkFullprof).ReadModel, scratch, "c.pcr")); }  // TRietveld ReadModelWith
 void MixReadNamedAnotherFile() { ModelIsFile(ReadModelSafely("a.inp"), "b.inp"); }              // TModelFileDone ModelIsFile
+// What a read or a write gave marks the model once, moved to ModelIsFile: it is neither copied nor given again.
+void MixFileDoneCopied(const TModelFileDone& done) { [[maybe_unused]] const TModelFileDone kept = done; }  // TModelFileDone deleted
+void MixFileDoneGivenAgain(TModelFileDone& done) { ModelIsFile(done); }                                  // TModelFileDone rvalue
 // A filter's entries count from 1: a box's 0-based row is one only through OfRow.
 void MixComboRowForFilterEntry(TSaveDialog& d, TComboBox& box) { d.FilterIndex = box.ItemIndex(); }  // ItemIndex constexpr
 void MixComboRowForExtension(TComboBox& box) { FilterExtension("Text|*.txt", box.ItemIndex()); }      // ItemIndex constexpr
@@ -743,7 +761,13 @@ void MixWavelengthForSpacing(const THistogram& h, TSpacing d) { PositionOfSpacin
 void MixNumberForSpacing(const THistogram& h) { PositionOfSpacing(h, 2.0, 1.54); }                 // double TSpacingOf
 void MixSpacingForPlace(const TPattern& t, THistogramNo h, TSpacing d) { InMeasuredRange(t, h, d); }  // TSpacingOf THistogramXOf
 void MixNumberForPlace(const TPattern& t, THistogramNo h) { InMeasuredRange(t, h, 30.0); }          // double THistogramXOf
-void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, 1.54); }  // THistogramXOf double
+void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, TWavelength(1.54)); }  // THistogramXOf double
+// A wavelength is a kind of its own: a number, an angle's degrees or a spacing's Angstrom take not its place.
+void MixNumberForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, 1.54); }              // double TWavelengthOf
+void MixSpacingForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, d.Angstrom()); }      // double TWavelengthOf
+void MixDegreesForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, TTwoTheta::FromDegrees(40).Degrees()); }  // double TWavelengthOf
+void MixThetaForLambda(const zv_pattern::TPeakContext& c, zv_pattern::TAnglesOf<double>& a) { zv_pattern::AnglesOf(c, TSpacing(2.0), a.Theta.Radians(), a); }  // TWavelengthOf double
+void MixSpacingForLambda(const zv_pattern::TPeakContext& c, zv_pattern::TAnglesOf<double>& a, TSpacing d) { zv_pattern::AnglesOf(c, d, d.Angstrom(), a); }  // TWavelengthOf double
 // A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
 void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
 void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList

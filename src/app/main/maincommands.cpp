@@ -193,7 +193,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction i
   if (!Model) Model = new TRietveld();
   DataFileFollowsModel(fileName, Model->ReadFormat);
   // The model is now what the file holds (one changed since is not marked so).
-  ModelIsFile(read);
+  ModelIsFile(std::move(read));
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -209,8 +209,8 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   }
   const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
   if (row.Kind == fkInput) {
-    if (const TModelFileDone read = ReadModelSafely(fileName)) {
-      ModelIsFile(read);
+    if (TModelFileDone read = ReadModelSafely(fileName)) {
+      ModelIsFile(std::move(read));
       DataFileFollowsModel(fileName, Model->ReadFormat);
       TBMRUList1->AddFile(fileName);
     }
@@ -348,9 +348,9 @@ bool TFormZelvora::SaveAs() {
     const std::string file = SaveDialog1->FileName;
     if (!watch.Same() || !Model) {
       SayModelWent(file + " was not written");
-    } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
+    } else if (TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
-      ModelIsFile(written);
+      ModelIsFile(std::move(written));
       // The model is that file now: File's recent list offers it, as after an Open.
       TBMRUList1->AddFile(file);
       if (AssignDatafile) {
