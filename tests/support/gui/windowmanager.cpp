@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -515,6 +516,38 @@ uint32_t ProcessOf(uint32_t Window) {
   return v.empty() ? 0 : v.front();
 }
 
+uint32_t TransientFor(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  const std::vector<uint32_t> v =
+      c && Window ? Cardinals(c, Window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW) : std::vector<uint32_t>{};
+  return v.empty() ? 0 : v.front();
+}
+
+std::string TitleOf(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window) return std::string();
+  for (const auto& [name, type] : {std::pair<const char*, xcb_atom_t>{"_NET_WM_NAME", Atom(c, "UTF8_STRING")},
+                                   std::pair<const char*, xcb_atom_t>{"WM_NAME", XCB_ATOM_STRING}}) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Window, Atom(c, name), type, 0, 256), nullptr), &std::free);
+    if (r && xcb_get_property_value_length(r.get()) > 0)
+      return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                         static_cast<size_t>(xcb_get_property_value_length(r.get())));
+  }
+  return std::string();
+}
+
+TRect ClientOnScreen(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window) return TRect{};
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, Window), nullptr), &std::free);
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, Window, Root(c), 0, 0), nullptr), &std::free);
+  if (!g || !t) return TRect{};
+  return Rect(t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height);
+}
+
 namespace {
 
 // Counts the focus the server gives each window of ours (a native control
@@ -787,9 +820,15 @@ bool PassGate(const E& Event) {
 
 }  // namespace
 
+uint32_t XWindowOf(TCustomForm* Form) { return WindowOf(Form); }
+
 bool GateHearsRawKeys() {
   xcb_connection_t* c = Connection();
-  return c && RawKeysOpcode(c) != 0;
+  if (!c || RawKeysOpcode(c) == 0) return false;
+  // The gate hears the server's events once it is installed (with the
+  // first window).
+  PairKeysWithTheirWindows();
+  return true;
 }
 
 void GateRawKey(uint8_t Key, bool Down, uint32_t Time) {
@@ -802,12 +841,12 @@ void GateRawKey(uint8_t Key, bool Down, uint32_t Time) {
   PassGate(e);
 }
 
-void GateFocus(uint32_t Window, bool In) {
+void GateFocus(uint32_t Window, bool In, bool WhileGrabbed) {
   xcb_focus_in_event_t e{};
   e.response_type = In ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
   e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
   e.event = Window;
-  e.mode = XCB_NOTIFY_MODE_NORMAL;
+  e.mode = WhileGrabbed ? XCB_NOTIFY_MODE_WHILE_GRABBED : XCB_NOTIFY_MODE_NORMAL;
   PassGate(e);
 }
 
@@ -844,16 +883,152 @@ bool GateCloseRequest(uint32_t Window, uint32_t Time) {
   return PassGate(e);
 }
 
-bool FakeClick(TPoint ScreenPos) {
+::testing::AssertionResult GateCaughtUp() {
+  // The gate hears the manager's answers once it is installed.
+  if (Connection()) PairKeysWithTheirWindows();
+  return WaitFor("the window manager to read the keys let go so far (the gate's marks answered)",
+                 [] { return CloseRequestsCaughtUp(); });
+}
+
+TRect NotClosedNote() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "ZelvoraNotClosedNote" && w->isVisible()) {
+      const QRect g = w->frameGeometry();
+      return Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+    }
+  return TRect{};
+}
+
+bool FakeClick(TPoint ScreenPos) { return FakeClick(ScreenPos, 1); }
+
+bool FakeClick(TPoint ScreenPos, int Button) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   const xcb_window_t root = Root(c);
+  const auto button = static_cast<uint8_t>(Button);
   xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(ScreenPos.X),
                       static_cast<int16_t>(ScreenPos.Y), 0);
-  xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c);
   return true;
+}
+
+bool FakeClickAsAPerson(TPoint ScreenPos, int Button) {
+  if (!Connection()) return false;
+  // A client of its own, which the server keeps waiting for the release's
+  // tenth of a second (the program's own requests go on).
+  static xcb_connection_t* hand = nullptr;
+  if (!hand) {
+    hand = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(hand)) {
+      xcb_disconnect(hand);
+      hand = nullptr;
+      return false;
+    }
+  }
+  const auto button = static_cast<uint8_t>(Button);
+  xcb_test_fake_input(hand, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(hand), static_cast<int16_t>(ScreenPos.X),
+                      static_cast<int16_t>(ScreenPos.Y), 0);
+  // XTest's time is a delay, in milliseconds, before the server takes it:
+  // a few, so that the click is not taken in the wake of the server's event
+  // the test's step answered (a hand's time is its own), and the release a
+  // tenth of a second later.
+  xcb_test_fake_input(hand, XCB_BUTTON_PRESS, button, 5, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(hand, XCB_BUTTON_RELEASE, button, 100, XCB_NONE, 0, 0, 0);
+  xcb_flush(hand);
+  return true;
+}
+
+TPoint TitleBarOf(TCustomForm* Form) {
+  const TManagedWindow m = Managed(Form);
+  const TRect frame = m.Frame();
+  return TPoint((frame.Left + frame.Right) / 2, m.Client.Top - m.Extents.Top / 2);
+}
+
+bool CloseAsAScriptDoes(TCustomForm* Form) { return CloseAsAScriptDoes(WindowOf(Form)); }
+
+bool CloseAsAScriptDoes(uint32_t w) {
+  if (!Connection() || !w) return false;
+  // A client of its own, as the script is.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = w;
+  ask.type = Atom(c, "_NET_CLOSE_WINDOW");
+  xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ask));
+  // Taken by the server before the client goes.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  return true;
+}
+
+namespace {
+
+// The viewable windows on the root.
+std::set<xcb_window_t> ShownTopWindows(xcb_connection_t* c) {
+  std::set<xcb_window_t> shown;
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr), &std::free);
+  if (!tree) return shown;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+    if (Viewable(c, children[i])) shown.insert(children[i]);
+  return shown;
+}
+
+// Whether the keys left the program's windows: the last focus event the
+// server sent one of them since it began watching took the focus away (to
+// another client's window, or a grab of the keyboard).
+class TKeysLeaving final : public QAbstractNativeEventFilter {
+public:
+  TKeysLeaving() { qApp->installNativeEventFilter(this); }
+  ~TKeysLeaving() override { qApp->removeNativeEventFilter(this); }
+  bool Left = false;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    const int t = e->response_type & ~0x80;
+    if (t != XCB_FOCUS_IN && t != XCB_FOCUS_OUT) return false;
+    const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+    if (f->detail == XCB_NOTIFY_DETAIL_INFERIOR || f->detail == XCB_NOTIFY_DETAIL_POINTER ||
+        f->detail == XCB_NOTIFY_DETAIL_VIRTUAL || f->detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+      return false;
+    if (t == XCB_FOCUS_IN && f->mode != XCB_NOTIFY_MODE_UNGRAB) Left = false;
+    if (t == XCB_FOCUS_OUT && (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_GRAB)) Left = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form) {
+  xcb_connection_t* c = Connection();
+  if (!c || !WindowOf(Form)) return ::testing::AssertionFailure() << "no window to close";
+  const std::set<xcb_window_t> before = ShownTopWindows(c);
+  TKeysLeaving keys;
+  FakeClick(TitleBarOf(Form), 3);
+  // The menu is a window of the manager's, shown over the others, with the
+  // keys (the focus given to it, or the keyboard grabbed for it).
+  THangClock clock("the window manager's menu of the window up with the keys");
+  const bool up = RunUntil(
+      [&] {
+        if (!keys.Left) return false;
+        for (xcb_window_t w : ShownTopWindows(c))
+          if (!before.count(w) && !QWidget::find(static_cast<WId>(w))) return true;
+        return false;
+      },
+      clock);
+  if (!up) return Waited(false, clock);
+  // Close is the last item of each menu but icewm's, which takes its letter.
+  if (Name().rfind("IceWM", 0) == 0) return ::testing::AssertionResult(FakeKeyStroke('c'));
+  return ::testing::AssertionResult(FakeKeyStroke(0xff52) && FakeKeyStroke(0xff0d));
 }
 
 bool FakePointer(TPoint ScreenPos) {
