@@ -466,7 +466,11 @@ bool FakeKey(uint32_t Keysym, bool Down) {
   return true;
 }
 
-bool FakeText(const std::string& Text) {
+namespace {
+
+// The text's strokes, sent through the connection To (the keys read from
+// the program's own).
+bool FakeTextThrough(xcb_connection_t* To, const std::string& Text) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   const std::optional<TKeyOf> shift = KeyOf(c, 0xffe1);  // the left Shift
@@ -478,13 +482,31 @@ bool FakeText(const std::string& Text) {
     // machine, may take the release past the launcher's short repeat delay:
     // the key's own repeat is off from before its press to after its release.
     const uint32_t off[] = {key->Code, XCB_AUTO_REPEAT_MODE_OFF}, back[] = {key->Code, XCB_AUTO_REPEAT_MODE_DEFAULT};
-    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
-    if (key->Level == 1) FakeCode(c, shift->Code, true);
-    FakeCode(c, key->Code, true);
-    FakeCode(c, key->Code, false);
-    if (key->Level == 1) FakeCode(c, shift->Code, false);
-    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
-    xcb_flush(c);
+    xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
+    if (key->Level == 1) FakeCode(To, shift->Code, true);
+    FakeCode(To, key->Code, true);
+    FakeCode(To, key->Code, false);
+    if (key->Level == 1) FakeCode(To, shift->Code, false);
+    xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
+    xcb_flush(To);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FakeText(const std::string& Text) { return Connection() && FakeTextThrough(Connection(), Text); }
+
+bool FakeTextAsAnotherClient(const std::string& Text) {
+  if (!Connection()) return false;
+  for (const char ch : Text) {
+    // A client for the stroke, gone once the server took it (as a tool
+    // started for each key is).
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    const bool sent = !xcb_connection_has_error(own) && FakeTextThrough(own, std::string(1, ch));
+    if (sent) std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    xcb_disconnect(own);
+    if (!sent) return false;
   }
   return true;
 }
@@ -940,6 +962,14 @@ bool FakeClickAsAPerson(TPoint ScreenPos, int Button) {
   return true;
 }
 
+bool PointerOver(TPoint ScreenPos) {
+  QWidget* there = QApplication::widgetAt(QPoint(ScreenPos.X, ScreenPos.Y));
+  // Qt hears the pointer come in from the server's crossing events.
+  if (there && there->underMouse()) return true;
+  FakePointer(ScreenPos);
+  return false;
+}
+
 TPoint TitleBarOf(TCustomForm* Form) {
   const TManagedWindow m = Managed(Form);
   const TRect frame = m.Frame();
@@ -1040,10 +1070,22 @@ bool FakePointer(TPoint ScreenPos) {
   return true;
 }
 
-TPoint CloseBoxOf(TCustomForm* Form) {
-  const TManagedWindow m = Managed(Form);
+namespace {
+
+TPoint CloseBoxOf(const TManagedWindow& m) {
   const TRect frame = m.Frame();
   return TPoint(frame.Right - m.Extents.Right - 9, m.Client.Top - m.Extents.Top / 2);
+}
+
+}  // namespace
+
+TPoint CloseBoxOf(TCustomForm* Form) { return CloseBoxOf(Managed(Form)); }
+
+TPoint CloseBoxOf(QWidget* Window) { return CloseBoxOf(Managed(Window)); }
+
+TPoint QuestionCloseBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() ? CloseBoxOf(box) : TPoint(-1, -1);
 }
 
 bool QuestionUp() {

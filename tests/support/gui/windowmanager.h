@@ -180,6 +180,9 @@ uint32_t FakeKeyStrokeMeetingFocus(uint32_t Keysym);
 // typing strikes a character a call. False without the extension or a key
 // for a character.
 bool FakeText(const std::string& Text);
+// The same, each character from a client of its own that connects for it
+// and goes once the server took it (a tool started for each key).
+bool FakeTextAsAnotherClient(const std::string& Text);
 // A chord as a person's fingers give it: the keys pressed in the order of
 // Presses, then let go in the order of Releases (Ctrl before the letter, or
 // after it); runs the program's events until it has had the last release.
@@ -257,9 +260,18 @@ bool CloseAsAScriptDoes(uint32_t Window);
 ::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form);
 // The mouse moved to a screen point, no button pressed.
 bool FakePointer(TPoint ScreenPos);
+// The mouse moved to a screen point (again, should the window there have
+// moved); true once the program has heard from the server that the pointer
+// is in the widget it shows there: its window is up on the screen there,
+// with nothing over it, and the program reads its events, so a click sent
+// now goes to that widget.
+bool PointerOver(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);
+TPoint CloseBoxOf(QWidget* Window);
+// The close box of the message box in front; (-1, -1) while none is.
+TPoint QuestionCloseBox();
 
 // The message box in front, active with the keys and waiting for an
 // answer; none: false.
