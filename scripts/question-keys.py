@@ -20,9 +20,9 @@
    library's own table where TABLES names one, else
    tests/app/test_questionkeys.cpp. A question is a call of the dialog
    service's MessageDlg, MessageDlgPos, MessageBox (unless it offers OK
-   alone), InputQuery or InputBox, or of a function that wraps one (an Ask...
-   function that asks); the function that makes the call asks it, and its
-   table names it. Every function a table names as an asker still asks.
+   alone), AskBeforeRemoval, InputQuery or InputBox, or of a function that
+   wraps one (an Ask... function that asks); the function that makes the
+   call asks it, and its table names it. Every function a table names as an asker still asks.
 
 Prints each breach with its file and line and exits 1 when there is one; 2
 when the scan read no source at all. --self-test checks the check on a small
@@ -49,7 +49,7 @@ APPLICATIONS = {"QApplication", "QGuiApplication", "QCoreApplication"}
 AROUND_GATE = re.compile(r"\bnotify\s*\(\s*QObject\s*\*|\binstallNativeEventFilter\b|\bQAbstractNativeEventFilter\b")
 LOOP = re.compile(r"\.\s*exec\s*\(|\b\w*Dialog::get\w*\s*\(|\bLoop\s*\.\s*processEvents\s*\(")
 LOOP_HOLDERS = re.compile(r"\bTKeyTakingLoop\b|\bTModalWindowRun\b")
-PRIMITIVES = ("MessageDlg", "MessageDlgPos", "MessageBox", "InputQuery", "InputBox")
+PRIMITIVES = ("MessageDlg", "MessageDlgPos", "MessageBox", "InputQuery", "InputBox", "AskBeforeRemoval")
 CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
 ASKS = re.compile(r"\b(?:Ask\w*|" + "|".join(PRIMITIVES) + r")\s*\(")
 OK_ONLY_DLG = re.compile(r"\{\s*mbOK\s*\}")

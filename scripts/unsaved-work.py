@@ -7,8 +7,9 @@ make the model its file; type_mixes shows the refusals.)
 1. Every question asked before work can be lost offers Cancel (which Escape
    and the close box answer): such questions go through AskBeforeLoss
    (src/app/common/savequestion.cpp). A message box of the program's windows
-   with a No button outside it is refused, unless it is one of the
-   confirmations of QUESTIONS_WITHOUT_LOSS below, whose No loses nothing.
+   with a No button outside it (or a question before a removal,
+   AskBeforeRemoval) is refused, unless it is one of the confirmations of
+   QUESTIONS_WITHOUT_LOSS below, whose No loses nothing.
 2. A refused edit keeps what the user typed: while a refinement of the
    model is open, an edit is refused through RefuseModelEditDuringRun
    (src/app/common/mainlink.cpp), which only says so, and the window keeps
@@ -38,12 +39,13 @@ QUESTIONS_WITHOUT_LOSS = [
     ("src/app/components/filecopier.cpp", "already exists. Overwrite", "No copies nothing over the file"),
     ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",
      "No stores nothing; the window keeps what was typed"),
-    ("src/app/common/deletecommands.cpp", "Are you sure you want to delete",
-     "No deletes nothing: what the delete would take stays"),
+    ("src/app/common/deletecommands.cpp", "Are you sure you want to ",
+     "No deletes or replaces nothing: what the command would take stays"),
 ]
 
-DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox)\s*\(")
-HAS_NO = re.compile(r"\bmbNo\b|\bMB_YESNO\b|\bMB_YESNOCANCEL\b")
+DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox|AskBeforeRemoval)\s*\(")
+# The question before a removal always offers the answer that keeps (No, else Cancel).
+HAS_NO = re.compile(r"\bmbNo\b|\bMB_YESNO\b|\bMB_YESNOCANCEL\b|\bAskBeforeRemoval\b")
 REFUSED = re.compile(r"\bRefuseModelEditDuringRun\s*\(")
 RELOADED = re.compile(r"\bShowModel\s*\(")
 # (file, function, why the page it shows again holds no typing the refusal drops)
@@ -80,7 +82,7 @@ def check(top):
                                 "model: the window keeps what was typed until the user applies or cancels it")
         for m in DIALOG.finditer(text):
             call = call_text(text, code, m.end() - 1)
-            if not HAS_NO.search(call):
+            if not HAS_NO.search(m.group(0) + call):
                 continue
             listed = [q for q in QUESTIONS_WITHOUT_LOSS if q[0] == rel and q[1] in call]
             if listed:
@@ -127,6 +129,7 @@ def self_test():
         ("src/app/main/main.cpp", "int Ask() { return MessageDlg(\"Save?\", mtConfirmation, {mbYes, mbNo, mbCancel}); }\n"),
         ("src/app/editors/page.cpp", "bool TPage::Confirm() {\n  if (RefuseModelEditDuringRun()) {\n    ShowModel();\n"
                                      "    return false;\n  }\n  return Save();\n}\n"),
+        ("src/app/editors/page.cpp", "void TPage::Drop() { AskBeforeRemoval(\"Drop the row?\"); }\n"),
         (QUESTIONS_WITHOUT_LOSS[0][0], ""),  # a listed question gone
         (RELOADS_WITHOUT_LOSS[0][0], ""),  # a listed reload gone
     ]

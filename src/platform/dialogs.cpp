@@ -212,6 +212,22 @@ int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons butt
   return Ask(request).Result;
 }
 
+bool AskBeforeRemoval(const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type, int x, int y) {
+  TDialogRequest request;
+  request.Kind = TDialogRequest::dkMessageDlg;
+  request.Text = text;
+  request.Caption = type == mtCustom ? DialogTitle() : TypeCaption(type);
+  request.DlgType = type;
+  request.Buttons = buttons;
+  request.KeepsByDefault = true;
+  // Unanswered (nobody to ask), nothing goes.
+  request.DefaultResult = EscapeAnswer(buttons);
+  request.X = x;
+  request.Y = y;
+  const int answer = Ask(request).Result;
+  return answer == mrYes || answer == mrOk;
+}
+
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText) {
   TDialogRequest request;
   request.Kind = TDialogRequest::dkInputBox;

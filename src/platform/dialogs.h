@@ -65,6 +65,9 @@ struct TDialogRequest {
   TMsgDlgButtons Buttons;
   std::string Default;    // input box default text
   int DefaultResult = 0;  // what the dialog answers when closed without a choice
+  // A question before data is removed or replaced (AskBeforeRemoval): the
+  // button that keeps it is the default one.
+  bool KeepsByDefault = false;
   // Where the box's top-left corner goes on the screen (MessageDlgPos);
   // -1: where the platform places it.
   int X = -1;
@@ -110,6 +113,13 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 // these buttons: Cancel, else No, else OK (also for no button, which shows
 // OK); mrNone when it has none of them (the box then waits for a button).
 int EscapeAnswer(TMsgDlgButtons buttons);
+// The one question before data is removed or replaced (a delete, a paste
+// over a row): the answer that keeps it (No, else Cancel: EscapeAnswer) is
+// its default button, as it is Escape's and the close box's, so that a
+// Return meant for the window beneath removes nothing; only Yes (or OK) lets
+// it go. x and y as MessageDlgPos. True for Yes (OK).
+bool AskBeforeRemoval(const std::string& text, TMsgDlgButtons buttons = {mbYes, mbNo},
+                      TMsgDlgType type = mtConfirmation, int x = -1, int y = -1);
 // MessageDlg with the box's top-left corner at a screen point.
 int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext, int x, int y);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText);

@@ -126,11 +126,13 @@ protected:
   std::map<const TCustomForm*, TWindowPlaces> Windows() {
     std::map<const TCustomForm*, TWindowPlaces> w;
     const std::string cubic = "Cubic test phase (perovskite type, a = 3.8)";
-    // Phases: two-phase.inp, phase 1 (Sr1, Ti1, O1) shown, atom row 1 selected.
+    // Phases: two-phase.inp, phase 1 (Sr1, Ti1, O1) shown, atom row 1 copied
+    // (for a paste over another) and selected.
     w[PhaseForm.Get()] = {[this] {
                             OpenFresh("two-phase.inp");
                             Form->actPhases->Execute();
                             PhaseForm->SetGridRow(1);
+                            PhaseForm->Copy1Click(nullptr);
                           },
                           {}};
     w[PhaseForm.Get()].Places[PhaseForm->TabControl1] =
@@ -158,8 +160,11 @@ protected:
                  c->SetFocus();
                },
                "atom 2 (Ti1)",
+               // Taken off the page, or replaced there by the atom pasted (Sr1).
                [] {
-                 return AtomNames() == std::vector<std::string>{"Sr1", "O1"};
+                 const std::vector<std::string> names = AtomNames();
+                 return names == std::vector<std::string>{"Sr1", "O1"} ||
+                        names == std::vector<std::string>{"Sr1", "Sr1", "O1"};
                },
                [] { return Model->Phase(TPhaseNo(1))->AtomCount() == 3 || AtomNames().size() == 2; },
                {},
@@ -167,7 +172,8 @@ protected:
                [] {
                  std::vector<std::string> labels;
                  for (const auto& a : Model->Phase(TPhaseNo(1))->Atoms) labels.push_back(Trim(a->Label));
-                 return labels == std::vector<std::string>{"Sr1", "O1"};
+                 return labels == std::vector<std::string>{"Sr1", "O1"} ||
+                        labels == std::vector<std::string>{"Sr1", "Sr1", "O1"};
                }};
     // Histograms: a second one (zero 0.125) beside the example's, the first shown.
     w[HistogramForm.Get()] = {[this] {
@@ -458,7 +464,12 @@ TEST_F(DeleteCommandsTest, EveryDeleteAsksWhetherToDeleteWhatWasClickedAndOnlyYe
       guitest::ProcessEvents();
       ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
       const TDialogRequest asked = dialogs.Last();
-      EXPECT_EQ(asked.Text.rfind("Are you sure you want to delete ", 0), 0u) << asked.Text;
+      EXPECT_TRUE(asked.Text.rfind("Are you sure you want to delete ", 0) == 0 ||
+                  asked.Text.rfind("Are you sure you want to replace ", 0) == 0)
+          << asked.Text;
+      // No is the default answer, as Escape's: a Return meant for the window removes nothing.
+      EXPECT_TRUE(asked.KeepsByDefault) << asked.Text;
+      EXPECT_EQ(asked.DefaultResult, mrNo) << asked.Text;
       EXPECT_NE(asked.Text.find(place->Named), std::string::npos) << asked.Text;
       EXPECT_TRUE(asked.Buttons.Contains(mbYes) && asked.Buttons.Contains(mbNo) && !asked.Buttons.Contains(mbCancel))
           << asked.Text;

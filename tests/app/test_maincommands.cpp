@@ -18,6 +18,7 @@
 #include "app/components/popupmenus.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
+#include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/text/macrowindow.h"
@@ -123,6 +124,81 @@ protected:
   TTempDir Dir;
   std::string Input;
 };
+
+// A save whose caller names no folder opens beside the model (not in the
+// folder the program was started in); one whose caller names its file or
+// folder opens there; without a model the window system chooses. A Save As
+// puts the name saved on File's recent list, as an Open does.
+TEST_F(MainCommandsTest, SavesOpenBesideTheModelAndSaveAsJoinsTheRecentList) {
+  Create();
+  TDialogResponder quiet;
+  TTempDir elsewhere;
+  Form->ProcessFile(Input);
+  ASSERT_TRUE(Model);
+  const std::string beside = ExtractFileDir(ExpandFileName(Input));
+  ASSERT_NE(beside, GetCurrentDir());
+  const struct {
+    const char* What;
+    std::function<void()> Use;
+    std::string Folder;  // where the dialog opens
+  } cases[] = {
+      {"File > Export > Shelx file", [&] { Form->actExportShelx->Execute(); }, beside},
+      {"the phases window's Save to Excel file",
+       [&] {
+         Form->actPhases->Execute();
+         PhaseForm->SavetoExcelfile1Click(nullptr);
+         PhaseForm->ButtonCancelClick(nullptr);
+       },
+       beside},
+      {"File > Save As, offering the model's own name", [&] { Form->actSaveAS->Execute(); }, beside},
+      {"a save whose caller chose its folder",
+       [&] {
+         TSaveDialog d(nullptr);
+         d.InitialDir = elsewhere.Path();
+         d.FileName = "chosen.txt";
+         d.Execute();
+       },
+       elsewhere.Path()},
+      {"no model",
+       [&] {
+         const std::string kept = InputFileName;
+         InputFileName.clear();
+         TSaveDialog d(nullptr);
+         d.FileName = "plot.bmp";
+         d.Execute();
+         InputFileName = kept;
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::string> opened;
+    {
+      guitest::TCommonDialogResponder files;
+      files.Do([&](TCommonDialog* d) {
+        auto* save = dynamic_cast<TSaveDialog*>(d);
+        if (!save) return false;
+        opened.push_back(ExtractFilePath(save->FileName).empty() ? save->InitialDir : ExtractFileDir(save->FileName));
+        return false;
+      });
+      c.Use();
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{c.Folder});
+  }
+  // Saved as another name: the recent list offers it first.
+  const std::string saved = elsewhere.File("saved as.inp");
+  {
+    guitest::TCommonDialogResponder files;
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TSaveDialog*>(d)->FileName = saved;
+      return true;
+    });
+    Form->actSaveAS->Execute();
+  }
+  ASSERT_EQ(InputFileName, saved);
+  ASSERT_GT(Form->TBMRUList1->Items()->Count(), 0);
+  EXPECT_EQ(Form->TBMRUList1->Items()->Get(0), saved);
+}
 
 // Every file the program opens by kind is judged before it is read: a
 // folder, a pipe, a device or a file of the kernel's is named for what it is without waiting, and a
@@ -1453,8 +1529,9 @@ TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
 }
 
 // New and Save As start a model of its own: no data file of the model open
-// before. Saving does not touch the recent list (opening does).
-TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRecentList) {
+// before. The name it is saved as goes to the top of the recent list, as an
+// opened one does.
+TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndJoinsTheRecentList) {
   Create();
   TDialogResponder dialogs;
   FormNewInput.StandIn(new TFormNewInput(nullptr));
@@ -1462,10 +1539,11 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRece
   AssignDatafile = true;
   Form->ProcessFile(Input);
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
-  const std::vector<std::string> recent = Form->RecentFiles();
+  std::vector<std::string> recent = Form->RecentFiles();
   EXPECT_EQ(NewModelSavedAs(*Form, Dir.File("fresh.inp")), 1);
   ASSERT_EQ(InputFileName, Dir.File("fresh.inp"));
   EXPECT_EQ(DataFileName, "");
+  recent.insert(recent.begin(), Dir.File("fresh.inp"));
   EXPECT_EQ(Form->RecentFiles(), recent);
   Form->actRefine->Execute();
   EXPECT_EQ(RefineForm->EditInput->Text(), Dir.File("fresh.inp"));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -443,12 +444,12 @@ TEST_F(PlotFormTest, ExcludedRegionEnteredRightToLeftIsStoredOrdered) {
   EXPECT_TRUE(Form->InsertExcluded1->Checked());
   guitest::MouseDown(Form->Chart1, mbLeft, right, 150);
   guitest::MouseUp(Form->Chart1, mbLeft, right, 150);
-  EXPECT_TRUE(TPlotForm::ExcludedPending());
+  EXPECT_TRUE(Form->ExcludedPending());
   EXPECT_FALSE(Form->InsertExcluded1->Checked());
   EXPECT_EQ(Histogram.Excluded.Count(), 0);
   guitest::MouseDown(Form->Chart1, mbLeft, left, 150);
   guitest::MouseUp(Form->Chart1, mbLeft, left, 150);
-  EXPECT_FALSE(TPlotForm::ExcludedPending());
+  EXPECT_FALSE(Form->ExcludedPending());
   ASSERT_EQ(Histogram.Excluded.Count(), 1);
   EXPECT_FLOAT_EQ(Histogram.Excluded.Regions.GetX(0), static_cast<float>(axis->PixelToValue(left)));
   EXPECT_FLOAT_EQ(Histogram.Excluded.Regions.GetY(0), static_cast<float>(axis->PixelToValue(right)));
@@ -470,6 +471,142 @@ TEST_F(PlotFormTest, ExcludedRegionEnteredRightToLeftIsStoredOrdered) {
   EXPECT_EQ(Histogram.Excluded.Count(), 0);
   ASSERT_EQ(answers.Count(), 1u);
   EXPECT_EQ(answers.Last().Text.rfind("Are you sure you want to delete the excluded region from ", 0), 0u);
+}
+
+// A region is made only by the gesture the menu armed (a press after Insert
+// Excluded, then the next press), and the plot shows what the model holds: a
+// region being drawn is its outline only, and its press starts no zoom whose
+// rectangle could be taken for it; regions that overlap show as the one band
+// they make. (A press-drag-release once showed a filled band the model did
+// not hold, a region begun survived into Insert Background's click, and an
+// overlap was drawn blank.)
+TEST_F(PlotFormTest, ARegionIsMadeOnlyByItsGestureAndShownAsTheModelHoldsIt) {
+  FillEngineData();
+  Form->Show();
+  Form->Plot();
+  guitest::ProcessEvents();
+  TChartAxis* axis = Form->Chart1->BottomAxis();
+  const double min = axis->Minimum(), max = axis->Maximum();
+  // Near the top of the chart, above the lines drawn.
+  const int y = Form->Chart1->ChartArea.Top + 4;
+  auto press = [&](double x) {
+    guitest::MouseDown(Form->Chart1, mbLeft, axis->ValueToPixel(x), y);
+    guitest::MouseUp(Form->Chart1, mbLeft, axis->ValueToPixel(x), y);
+  };
+  auto drag = [&](double from, double to) {
+    guitest::MouseDown(Form->Chart1, mbLeft, axis->ValueToPixel(from), y + 20);
+    for (double x = from; x <= to; x += 0.5) guitest::MouseMove(Form->Chart1, axis->ValueToPixel(x), y + 20, {ssLeft});
+    guitest::MouseUp(Form->Chart1, mbLeft, axis->ValueToPixel(to), y + 20);
+  };
+  struct TRegion {
+    double Low, High;
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+    std::vector<TRegion> Regions;  // as the model holds them
+    int Background;                // points
+    std::vector<double> Banded, Clear;
+  } cases[] = {
+      {"Insert Excluded, a press-drag-release",
+       [&] {
+         Form->InsertExcluded1Click(nullptr);
+         drag(14, 18);
+       },
+       {},
+       0,
+       {},
+       {16}},
+      {"Insert Excluded, a press-drag-release, then a press",
+       [&] {
+         Form->InsertExcluded1Click(nullptr);
+         drag(14, 18);
+         press(18);
+       },
+       {{14, 18}},
+       0,
+       {16},
+       {12, 20}},
+      {"Insert Excluded, a press, then Insert Background and a press",
+       [&] {
+         Form->InsertExcluded1Click(nullptr);
+         press(14);
+         Form->InsertBackground1Click(nullptr);
+         press(18);
+       },
+       {},
+       1,
+       {},
+       {16}},
+      {"Insert Excluded, a press, then Delete Excluded and a press",
+       [&] {
+         Form->InsertExcluded1Click(nullptr);
+         press(14);
+         Form->DeleteExcluded1Click(nullptr);
+         press(18);
+       },
+       {},
+       0,
+       {},
+       {16}},
+      {"Insert Excluded, a press, then Insert Excluded again and two presses",
+       [&] {
+         Form->InsertExcluded1Click(nullptr);
+         press(12);
+         Form->InsertExcluded1Click(nullptr);
+         press(20);
+         press(24);
+       },
+       {{20, 24}},
+       0,
+       {22},
+       {16}},
+      {"two regions that overlap",
+       [&] {
+         Form->InsertExcluded1Click(nullptr);
+         press(14);
+         press(18);
+         Form->InsertExcluded1Click(nullptr);
+         press(16);
+         press(22);
+       },
+       {{14, 18}, {16, 22}},
+       0,
+       {15, 17, 20},
+       {12, 24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Histogram.Excluded.Clear(TTestRemoval::Consent());
+    Histogram.Background.ClearPoints(TTestRemoval::Consent());
+    TDialogResponder answers;
+    c.Do();
+    guitest::ProcessEvents();
+    EXPECT_EQ(answers.Count(), 0u) << ::testing::PrintToString(answers.Texts());
+    ASSERT_EQ(Histogram.Excluded.Count(), static_cast<int>(c.Regions.size()));
+    for (std::size_t i = 0; i < c.Regions.size(); ++i) {
+      EXPECT_NEAR(Histogram.Excluded.Regions.GetX(static_cast<int>(i)), c.Regions[i].Low, 0.2);
+      EXPECT_NEAR(Histogram.Excluded.Regions.GetY(static_cast<int>(i)), c.Regions[i].High, 0.2);
+    }
+    EXPECT_EQ(Histogram.Background.PointCount(), c.Background);
+    EXPECT_EQ(axis->Minimum(), min) << "no zoom";
+    EXPECT_EQ(axis->Maximum(), max) << "no zoom";
+    // As the mouse left it, and drawn anew.
+    for (const bool repainted : {false, true}) {
+      SCOPED_TRACE(repainted ? "repainted" : "as the mouse left it");
+      if (repainted) Form->Chart1->Repaint();
+      guitest::ProcessEvents();
+      for (const double x : c.Banded)
+        EXPECT_NE(guitest::DisplayedPixel(Form->Chart1, axis->ValueToPixel(x), y), clWhite) << "a band at " << x;
+      for (const double x : c.Clear)
+        EXPECT_EQ(guitest::DisplayedPixel(Form->Chart1, axis->ValueToPixel(x), y), clWhite) << "no band at " << x;
+    }
+    // Whatever was armed or begun goes before the next case.
+    if (Form->ExcludedPending() || Form->InsertExcluded1->Checked()) Form->DeleteExcluded1Click(nullptr);
+    if (Form->DeleteExcluded1->Checked()) Form->DeleteExcluded1Click(nullptr);
+    if (Form->InsertBackground1->Checked()) Form->InsertBackground1Click(nullptr);
+    ASSERT_EQ(Form->Gesture(), TPlotForm::TGesture::None);
+  }
 }
 
 TEST_F(PlotFormTest, EditItemsTickExclusively) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/editors/phasedatabase.h"
@@ -297,6 +298,59 @@ TEST_F(PhaseDatabaseTest, DeletingAPhaseAsksAndTakesItsAtoms) {
   EXPECT_EQ(answers.Count(), 0u);
   EXPECT_EQ(Rows(AtomDatabase, "select * from atoms").size(), 5u);
   EXPECT_EQ(form.DBGrid2->RowCount(), 3);
+}
+
+// What is typed into either grid of the window is stored, whichever grid is
+// posted first, when another phase is chosen or on OK; a value its field
+// cannot take is refused by name and nothing of it written. (An x typed for
+// an atom went when the phases grid's edit was posted: the atoms shown were
+// read again over it.)
+TEST_F(PhaseDatabaseTest, AnEditShownInEitherGridIsStoredOrRefusedWithAWord) {
+  Form->AddtoDatabase1Click(nullptr);  // 1: the cubic phase (Sr1, Ti1, O1)
+  Form->PhaseTitleEdit->SetText("Another phase");
+  Form->AddtoDatabase1Click(nullptr);  // 2: the same atoms, listed first
+  using TStep = std::function<void(TPhDataForm&)>;
+  // As the cell's editor stores what the user typed.
+  auto type = [](TDBGrid* grid, int col, const std::string& text) {
+    TStringGrid::TUserText user(grid);
+    grid->SetEditText(CellOfGrid(col, 1), text);
+  };
+  const TStep atomX = [&](TPhDataForm& f) { type(f.DBGrid2, 2, "0.17"); };
+  const TStep badX = [&](TPhDataForm& f) { type(f.DBGrid2, 2, "0.1x"); };
+  const TStep phaseA = [&](TPhDataForm& f) { type(f.DBGrid1, 2, "4.1"); };
+  const TStep otherPhase = [](TPhDataForm& f) { f.DBGrid1->SetRow(2); };
+  const TStep ok = [](TPhDataForm& f) { f.ButtonOKClick(nullptr); };
+  const struct {
+    const char* What;
+    std::vector<TStep> Steps;
+    double X, A;  // Sr1's x and the cell's a of phase 2, as stored
+    std::vector<std::string> Said;
+  } cases[] = {
+      {"x, then a, then OK", {atomX, phaseA, ok}, 0.17, 4.1, {}},
+      {"a, then x, then OK", {phaseA, atomX, ok}, 0.17, 4.1, {}},
+      {"x, then another phase chosen, then OK", {atomX, otherPhase, ok}, 0.17, 3.8, {}},
+      {"x that is no number, then a, then OK", {badX, phaseA, ok}, 0, 4.1, {"\"0.1x\" in x is not a number."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TDatabase db(AtomDatabase, false);
+      db.Execute("update atoms set x = 0 where PhaseNumber = 2 and AtomName = 'Sr1'");
+      TDatabase pdb(PhaseDatabase, false);
+      pdb.Execute("update phases set A = 3.8 where PhaseNumber = 2");
+    }
+    TPhDataForm form(nullptr);
+    ASSERT_TRUE(form.OpenData());
+    ASSERT_EQ(form.DBGrid1->Cells(0, 1), "Another phase");
+    ASSERT_EQ(form.DBGrid2->Cells(0, 1), "Sr1");
+    TDialogResponder answers;
+    for (const TStep& step : c.Steps) step(form);
+    EXPECT_EQ(answers.Texts(), c.Said);
+    const auto x = Rows(AtomDatabase, "select x from atoms where PhaseNumber = 2 and AtomName = 'Sr1'");
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_DOUBLE_EQ(x[0][0].AsFloat(), c.X);
+    EXPECT_DOUBLE_EQ(Rows(PhaseDatabase, "select A from phases where PhaseNumber = 2").at(0).at(0).AsFloat(), c.A);
+  }
 }
 
 TEST_F(PhaseDatabaseTest, AFileThatCannotBeUsedGivesOneMessageAndChangesNothing) {

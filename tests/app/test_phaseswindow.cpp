@@ -1,7 +1,9 @@
 // Tests of the phases window: space groups, cell ties, atom edits with their flags, saving and refusing.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -454,7 +456,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   }
   Form->AddAtom1Click(nullptr);
   Form->SetGridRow(3);
-  Form->Paste1Click(nullptr);
+  Form->PasteAtomRow();
   Form->SetGridCell(TAtomColumn::Type, 3, "SR");
   Tick(TAtomColumn::XVary, 3, true);
   ASSERT_TRUE(Form->SaveChanges());
@@ -536,6 +538,53 @@ TEST_F(PhasesWindow, ClearShowsANewPhasesNumbersAsTheDesktopWritesThem) {
   EXPECT_EQ(p.Scale, 0.0f);
 }
 
+// A paste over a row that holds an atom replaces that atom only after a Yes
+// to the question a delete asks (No, its default, keeps it); the atom pasted
+// carries the refinement ticks of the row it was copied from, and what the
+// model tied to the replaced atom (its refinements, a constraint) goes with
+// it when the page is saved. (Once the atom was replaced unasked and the
+// pasted one kept its ticks.)
+TEST_F(PhasesWindow, APasteOverAnAtomAsksAndThePastedAtomCarriesItsOwnTicks) {
+  const struct {
+    const char* What;
+    int Answer;
+    std::vector<std::string> Names;
+    bool XTicked, BTicked;  // row 2's, on the page and in the model once saved
+    bool Tied;              // the constraint on Ti1's x
+  } cases[] = {{"No", mrNo, {"Sr1", "Ti1", "O1"}, true, true, true},
+               {"Yes", mrYes, {"Sr1", "O1", "O1"}, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Model->Parameters.AddConstraint(TParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 1),
+                                    TParameter(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 1));
+    Show();
+    ASSERT_TRUE(Form->CellChecked(TAtomColumn::BVary, 2));
+    ASSERT_FALSE(Form->CellChecked(TAtomColumn::BVary, 3));
+    Tick(TAtomColumn::XVary, 2, true);
+    Form->SetGridRow(3);
+    Form->Copy1Click(nullptr);
+    Form->SetGridRow(2);
+    TDialogResponder answers;
+    answers.Answer(c.Answer);
+    for (int i = 0; i < Form->PopupMenu1->Items()->Count(); ++i)
+      if (Form->PopupMenu1->Items()->Items(i)->Caption() == "Paste") Form->PopupMenu1->Items()->Items(i)->Click();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().Text,
+              "Are you sure you want to replace atom 2 (Ti1) by the pasted atom (O1)? The model loses it when the page "
+              "is saved with OK.");
+    EXPECT_TRUE(answers.Last().KeepsByDefault);
+    std::vector<std::string> names;
+    for (int r = 1; r < Form->GridRowCount(); ++r) names.push_back(Trim(Form->GridCell(TAtomColumn::Name, r)));
+    EXPECT_EQ(names, c.Names);
+    EXPECT_EQ(Form->CellChecked(TAtomColumn::XVary, 2), c.XTicked);
+    EXPECT_EQ(Form->CellChecked(TAtomColumn::BVary, 2), c.BTicked);
+    ASSERT_TRUE(Form->SaveChanges());
+    EXPECT_EQ(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(2), apB)), c.BTicked);
+    EXPECT_EQ(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apX)) >= 0, c.Tied);
+  }
+}
+
 TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   Show();
   Form->SetGridCell(TAtomColumn::N, 3, "0.9");
@@ -550,11 +599,13 @@ TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
 }
 
 // The Mult column follows each atom's site as its position is typed and as
-// the space group changes, and an atom's occupancy follows its site while it
-// fills it (as read, as a new atom of the default space group has it, or as
-// "Set atom occupancy to full" left it) or was never given: a new atom gets
-// the full occupancy of its site, not 1. An occupancy typed stays.
-TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
+// the space group changes. An occupancy changes only by the two full
+// occupancy commands: one shown (as read, as typed, as a command left it)
+// stays whatever moves the site, and only one never given (a new atom's
+// empty cell) takes the full occupancy of the site its position gives.
+// (Once a position typed or a space group chosen rewrote every occupancy
+// that showed the full one of its old site.)
+TEST_F(PhasesWindow, MultiplicityFollowsTheSiteAndAnOccupancyShownStays) {
   struct TCase {
     const char* What;
     std::function<void()> Do;
@@ -566,34 +617,60 @@ TEST_F(PhasesWindow, MultiplicityAndAFullOccupancyFollowTheSite) {
       {"a new atom's position typed",
        [this] {
          Form->AddAtom1Click(nullptr);
+         Form->SetGridCell(TAtomColumn::Name, 4, "O2");
+         Form->SetGridCell(TAtomColumn::Type, 4, Form->GridCell(TAtomColumn::Type, 3));
+         Form->SetGridCell(TAtomColumn::B, 4, Shown("0.5"));
          for (const auto& [c, v] : {std::pair{TAtomColumn::X, "0.5"}, {TAtomColumn::Y, "0.5"}, {TAtomColumn::Z, "0"}})
            atomgridinput::TypeIntoCell(Form.get(), c, 4, v);
        },
        4, "3", "0.06250"},
       {"a full site's position typed (O1 to 1/2 1/2 1/2)",
-       [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.02083"},
+       [this] { atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5"); }, 3, "1", "0.06250"},
+      {"an occupancy set full by the command, then the position typed",
+       [this] {
+         Form->SetGridRow(3);
+         Form->SetOccupancyClick(nullptr);
+         atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
+       },
+       3, "1", "0.06250"},
       {"a partly filled site's position typed",
        [this] {
          Form->SetGridCell(TAtomColumn::N, 3, Typed("0,03"));
          atomgridinput::TypeIntoCell(Form.get(), TAtomColumn::Z, 3, "0.5");
        },
        3, "1", "0.03"},
-      {"the space group changed to P 1 (Sr1 fills its site)", [this] { SetGroup("P 1"); }, 1, "1", "1.00000"},
+      {"the space group changed to P 1 (Sr1 filled its site)", [this] { SetGroup("P 1"); }, 1, "1", "0.02083"},
+      {"the space group changed to P 1, then the command",
+       [this] {
+         SetGroup("P 1");
+         Form->SetGridRow(1);
+         Form->SetOccupancyClick(nullptr);
+       },
+       1, "1", "1.00000"},
       {"the space group typed by its number (P 1)",
        [this] {
          Form->SpaceGroupEdit->SetText("1");
          char enter = '\r';
          Form->SpaceGroupEditKeyPress(Form->SpaceGroupEdit, enter);
        },
-       2, "1", "1.00000"},
+       2, "1", "0.02083"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
+    // Each on the example as read.
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
     Show();
     c.Do();
     guitest::ProcessEvents();
     EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, c.Row), c.Mult);
     EXPECT_EQ(Trim(Form->GridCell(TAtomColumn::N, c.Row)), Shown(c.N));
+    // The model takes the occupancy shown.
+    ASSERT_TRUE(Form->SaveChanges());
+    const TAtom* atom = Model->Phase(TPhaseNo(1))->Atom(TAtomNo::Of(c.Row).value());
+    ASSERT_NE(atom, nullptr);
+    double shown = 0;
+    std::from_chars(c.N, c.N + std::strlen(c.N), shown);
+    EXPECT_NEAR(*atom->Value(apN), shown, 5e-6);
   }
 }
 

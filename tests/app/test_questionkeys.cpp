@@ -405,6 +405,19 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          PhaseForm->SetGridRow(1);
        },
        [](Q&) { PhaseForm->DeleteAtom1->Click(); }},
+      {"TDeleteCommand::Execute", "the phases window, a paste over an atom row",
+       [](Q& t) {
+         t.Form->actPhases->Execute();
+         Front(PhaseForm.Get());
+         PhaseForm->SetGridRow(1);
+         PhaseForm->Copy1Click(nullptr);
+         PhaseForm->SetGridRow(2);
+       },
+       [](Q&) {
+         for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
+           if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == "Paste")
+             PhaseForm->PopupMenu1->Items()->Items(i)->Click();
+       }},
       {"TDeleteCommand::Execute", "the constraints window",
        [](Q& t) {
          Model->Parameters.AddConstraint(TParameter(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1),
@@ -456,7 +469,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 // One test a question, so that the parts of the test program share them.
-constexpr int kQuestions = 31;
+constexpr int kQuestions = 32;
 
 TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   const std::vector<TQuestion> questions = Questions();

@@ -10,9 +10,11 @@
 
 ZV_CLASS_IMPL_NOPROPS(TDeleteCommand, TComponent)
 
-bool AskBeforeDelete(const std::string& What, bool OnPage) {
-  const std::string after = OnPage ? " The model loses it when the page is saved with OK." : "";
-  return MessageDlg("Are you sure you want to delete " + What + "?" + after, mtConfirmation, {mbYes, mbNo}) == mrYes;
+bool AskBeforeDelete(const TDoomed& Doomed) {
+  const std::string after = Doomed.OnPage ? " The model loses it when the page is saved with OK." : "";
+  const std::string asked =
+      Doomed.Replacement.empty() ? "delete " + Doomed.What : "replace " + Doomed.What + " by " + Doomed.Replacement;
+  return AskBeforeRemoval("Are you sure you want to " + asked + "?" + after);
 }
 
 TDeleteCommand::TDeleteCommand(TComponent* AOwner, TFind Doomed, TRemove Remove, std::function<bool()> Before)
@@ -22,7 +24,7 @@ bool TDeleteCommand::Execute() {
   if (FBefore && !FBefore()) return false;
   const TDoomed doomed = Doomed();
   if (doomed.What.empty()) return false;
-  if (!doomed.Blank && !AskBeforeDelete(doomed.What, doomed.OnPage)) return false;
+  if (!doomed.Blank && !AskBeforeDelete(doomed)) return false;
   if (FRemove) FRemove(TRemovalConsent::UserSaidYes());
   return true;
 }

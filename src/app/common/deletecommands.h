@@ -33,12 +33,16 @@ struct TDoomed {
   // It holds nothing the user typed or the model had (an empty row): it
   // goes without a question.
   bool Blank = false;
+  // What takes its place (a paste over a row, worded "the pasted atom
+  // (Ti1)"); empty when it only goes.
+  std::string Replacement{};
 };
 
-// The question before a delete: "Are you sure you want to delete <What>?",
-// with Yes and No. Yes alone deletes; No, Escape and the close box keep it.
-// OnPage adds that the model loses it when the page is saved. True for Yes.
-bool AskBeforeDelete(const std::string& What, bool OnPage = false);
+// The question before a delete: "Are you sure you want to delete <What>?"
+// (or "... replace <What> by <Replacement>?"), with Yes and No. Yes alone
+// deletes; No, the default, Escape and the close box keep it. OnPage adds that
+// the model loses it when the page is saved. True for Yes.
+bool AskBeforeDelete(const TDoomed& Doomed);
 
 // A command that removes data: asks about TDoomed first, then removes. Its doors
 // (menu items, buttons, keys, armed clicks) are owned by their windows; the owner owns it.

@@ -97,7 +97,7 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
     return false;
   }
   if (FileExists(target) &&
-      MessageDlg("The file " + target + "\r" + " already exists. Overwrite ?", mtInformation, {mbYes, mbNo}) != mrYes)
+      !AskBeforeRemoval("The file " + target + "\r" + " already exists. Overwrite ?", {mbYes, mbNo}, mtInformation))
     return false;
 
   // Block by block, each read and each write reported; the target appears

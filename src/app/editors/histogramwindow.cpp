@@ -572,11 +572,10 @@ bool THistogramForm::StorePage(bool Store) {
     std::string listed;
     for (std::size_t i = 0; i < symbols.size(); ++i)
       listed += (i == 0 ? "" : i + 1 == symbols.size() ? " and " : ", ") + symbols[i];
-    if (MessageDlg("Histogram " + std::to_string(h) + " holds scattering factors made for " +
-                       HistogramKindName(H->Job) + " (" + listed + "); as " + HistogramKindName(kind) +
-                       " it cannot use them. Delete them, so that the element tables give its scattering "
-                       "factors? (Form Factors can add others afterwards.)",
-                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (!AskBeforeRemoval("Histogram " + std::to_string(h) + " holds scattering factors made for " +
+                          HistogramKindName(H->Job) + " (" + listed + "); as " + HistogramKindName(kind) +
+                          " it cannot use them. Delete them, so that the element tables give its scattering "
+                          "factors? (Form Factors can add others afterwards.)"))
       return false;
   }
 

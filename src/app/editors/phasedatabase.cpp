@@ -138,8 +138,8 @@ void TPhDataForm::DeletePhase(TQuery* Master) {
 }
 
 void TPhDataForm::ButtonOKClick(TObject*) {
-  DBGrid1->PostEdits();
-  DBGrid2->PostEdits();
+  // A value refused (said) keeps the window open on it.
+  if (!DBGrid1->PostEdits() || !DBGrid2->PostEdits()) return;
   SelectedDatabasePhase = static_cast<int>(Query1.FieldByName("PhaseNumber").AsInteger());
   SetModalResult(mrOk);
 }

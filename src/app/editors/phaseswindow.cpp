@@ -59,12 +59,6 @@ std::string FullOccupancyText(int Site, int General) {
   return General == 0 ? "0.0" : RealToStrFixed(static_cast<double>(Site) / General, 7, 5);
 }
 
-// Whether an occupancy cell shows the full occupancy of its site, as the
-// page shows it on this desktop.
-bool ShowsFullOccupancy(const std::string& Cell, int Site, int General) {
-  return Trimmed(Cell) == DesktopNumberText(FullOccupancyText(Site, General));
-}
-
 // What the refinement engine takes of an atom's values.
 TNumberRule AtomValueRule(TAtomParam t) {
   namespace L = EngineValueLimits;
@@ -212,7 +206,10 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   Cut1 = FCutAtom->AddItem(PopupMenu1, "Cut");
   FRowItems.push_back(Cut1);
   FRowItems.push_back(AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); }));
-  FRowItems.push_back(AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); }));
+  // A paste over a row that holds an atom replaces it: asked as a delete is.
+  FPasteAtom = new TDeleteCommand(
+      this, [this] { return PasteDoomed(); }, [this](const TRemovalConsent&) { PasteAtomRow(); });
+  FRowItems.push_back(FPasteAtom->AddItem(PopupMenu1, "Paste"));
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Add Atom", [this](TObject* s) { AddAtom1Click(s); });
   FDeleteAtom = new TDeleteCommand(
@@ -918,17 +915,32 @@ void TPhaseForm::Copy1Click(TObject*) {
   }
   if (!read.Check()) return;
   *FAtomClipboard = copied;
+  for (const auto t : ParamTypes(apX, apB23)) At(FClipboardTicks, t - apX) = CellChecked(VaryColumn(t), r);
   CopyGridToClipboard();
   FRowCopied = true;
 }
 
-void TPhaseForm::Paste1Click(TObject*) {
+TDoomed TPhaseForm::PasteDoomed() const {
+  TDoomed doomed = RowDoomed();
+  if (doomed.What.empty()) return doomed;
+  const std::string label = Trimmed(FAtomClipboard->Label);
+  doomed.Replacement = "the pasted atom" + (label.empty() ? std::string() : " (" + MessageCut(label) + ")");
+  return doomed;
+}
+
+void TPhaseForm::PasteAtomRow() {
   const int r = GridRow();
-  if (r < 1) return;
+  if (r < 1 || r >= GridRowCount()) return;
+  EndGridEdit();
   SetGridCell(TAtomColumn::Name, r, FAtomClipboard->Label);
   SetGridCell(TAtomColumn::Type, r, FAtomClipboard->AtomType);
-  for (const auto t : ParamTypes(apX, apB23))
+  for (const auto t : ParamTypes(apX, apB23)) {
     ShowGridNumber(ValueColumn(t), r, *FAtomClipboard->Value(t), RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
+    SetVaryCell(VaryColumn(t), r, At(FClipboardTicks, t - apX));
+  }
+  // The row is a new atom now: what the model tied to the atom it held
+  // (constraints, refinements) goes with that atom when the page is saved.
+  SetRowOrigin(r, 0);
   UpdateMult();
   DirtyPhase(this);
 }
@@ -980,12 +992,8 @@ void TPhaseForm::SetRowOccupancy(int ARow) {
 }
 
 std::vector<bool> TPhaseForm::RowsFollowingSite() const {
-  const int general = ShownInt(lbMult->Caption());
   std::vector<bool> follow(static_cast<std::size_t>(std::max(GridRowCount(), 0)), false);
-  for (int r = 1; r < GridRowCount(); ++r) {
-    const std::string n = GridCell(ValueColumn(apN), r);
-    At(follow, r) = Trimmed(n).empty() || ShowsFullOccupancy(n, ShownInt(GridCell(TAtomColumn::Mult, r)), general);
-  }
+  for (int r = 1; r < GridRowCount(); ++r) At(follow, r) = Trimmed(GridCell(ValueColumn(apN), r)).empty();
   return follow;
 }
 
@@ -993,11 +1001,6 @@ void TPhaseForm::FollowSites(const std::vector<bool>& Follow) {
   UpdateMult();
   for (int r = 1; r < GridRowCount() && r < static_cast<int>(Follow.size()); ++r) {
     if (!At(Follow, r)) continue;
-    // A site that still shows the same full occupancy keeps the value it holds
-    // (a file's 0.02083 is not rewritten as 1/48 when nothing moved it).
-    if (ShowsFullOccupancy(GridCell(ValueColumn(apN), r), ShownInt(GridCell(TAtomColumn::Mult, r)),
-                           ShownInt(lbMult->Caption())))
-      continue;
     bool reads = true;
     for (const TAtomColumn c : {TAtomColumn::X, TAtomColumn::Y, TAtomColumn::Z})
       reads = reads && ReadTypedNumber(GridCell(c, r)).Ok;

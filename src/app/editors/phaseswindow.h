@@ -162,7 +162,10 @@ public:
   void PopupMenu2Popup(TObject* Sender);
   void New1Click(TObject* Sender);
   void Copy1Click(TObject* Sender);
-  void Paste1Click(TObject* Sender);
+  // Paste: the atom copied into the current row, with the refinement ticks
+  // of the row it was copied from; an atom the row held goes only after a
+  // Yes (FPasteAtom).
+  void PasteAtomRow();
   void AddAtom1Click(TObject* Sender);
   void SetOccupancyClick(TObject* Sender);
   void SetAllOccupanciesClick(TObject* Sender);
@@ -262,11 +265,11 @@ private:
   using TAtomsReader = std::function<std::optional<TPhase>(const std::string& FileName, const std::string& SpaceGroup)>;
   void ReadAtomsOfFile(const TFileFilter& Filter, const TAtomsReader& Read);
   void SetRowOccupancy(int ARow);
-  // The rows whose occupancy follows their site: one at the full occupancy
-  // of the site the page shows (the new atom's, set by the menu, or as
-  // read), or none yet. Taken before a site moves (a position typed, the
-  // space group changed); FollowSites then shows the Mult column anew and
-  // gives those rows the full occupancy of their new site.
+  // The rows whose occupancy follows their site: those that show none yet
+  // (a new atom's). An occupancy shown, read, typed or set by a command, is
+  // changed only by the full occupancy commands. Taken before a site moves
+  // (a position typed, the space group changed); FollowSites then shows the
+  // Mult column anew and gives those rows the full occupancy of their site.
   std::vector<bool> RowsFollowingSite() const;
   void FollowSites(const std::vector<bool>& Follow);
 
@@ -278,6 +281,8 @@ private:
   // Whether anything is typed in an atom row (a row without is no atom).
   bool RowTyped(int ARow) const;
   TDoomed RowDoomed() const;
+  // What a paste over the current row replaces.
+  TDoomed PasteDoomed() const;
   void DeletePhase(int n, const TRemovalConsent& Asked);
   void ClearPage(int n);
   void DeleteAtomRow();
@@ -285,6 +290,7 @@ private:
   TDeleteCommand* FClearPhase = nullptr;
   TDeleteCommand* FDeleteAtom = nullptr;
   TDeleteCommand* FCutAtom = nullptr;
+  TDeleteCommand* FPasteAtom = nullptr;
   // The tab the tab row's menu was opened on (-1: none, by a key).
   int FMenuTab = -1;
 
@@ -319,6 +325,8 @@ private:
   int FEditDepth = 0;
 
   std::unique_ptr<TAtom> FAtomClipboard;
+  // The refinement ticks of the row copied, by atom value (x first).
+  std::array<bool, 11> FClipboardTicks{};
   bool FRowCopied = false;  // the last Copy took its row
   // The grid menu's commands on one row, enabled when it was opened on a row.
   std::vector<TTBCustomItem*> FRowItems;

@@ -350,6 +350,8 @@ bool TFormZelvora::SaveAs() {
     } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
       ModelIsFile(written);
+      // The model is that file now: File's recent list offers it, as after an Open.
+      TBMRUList1->AddFile(file);
       if (AssignDatafile) {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;

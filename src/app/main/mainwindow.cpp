@@ -451,6 +451,12 @@ TAction* TFormZelvora::MakeAction(const std::string& name, const std::string& ca
 // bar and toolbars (BuildMenus), and the saver of its place.
 TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormZelvora");
+  // Every save offered without a folder opens beside the model (or the data
+  // file shown), not in the folder the program was started in.
+  FOtherSaveFolder = SetSaveFolder([] {
+    const std::string& work = !InputFileName.empty() ? InputFileName : DataFileName;
+    return work.empty() ? std::string() : ExtractFileDir(ExpandFileName(work));
+  });
   SetText("Zelvora");
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
@@ -585,6 +591,7 @@ TFormZelvora::~TFormZelvora() {
     d(this);
   }
   MainWindowLink() = TMainWindowLink{};
+  SetSaveFolder(std::move(FOtherSaveFolder));
   if (FormZelvora == this) FormZelvora = nullptr;
   FClosing.reset();
 }

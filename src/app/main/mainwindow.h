@@ -332,6 +332,8 @@ public:
   bool FirstActivationDone() const { return FFirstActivation; }
 
 private:
+  // The save dialogs' folder before this window gave them its own.
+  std::function<std::string()> FOtherSaveFolder;
   TAction* MakeAction(const std::string& name, const std::string& caption, const std::string& hint,
                       void (TFormZelvora::*handler)(TObject*));
   void BuildMenus();

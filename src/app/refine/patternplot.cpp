@@ -41,9 +41,6 @@ namespace {
 struct TMouseState {
   bool DownSeen = false;
   bool Moved = false;
-  bool ExcludedPending = false;
-  int ExcludedStartPixel = 0;
-  double ExcludedStartValue = 0;
   int BandFrom = -1;
   int BandTo = -1;
 };
@@ -87,8 +84,6 @@ private:
 std::string PlotGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
 
 }  // namespace
-
-bool TPlotForm::ExcludedPending() { return Mouse().ExcludedPending; }
 
 // Builds the pattern plot window: the chart of observed, calculated and
 // difference curves with reflection markers, its status bar, pop-up menu,
@@ -419,10 +414,8 @@ void TPlotForm::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TPlotForm::FormCreate() {
   Mouse().DownSeen = false;
-  Mouse().ExcludedPending = false;
   Mouse().BandFrom = Mouse().BandTo = -1;
-  for (TTBItem* item : {InsertBackground1, DeleteBackground1, InsertExcluded1, DeleteExcluded1})
-    item->SetChecked(false);
+  Arm(TGesture::None);
   actSetd->SetChecked(ViewD);
   ClipOnPrinter = true;
   LastActiveControl = Chart1;
@@ -667,15 +660,16 @@ double TPlotForm::GetBackgroundAve(TChartSeries* Series, int Pixel) {
   return sum / (last - first + 1);
 }
 
-void TPlotForm::DrawBand(int FromPixel, int ToPixel, bool Painting) {
+void TPlotForm::DrawBand(int FromPixel, int ToPixel, bool Painting, bool Filled) {
   // While the chart paints, its own canvas (the window or a picture being
   // made); from the mouse, the window's surface.
   auto draw = [&](TPen* pen, TBrush* brush, auto&& rectangle) {
     pen->SetMode(pmXor);
     pen->SetWidth(1);
     pen->SetColor(clRed);
-    brush->SetStyle(bsSolid);
+    // The colour first: a colour given a clear brush makes it solid.
     brush->SetColor(clRed);
+    brush->SetStyle(Filled ? bsSolid : bsClear);
     rectangle(FromPixel, Chart1->ChartArea.Top, ToPixel, Chart1->ChartArea.Bottom);
     pen->SetMode(pmCopy);
   };
@@ -709,11 +703,12 @@ void TPlotForm::Chart1MouseMove(TObject*, TShiftState, int X, int Y) {
       if (hkl > 0) UpdateHKLMarker(hkl);
     }
   }
-  if (m.ExcludedPending && PlotData && PlotData->Status() == psEngine) {
+  if (ExcludedPending() && PlotData && PlotData->Status() == psEngine) {
     // The band is drawn in XOR: drawn again, the last one goes, and the band follows the mouse without a repaint.
-    if (m.BandFrom >= 0) DrawBand(m.BandFrom, m.BandTo, false);
-    DrawBand(m.ExcludedStartPixel, X, false);
-    m.BandFrom = m.ExcludedStartPixel;
+    // Its outline alone: the model holds no region until the next press.
+    if (m.BandFrom >= 0) DrawBand(m.BandFrom, m.BandTo, false, false);
+    DrawBand(FRegionStartPixel, X, false, false);
+    m.BandFrom = FRegionStartPixel;
     m.BandTo = X;
   }
 }
@@ -727,38 +722,42 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   if (!PlotData || !PlotData->HistogramRef() || PlotData->Status() != psEngine || Button != mbLeft) return;
   THistogram* h = PlotData->HistogramRef();
   // A mode armed before a run of the model was opened edits nothing now.
-  const bool armed = InsertBackground1->Checked() || m.ExcludedPending || InsertExcluded1->Checked() ||
-                     DeleteExcluded1->Checked() || DeleteBackground1->Checked();
-  if (armed && !MayEditModel()) {
-    UntickEditItems(nullptr);
-    m.ExcludedPending = false;
+  if (FGesture != TGesture::None && !MayEditModel()) {
+    Arm(TGesture::None);
     Chart1->Repaint();
     return;
   }
-  if (InsertBackground1->Checked()) {
-    BackGroundSeries->SetActive(true);
-    // Semi-automatic: the point takes the observed counts averaged around the click, not the height clicked.
-    if (SemiAutoBackground1->Checked()) y = GetBackgroundAve(PointSeries1, X);
-    h->Background.AddPoint(static_cast<float>(x), static_cast<float>(y));
-    PlotBackGround();
-  }
-  if (m.ExcludedPending) {
-    m.ExcludedPending = false;
-    InsertExcluded1->SetChecked(false);
-    h->Excluded.AddRegion(THistogramX(static_cast<float>(m.ExcludedStartValue)), THistogramX(static_cast<float>(x)));
-    Chart1->Repaint();
-  } else if (InsertExcluded1->Checked()) {
-    m.ExcludedPending = true;
-    m.ExcludedStartPixel = X;
-    m.ExcludedStartValue = x;
-    InsertExcluded1->SetChecked(false);
-  }
-  if (DeleteExcluded1->Checked()) {
-    DeleteExcluded1->SetChecked(false);
-    FClickX = x;
-    // The press is the mode's: it starts no zoom.
-    Chart1->MouseCancelled = true;
-    RemoveClicked(FDeleteRegion);
+  // The press does what the one gesture armed says, and nothing else.
+  switch (FGesture) {
+    case TGesture::None:
+    case TGesture::DeleteBackground:  // a click on a point: BackGroundSeriesClick
+      break;
+    case TGesture::InsertBackground:
+      BackGroundSeries->SetActive(true);
+      // Semi-automatic: the point takes the observed counts averaged around the click, not the height clicked.
+      if (SemiAutoBackground1->Checked()) y = GetBackgroundAve(PointSeries1, X);
+      h->Background.AddPoint(static_cast<float>(x), static_cast<float>(y));
+      PlotBackGround();
+      break;
+    case TGesture::RegionStart:
+      Arm(TGesture::RegionEnd);
+      FRegionStartPixel = X;
+      FRegionStartValue = x;
+      // The press is the gesture's: it starts no zoom, whose rectangle would be taken for the region.
+      Chart1->MouseCancelled = true;
+      break;
+    case TGesture::RegionEnd:
+      Arm(TGesture::None);
+      h->Excluded.AddRegion(THistogramX(static_cast<float>(FRegionStartValue)), THistogramX(static_cast<float>(x)));
+      Chart1->MouseCancelled = true;
+      Chart1->Repaint();
+      break;
+    case TGesture::DeleteRegion:
+      Arm(TGesture::None);
+      FClickX = x;
+      Chart1->MouseCancelled = true;
+      RemoveClicked(FDeleteRegion);
+      break;
   }
 }
 
@@ -784,11 +783,22 @@ void TPlotForm::Chart1AfterDraw(TObject*) {
   if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef()) return;
   const TExcluded& ex = PlotData->HistogramRef()->Excluded;
   TChartAxis* axis = Chart1->BottomAxis();
+  // What the model leaves out is every point in any region: overlapping
+  // regions are drawn as the one band they make (in XOR, an overlap drawn
+  // twice would show blank, as if its points were kept).
+  std::vector<std::pair<double, double>> shown;
   for (int i = 0; i < ex.Count(); ++i) {
     const double lo = std::max(axis->Minimum(), static_cast<double>(ex.Regions.GetX(i)));
     const double hi = std::min(axis->Maximum(), static_cast<double>(ex.Regions.GetY(i)));
-    if (lo <= axis->Maximum() && hi >= axis->Minimum()) DrawBand(axis->ValueToPixel(lo), axis->ValueToPixel(hi), true);
+    if (lo <= axis->Maximum() && hi >= axis->Minimum()) shown.emplace_back(lo, hi);
   }
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::pair<double, double>> bands;
+  for (const auto& r : shown) {
+    if (!bands.empty() && r.first <= bands.back().second) bands.back().second = std::max(bands.back().second, r.second);
+    else bands.push_back(r);
+  }
+  for (const auto& [lo, hi] : bands) DrawBand(axis->ValueToPixel(lo), axis->ValueToPixel(hi), true);
 }
 
 // The label at the x axis's right end is centred on it: the chart keeps
@@ -823,37 +833,32 @@ void TPlotForm::PopupMenu1Popup(TObject*) {
   DeleteExcluded1->SetEnabled(h->Excluded.Count() > 0);
 }
 
-void TPlotForm::UntickEditItems(TTBItem* Keep) {
-  for (TTBItem* item : {InsertBackground1, DeleteBackground1, InsertExcluded1, DeleteExcluded1})
-    if (item != Keep) item->SetChecked(false);
+void TPlotForm::Arm(TGesture Gesture) {
+  // A region's start drawn as a band goes with it: the band is painted over.
+  if (FGesture == TGesture::RegionEnd && Gesture != TGesture::RegionEnd && Mouse().BandFrom >= 0) {
+    Mouse().BandFrom = Mouse().BandTo = -1;
+    Chart1->Invalidate();
+  }
+  FGesture = Gesture;
+  InsertBackground1->SetChecked(Gesture == TGesture::InsertBackground);
+  DeleteBackground1->SetChecked(Gesture == TGesture::DeleteBackground);
+  InsertExcluded1->SetChecked(Gesture == TGesture::RegionStart);
+  DeleteExcluded1->SetChecked(Gesture == TGesture::DeleteRegion);
 }
 
-void TPlotForm::InsertBackground1Click(TObject*) {
-  if (!InsertBackground1->Checked() && !MayEditModel()) return;
-  InsertBackground1->SetChecked(!InsertBackground1->Checked());
-  if (InsertBackground1->Checked()) UntickEditItems(InsertBackground1);
+void TPlotForm::ArmFromItem(const TTBItem* Item, TGesture Gesture) {
+  // A ticked item disarms; an item refused (a run of the model is open,
+  // said) leaves nothing armed either, not even a region begun before.
+  Arm(Item->Checked() || !MayEditModel() ? TGesture::None : Gesture);
 }
 
-void TPlotForm::DeleteBackground1Click(TObject*) {
-  if (!DeleteBackground1->Checked() && !MayEditModel()) return;
-  DeleteBackground1->SetChecked(!DeleteBackground1->Checked());
-  UntickEditItems(DeleteBackground1);
-  Mouse().ExcludedPending = false;
-}
+void TPlotForm::InsertBackground1Click(TObject*) { ArmFromItem(InsertBackground1, TGesture::InsertBackground); }
 
-void TPlotForm::InsertExcluded1Click(TObject*) {
-  if (!InsertExcluded1->Checked() && !MayEditModel()) return;
-  InsertExcluded1->SetChecked(!InsertExcluded1->Checked());
-  UntickEditItems(InsertExcluded1);
-  Mouse().ExcludedPending = false;
-}
+void TPlotForm::DeleteBackground1Click(TObject*) { ArmFromItem(DeleteBackground1, TGesture::DeleteBackground); }
 
-void TPlotForm::DeleteExcluded1Click(TObject*) {
-  if (!DeleteExcluded1->Checked() && !MayEditModel()) return;
-  DeleteExcluded1->SetChecked(!DeleteExcluded1->Checked());
-  UntickEditItems(DeleteExcluded1);
-  Mouse().ExcludedPending = false;
-}
+void TPlotForm::InsertExcluded1Click(TObject*) { ArmFromItem(InsertExcluded1, TGesture::RegionStart); }
+
+void TPlotForm::DeleteExcluded1Click(TObject*) { ArmFromItem(DeleteExcluded1, TGesture::DeleteRegion); }
 
 void TPlotForm::SemiAutoBackground1Click(TObject*) { SemiAutoBackground1->SetChecked(!SemiAutoBackground1->Checked()); }
 

@@ -128,8 +128,13 @@ public:
   void DeleteExcluded1Click(TObject* Sender);
   void SemiAutoBackground1Click(TObject* Sender);
 
+  // What a left press on the chart does: the one gesture the menu armed.
+  // An excluded region is begun by the press after Insert Excluded and made
+  // by the next (RegionEnd, its start kept); nothing else makes one.
+  enum class TGesture { None, InsertBackground, DeleteBackground, RegionStart, RegionEnd, DeleteRegion };
+  TGesture Gesture() const { return FGesture; }
   // Whether an excluded region waits for its second press.
-  static bool ExcludedPending();
+  bool ExcludedPending() const { return FGesture == TGesture::RegionEnd; }
 
 protected:
   // Opens the pop-up menu at a screen point (tests watch it).
@@ -166,9 +171,19 @@ private:
   void FormActivate(TObject* Sender);
   void FormDeactivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  void DrawBand(int FromPixel, int ToPixel, bool Painting);
+  // A band over the chart's height in XOR: an excluded region filled, the
+  // region being drawn by the mouse (not made yet) as its outline only.
+  void DrawBand(int FromPixel, int ToPixel, bool Painting, bool Filled = true);
   bool EngineStatus() const;
-  void UntickEditItems(TTBItem* Keep);
+  // The one way the gesture changes: the menu's four edit items show it
+  // (each ticked while its gesture is armed; none while a region waits for
+  // its second press), and a band being drawn goes with a region's start.
+  void Arm(TGesture Gesture);
+  // An edit item's click: its gesture armed, or none.
+  void ArmFromItem(const TTBItem* Item, TGesture Gesture);
+  TGesture FGesture = TGesture::None;
+  int FRegionStartPixel = 0;
+  double FRegionStartValue = 0;
   void SaveChart(const TFileFilter& Filter, bool Metafile);
   void actExportExecute(TObject* Sender);
   void ChartActionPrint1Execute(TObject* Sender);

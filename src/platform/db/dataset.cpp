@@ -259,6 +259,7 @@ std::map<std::string, TDbValue> TQuery::BoundParams() const {
 }
 
 void TQuery::Open() {
+  if (FActive && OnLeaveRows) OnLeaveRows(this);
   Close();
   std::string sql = FSql;
   if (CanModify()) {
@@ -307,6 +308,8 @@ void TQuery::MasterChanged() {
 }
 
 void TQuery::SetRecNo(int Value) {
+  if (FRows.empty()) return;
+  if (std::clamp(Value, 0, RecordCount() - 1) != FRecNo && OnLeaveRows) OnLeaveRows(this);
   if (FRows.empty()) return;
   FRecNo = std::clamp(Value, 0, RecordCount() - 1);
   FEof = false;

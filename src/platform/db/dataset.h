@@ -142,6 +142,11 @@ public:
 
   // Fired after the rows or the current row changed.
   std::function<void(TQuery*)> OnDataChange;
+  // Fired before they change (a reopen, another current row, a reopen as the
+  // master's current row changed) while the rows are still those shown: a
+  // grid bound to the query posts what was typed into its record, so that no
+  // edit shown is dropped by a change it did not make.
+  std::function<void(TQuery*)> OnLeaveRows;
 
 private:
   enum TState { dsBrowse, dsEdit, dsInsert };

@@ -16,13 +16,24 @@ TDBGrid::TDBGrid(TComponent* AOwner) : TStringGrid(AOwner) {
 }
 
 TDBGrid::~TDBGrid() {
-  if (FQuery) FQuery->OnDataChange = nullptr;
+  if (!FQuery) return;
+  FQuery->OnDataChange = nullptr;
+  FQuery->OnLeaveRows = nullptr;
 }
 
 void TDBGrid::SetDataSource(TQuery* Query) {
-  if (FQuery) FQuery->OnDataChange = nullptr;
+  if (FQuery) {
+    FQuery->OnDataChange = nullptr;
+    FQuery->OnLeaveRows = nullptr;
+  }
   FQuery = Query;
-  if (FQuery) FQuery->OnDataChange = [this](TQuery* q) { DataChanged(q); };
+  if (FQuery) {
+    FQuery->OnDataChange = [this](TQuery* q) { DataChanged(q); };
+    // Whatever changes the rows shown (another grid's post reopening a detail
+    // query, another master row chosen) stores what was typed first, or
+    // refuses it with a word.
+    FQuery->OnLeaveRows = [this](TQuery*) { PostEdits(); };
+  }
   Refresh();
 }
 
@@ -118,7 +129,7 @@ bool TDBGrid::DeleteRecord() {
   if (!FQuery || !FQuery->Active()) return false;
   const int r = Row() - 1;
   if (r < 0 || r >= FQuery->RecordCount()) return false;
-  if (ConfirmDelete && MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}) != mrOk) return false;
+  if (ConfirmDelete && !AskBeforeRemoval("Delete record?", {mbOK, mbCancel})) return false;
   // What was typed into the record goes with it.
   FPending = false;
   HideEditor();

@@ -37,7 +37,8 @@ public:
   explicit TDBGrid(TComponent* AOwner);
   ~TDBGrid() override;
   // Borrowed: the query must outlive the binding; while bound the grid holds the
-  // query's OnDataChange.
+  // query's OnDataChange and OnLeaveRows (what was typed is posted before the
+  // rows it was typed into change).
   TQuery* DataSource() const { return FQuery; }
   void SetDataSource(TQuery* Query);
   std::vector<TDBGridColumn>& Columns() { return FColumns; }

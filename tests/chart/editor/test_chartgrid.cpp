@@ -298,7 +298,10 @@ TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
   EXPECT_DOUBLE_EQ(b->XValues()->GetValue(2), 2);
   EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
 
-  // Deleting row 1 of series without an X column renumbers X from 0.
+  // Deleting row 1 of series without an X column renumbers X from 0 (Yes
+  // to each question; No is its default).
+  TDialogResponder yes;
+  yes.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrYes, "", true}; };
   Grid->SetRow(2 + 1);
   Grid->DeleteRow();
   ASSERT_EQ(a->Count(), 4);
@@ -480,7 +483,11 @@ TEST_F(ChartGridTest, TheNavigatorMovesAndEditsThroughTheGrid) {
   guitest::Key(Grid->InplaceEditor(), VK_RETURN, "\r");
   expect({{nbPost, false}, {nbCancel, false}, {nbInsert, true}}, "entered");
   EXPECT_DOUBLE_EQ(a->YValues()->GetValue(2), 5);
-  nav->Buttons(nbDelete)->Click();
+  {
+    TDialogResponder yes;
+    yes.Answer(mrYes);
+    nav->Buttons(nbDelete)->Click();
+  }
   EXPECT_EQ(a->Count(), 2);
   // Freeing the grid leaves the navigator without one.
   delete Grid;

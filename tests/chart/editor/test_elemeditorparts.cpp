@@ -345,6 +345,9 @@ TEST_F(MapEditorTest, DeletingKeepsTheIndexOrTakesTheNewLast) {
     EXPECT_EQ(answers.Last().Text, "Delete \"c\" ?");
     EXPECT_EQ(map->Shapes()->Count(), 3);
   }
+  // Yes to each question after it (No is its default).
+  TDialogResponder yes;
+  yes.OnRequest = [](const TDialogRequest&) { return TDialogAnswer{mrYes, "", true}; };
   Find<TSpeedButton>(form, "SBDelete")->Click();
   ASSERT_EQ(map->Shapes()->Count(), 2);
   EXPECT_EQ(List(form)->ItemIndex(), 1);

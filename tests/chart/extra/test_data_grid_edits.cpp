@@ -354,7 +354,14 @@ TEST_F(DataGridEdits, DeletingATaskKeepsTheOthersDatesAndLinks) {
   gantt->NextTask()->SetValue(2, -1);
 
   Grid->SetRow(first + 1);
-  Grid->DeleteRow();
+  {
+    // The question keeps the task by default; the user lets it go.
+    TDialogResponder answers;
+    answers.Answer(mrYes);
+    Grid->DeleteRow();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_TRUE(answers.Last().KeepsByDefault);
+  }
   ASSERT_EQ(gantt->Count(), 2);
   EXPECT_EQ(gantt->PointLabel(1), "ship");
   EXPECT_DOUBLE_EQ(gantt->StartValues()->GetValue(0), 40000);

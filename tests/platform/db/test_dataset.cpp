@@ -1,6 +1,7 @@
 // Tests of the SQLite data layer and of the grid bound to a query.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -233,6 +234,70 @@ TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {
   EXPECT_TRUE(answers.Saw("\"4.0x\" in a is not a number."));
   EXPECT_EQ(grid.Cells(1, 1), "4.05");
   grid.SetDataSource(nullptr);
+}
+
+// Text typed into a grid is posted before anything changes the rows it
+// shows (the query read again, another current row, the master's current
+// row moved or its row posted): stored, or refused by the field's name.
+TEST(DataGrid, WhatIsTypedIsPostedBeforeTheRowsShownChange) {
+  guitest::EnsureGui();
+  const struct {
+    const char* What;
+    const char* Typed;
+    std::function<void(TQuery& Master, TQuery& Detail)> Change;
+    double X;  // Al2's x, as stored
+    std::vector<std::string> Said;
+  } cases[] = {
+      {"the detail read again", "0.25", [](TQuery&, TQuery& d) { d.Open(); }, 0.25, {}},
+      {"another current row of the detail", "0.25", [](TQuery&, TQuery& d) { d.SetRecNo(0); }, 0.25, {}},
+      {"the master's next row", "0.25", [](TQuery& m, TQuery&) { m.Next(); }, 0.25, {}},
+      {"the master's row posted",
+       "0.25",
+       [](TQuery& m, TQuery&) {
+         m.Edit();
+         m.SetField("A", 4.05);
+         m.Post();
+       },
+       0.25,
+       {}},
+      {"no number, the master's next row",
+       "0.2x",
+       [](TQuery& m, TQuery&) { m.Next(); },
+       0.5,
+       {"\"0.2x\" in x is not a number."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    const std::string f = MakeFile(dir);
+    TQuery master, detail;
+    master.SetDatabaseFile(f);
+    master.SetSQL("select * from phases order by PhaseName");
+    detail.SetDatabaseFile(f);
+    detail.SetSQL("select AtomName, x from atoms where phasenumber = :phasenumber order by AtomName");
+    detail.SetMaster(&master);
+    master.Open();
+    detail.Open();
+    TDBGrid grid(nullptr);
+    grid.SetOptions({goFixedHorzLine, goHorzLine, goEditing});
+    grid.Columns() = {{"AtomName", "Name", 60, "", false}, {"x", "x", 60, "0.#####", true}};
+    grid.SetDataSource(&detail);
+    grid.SetRow(2);
+    ASSERT_EQ(grid.Cells(0, 2), "Al2");
+    TDialogResponder answers;
+    {
+      TStringGrid::TUserText user(&grid);
+      grid.SetEditText(CellOfGrid(1, 2), c.Typed);
+    }
+    c.Change(master, detail);
+    EXPECT_EQ(answers.Texts(), c.Said);
+    TQuery check;
+    check.SetDatabaseFile(f);
+    check.SetSQL("select x from atoms where AtomName = 'Al2'");
+    check.Open();
+    EXPECT_DOUBLE_EQ(check.FieldByName("x").AsFloat(), c.X);
+    grid.SetDataSource(nullptr);
+  }
 }
 
 // A row is posted whole when one of its cells was typed: a number as the

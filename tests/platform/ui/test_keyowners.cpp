@@ -97,6 +97,12 @@ std::vector<TQuestion> Questions() {
          return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel});
        },
        true},
+      {"a question before a removal", [] { return AskBeforeRemoval("Delete?") ? mrYes : mrNo; }, true},
+      {"an OK or Cancel before a removal",
+       [] {
+         return AskBeforeRemoval("Delete record?", {mbOK, mbCancel}) ? mrOk : mrCancel;
+       },
+       true},
       {"a message box", [] { return MessageBox("Save?", "Question", MB_YESNOCANCEL | MB_ICONQUESTION); }, true},
       {"a message", [] { return (ShowMessage("Done."), 1); }, true},
       {"an input box",
@@ -139,6 +145,56 @@ TEST(KeyOwners, TheKeysThatAnswerAQuestionNeverReachTheWindowBelow) {
                        return a;
                      }});
   ExpectKeysAnswerAsTheirButtons(tries);
+}
+
+// Return answers a question with its default button: before a removal the
+// answer that keeps (No, else Cancel), so that a Return meant for the window
+// beneath removes nothing; every other question keeps its first button.
+TEST(KeyOwners, ReturnKeepsWhatAQuestionBeforeARemovalWouldRemove) {
+  EnsureGui();
+  const struct {
+    const char* Name;
+    std::function<int()> Ask;
+    int Answer;  // Return's
+  } cases[] = {
+      {"a removal, Yes or No", [] { return AskBeforeRemoval("Delete?") ? mrYes : mrNo; }, mrNo},
+      {"a removal, OK or Cancel",
+       [] {
+         return AskBeforeRemoval("Delete record?", {mbOK, mbCancel}) ? mrOk : mrCancel;
+       },
+       mrCancel},
+      {"a removal told as information",
+       [] {
+         return AskBeforeRemoval("Overwrite ?", {mbYes, mbNo}, mtInformation) ? mrYes : mrNo;
+       },
+       mrNo},
+      {"a confirmation, Yes or No",
+       [] {
+         return MessageDlg("Go on?", mtConfirmation, {mbYes, mbNo});
+       },
+       mrYes},
+      {"a confirmation, OK or Cancel",
+       [] {
+         return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel});
+       },
+       mrOk},
+      {"a loss question",
+       [] {
+         return MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel});
+       },
+       mrYes},
+      {"a message box whose second button is its default",
+       [] { return MessageBox("OK to overwrite", "Save", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2); }, IDNO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBeneath beneath;
+    int answer = -1;
+    beneath.Ask->OnClick = [&](TObject*) { answer = c.Ask(); };
+    ASSERT_TRUE(AnswerQuestion([&] { Click(beneath.Ask, 5, 5); }, akEnter, awKey));
+    EXPECT_EQ(answer, c.Answer);
+    EXPECT_TRUE(beneath.Form.Visible());
+  }
 }
 
 // The questions the platform's own dialogs ask, by the function that asks

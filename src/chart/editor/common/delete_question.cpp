@@ -16,7 +16,8 @@ bool AskYesNoAt(const std::string& Message, TControl* Control) {
     x = origin.X + 20;
     y = origin.Y + 30;
   }
-  return MessageDlgPos(Message, mtConfirmation, {mbYes, mbNo}, 0, x, y) == mrYes;
+  // Asked before a delete: No is the default answer, as Escape's.
+  return AskBeforeRemoval(Message, {mbYes, mbNo}, mtConfirmation, x, y);
 }
 
 bool AskDeleteConfirmation(const std::string& Name, TControl* Control) {

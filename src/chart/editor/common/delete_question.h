@@ -8,7 +8,8 @@ class TControl;
 
 // A confirmation box with Yes and No (the screen cursor set back to the
 // default first), 20 pixels right of and 30 below the control's client
-// origin when a control is given; true for Yes.
+// origin when a control is given; true for Yes. It is asked before a delete:
+// No is its default button (AskBeforeRemoval).
 bool AskYesNoAt(const std::string& Message, TControl* Control);
 // "Delete <name> ?"
 bool AskDeleteConfirmation(const std::string& Name, TControl* Control);

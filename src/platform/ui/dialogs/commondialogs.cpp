@@ -34,6 +34,7 @@
 #include <optional>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
@@ -431,11 +432,16 @@ bool MayReplaceFile(const QString& file, const QString& title) {
 // only after a Yes to the question that names it. After No the dialog stays
 // for another name.
 class TSaveWindow : public QFileDialog {
+  // The name offered, in the folder it names or else in InitialDir.
+  static QString StartPath(const TOpenDialog& d) {
+    if (d.InitialDir.empty() || !ExtractFilePath(d.FileName).empty())
+      return ToQString(d.FileName.empty() ? d.InitialDir : d.FileName);
+    return ToQString(d.FileName.empty() ? d.InitialDir : IncludeTrailingPathDelimiter(d.InitialDir) + d.FileName);
+  }
+
 public:
   TSaveWindow(QWidget* parent, const TOpenDialog& d, const QString& filter)
-      : QFileDialog(parent, ToQString(d.Title), ToQString(d.FileName.empty() ? d.InitialDir : d.FileName), filter),
-        FFilter(d.Filter),
-        FEntries(filter.split(";;")) {
+      : QFileDialog(parent, ToQString(d.Title), StartPath(d), filter), FFilter(d.Filter), FEntries(filter.split(";;")) {
     // The dialog is the same on every desktop, so that its name box is what is saved.
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     setFileMode(QFileDialog::AnyFile);
@@ -846,6 +852,8 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     const int escape = EscapeAnswer(r.Buttons);
     const auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.second == escape; });
     if (it != buttons.end()) box.setEscapeButton(it->first);
+    // Before a removal the answer that keeps is Return's too.
+    if (it != buttons.end() && r.KeepsByDefault) box.setDefaultButton(it->first);
     box.setIcon(r.DlgType == mtError          ? QMessageBox::Critical
                 : r.DlgType == mtWarning      ? QMessageBox::Warning
                 : r.DlgType == mtConfirmation ? QMessageBox::Question
@@ -906,8 +914,23 @@ ZV_CLASS_IMPL_NOPROPS(TOpenDialog, TCommonDialog)
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 
+namespace {
+std::function<std::string()>& SaveFolderSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+}  // namespace
+
+std::function<std::string()> SetSaveFolder(std::function<std::string()> Folder) {
+  return std::exchange(SaveFolderSource(), std::move(Folder));
+}
+
 bool TOpenDialog::Execute() {
+  // A save opens where the work saved is, unless its caller chose a folder.
+  const bool placed = Kind() == cdSave && InitialDir.empty() && ExtractFilePath(FileName).empty() && SaveFolderSource();
+  if (placed) InitialDir = SaveFolderSource()();
   const bool ok = TCommonDialog::Execute();
+  if (placed) InitialDir.clear();
   // Whoever answered (the window system's dialog or a test's), the name is
   // completed by the same rule.
   if (ok && Kind() == cdSave) {

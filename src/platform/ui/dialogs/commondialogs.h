@@ -138,6 +138,13 @@ private:
   TStringList FFiles;
 };
 
+// Where a save dialog opens when its FileName names no folder and its
+// InitialDir is empty: the folder of the work being saved, as the program
+// says it (its model's); empty, or none set, the window system's choice.
+// While such a dialog runs its InitialDir is that folder. Returns the
+// previous one.
+std::function<std::string()> SetSaveFolder(std::function<std::string()> Folder);
+
 // Choosing a file name to save to.
 class TSaveDialog : public TOpenDialog {
   ZV_CLASS(TSaveDialog)
