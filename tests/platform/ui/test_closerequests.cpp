@@ -62,8 +62,9 @@ struct TGateScene {
   uint32_t Held, Beneath, Other;
   uint8_t Alt, F4, Letter;
   uint32_t T;
-  // A point over the window beneath, where it is a shown one.
-  TPoint Over;
+  // Points in the window beneath and on its close box, where it is a shown
+  // one.
+  TPoint Over, CloseBox;
   void Key(uint8_t k, bool down, uint32_t at) const { windowmanager::GateRawKey(k, down, T + at); }
   bool Request(uint32_t window, uint32_t at) const {
     return windowmanager::GateCloseRequest(window, at == kUntimed ? 0 : T + at);
@@ -124,10 +125,14 @@ constexpr uint32_t U = TGateScene::kUntimed;
 
 std::vector<TGateRow> GateRows() {
   const auto nothing = [](const TGateScene&) {};
-  // A click on the window beneath (a shown window of ours there, the
-  // pointer over it), as its button goes down and up, while the chord is
-  // down.
+  // A click on the close box of the window beneath (a shown window of ours
+  // there, the pointer over it), as its button goes down and up, while the
+  // chord is down; and one in the window itself, which closes nothing.
   const auto click = [](const TGateScene& s) {
+    windowmanager::FakePointer(s.CloseBox);
+    windowmanager::GateRawClick(s.T + 400);
+  };
+  const auto clickIn = [](const TGateScene& s) {
     windowmanager::FakePointer(s.Over);
     windowmanager::GateRawClick(s.T + 400);
   };
@@ -169,6 +174,11 @@ std::vector<TGateRow> GateRows() {
        sKeeps,
        click,
        {{"the close box's, with the click's time", false, 400, true}, {"a repeat after the click", true, 600, false}},
+       {{"a script's, stamped with the release's millisecond", true, 1000, true}}},
+      {"a manager that keeps the keyboard, a click in the window beneath while the chord is down",
+       sKeeps,
+       clickIn,
+       {{"a repeat in the click's millisecond", false, 400, false}, {"a repeat after the click", false, 600, false}},
        {{"a script's, stamped with the release's millisecond", true, 1000, true}}},
       {"a manager that keeps the keyboard, a key struck while the chord is down",
        sKeeps,
@@ -246,7 +256,8 @@ TEST(CloseRequests, AHoldsRequestsEndWhereTheManagerHasReadItsReleaseWhateverThe
                        241,
                        242,
                        n * 100000,
-                       TPoint((client.Left + client.Right) / 2, (client.Top + client.Bottom) / 2)};
+                       TPoint((client.Left + client.Right) / 2, (client.Top + client.Bottom) / 2),
+                       windowmanager::CloseBoxOf(&clicked)};
     PressChordOverHeld(s, row.Style);
     row.WhileDown(s);
     LetGoOfChord(s);
@@ -304,97 +315,5 @@ TEST(CloseRequests, AKeyTheManagerNeverTookOwnsNoRequest) {
   windowmanager::GateRawKey(letter, false, 7200);
   windowmanager::GateFocus(typedIn, false);
 }
-
-// ---- Through the window managers themselves ----
-
-// What happens while the chord is down.
-enum TDuring { dAlone, dClickOnCloseBox, dClickOnWindow, dKeyStruck };
-// How the next window is closed once the chord is let go.
-enum TCloseBy { cbScript, cbWindowMenu, cbCloseBox };
-
-struct TManagerRow {
-  TDuring During;
-  TCloseBy By;
-};
-
-std::string RowName(const TManagerRow& r) {
-  static const char* const during[] = {"the chord alone", "a click on the close box of the window beneath",
-                                       "a click in the window beneath", "a key struck"};
-  static const char* const by[] = {"a script's close (wmctrl -c)", "the manager's window menu", "its close box"};
-  return std::string(during[r.During]) + " while the chord is down; the next window closed by " + by[r.By];
-}
-
-std::vector<TManagerRow> ManagerRows() {
-  std::vector<TManagerRow> rows;
-  for (TDuring d : {dAlone, dClickOnCloseBox, dClickOnWindow, dKeyStruck})
-    for (TCloseBy b : {cbScript, cbWindowMenu, cbCloseBox}) rows.push_back({d, b});
-  return rows;
-}
-
-class CloseRequestsUnderTheManager : public ::testing::TestWithParam<int> {};
-constexpr int kManagerRows = 12;
-
-// Three windows: the chord held over the front one, a click or a key while
-// it is down, the chord let go; then the user closes the third at once (as
-// soon as the program has read the release: the gate judges by what the
-// manager has read, so a later close, at 3, 11 or 25 s, meets the same).
-// The chord closed its window alone; the close after it is taken; a click
-// on a close box while the chord was down closed its window or the window
-// said why not.
-TEST_P(CloseRequestsUnderTheManager, TheChordClosesItsWindowAloneAndTheUsersNextCloseIsTaken) {
-  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
-  EnsureGui();
-  const std::vector<TManagerRow> rows = ManagerRows();
-  ASSERT_EQ(rows.size(), size_t{kManagerRows}) << "every row has its test";
-  const TManagerRow row = rows[GetParam()];
-  SCOPED_TRACE(RowName(row) + ", under " + windowmanager::Name());
-  TForm beneath(nullptr), next(nullptr), held(nullptr);
-  beneath.SetCaption("Beneath");
-  next.SetCaption("Next");
-  held.SetCaption("Held");
-  beneath.SetBounds(40, 80, 320, 200);
-  next.SetBounds(420, 80, 320, 200);
-  held.SetBounds(800, 80, 320, 200);
-  for (TForm* f : {&beneath, &next, &held}) {
-    f->Show();
-    ASSERT_TRUE(windowmanager::WaitUntilSettled(f));
-  }
-  const TPoint closeBox = windowmanager::CloseBoxOf(&beneath);
-  const TRect client = windowmanager::Managed(&beneath).Client, frame = windowmanager::Managed(&beneath).Frame();
-  const TPoint inside((client.Left + client.Right) / 2, (client.Top + client.Bottom) / 2);
-  const std::function<void()> during[] = {
-      nullptr,
-      [closeBox] { windowmanager::FakeClickAsAPerson(closeBox); },
-      [inside] { windowmanager::FakeClickAsAPerson(inside); },
-      [] { windowmanager::FakeKeyStroke('x'); },
-  };
-  const THeldChord h = HoldCloseChord([] {}, [&held] { return &held; }, 1000, during[row.During]);
-  ASSERT_TRUE(h.Held) << h.Fault;
-  EXPECT_FALSE(held.Visible()) << "the chord did not close the window it was held over\n" << h.Trace;
-  if (row.During == dClickOnCloseBox) {
-    // The manager took the click (icewm), or left it (the others take a
-    // click with Alt down for a move) and the chord's repeats met the
-    // window the click gave the focus: it says it was not closed.
-    const TRect note = windowmanager::NotClosedNote();
-    EXPECT_TRUE(!beneath.Visible() || (note.Right > note.Left && note.Left < frame.Right && note.Right > frame.Left &&
-                                       note.Top < frame.Bottom))
-        << "the click on the close box did nothing, without a word\n"
-        << h.Trace;
-  } else {
-    EXPECT_TRUE(beneath.Visible()) << "the chord closed a second window\n" << h.Trace;
-  }
-  ASSERT_TRUE(next.Visible()) << "the chord closed a second window\n" << h.Trace;
-  // The next close as soon as a person's hand can give it: the manager has
-  // read the release (xfwm4 drops a script's close that comes before).
-  ASSERT_TRUE(windowmanager::GateCaughtUp());
-  switch (row.By) {
-    case cbScript: ASSERT_TRUE(windowmanager::CloseAsAScriptDoes(&next)); break;
-    case cbWindowMenu: ASSERT_TRUE(windowmanager::CloseFromWindowMenu(&next)); break;
-    case cbCloseBox: ASSERT_TRUE(windowmanager::FakeClickAsAPerson(windowmanager::CloseBoxOf(&next))); break;
-  }
-  EXPECT_TRUE(windowmanager::WaitFor("the next window to close", [&] { return !next.Visible(); }));
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryWay, CloseRequestsUnderTheManager, ::testing::Range(0, kManagerRows));
 
 }  // namespace

@@ -29,9 +29,10 @@
 // the manager passes on), and every request that comes before the answer
 // may be the hold's; none that comes after it is. Until then a request
 // with a time is the hold's if a key of it was down then and no button
-// went down or up then (a click's); one without a time is the last such
-// hold's. A refused request that came after a click may be the click's: the
-// window says that it was not closed, and why.
+// went down or up then on the window's frame (a click's); one without a
+// time is the last such hold's. A refused request that came after a click
+// on the window's frame may be the click's: the window says that it was not
+// closed, and why.
 //
 // Nothing else is remembered that the server does not go on telling: a
 // release this program never saw (a key sent to its window alone, which has
@@ -155,13 +156,14 @@ struct THold {
   uint64_t ReleaseMark = 0;
 };
 
-// A button's press or release, and the window on the root it was over (a
+// A button's press or release, the window on the root it was over (a
 // manager's frame, or a window it does not frame; none where no key was
-// held then, when it is not asked).
+// held then, when it is not asked) and where on the screen.
 struct TClick {
   xcb_timestamp_t Time = 0;
   uint64_t Order = 0;
   xcb_window_t Over = XCB_NONE;
+  int16_t X = 0, Y = 0;
 };
 
 // Whether time a is later than b on the server's clock (which wraps).
@@ -362,15 +364,28 @@ private:
     // of a click and one of a repeat can come with one time.
     bool live = false;
     for (const THold& h : FHolds) live = live || (h.Bound && Live(h));
-    if (live) click.Over = TopUnderPointer();
+    if (live) {
+      std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+          xcb_query_pointer_reply(FConnection, xcb_query_pointer(FConnection, FRoot), nullptr), &std::free);
+      if (p) click.Over = p->child, click.X = p->root_x, click.Y = p->root_y;
+    }
     FClicks.push_back(click);
     while (FClicks.size() > kKept) FClicks.pop_front();
   }
-  // The window on the root under the pointer.
-  xcb_window_t TopUnderPointer() const {
-    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
-        xcb_query_pointer_reply(FConnection, xcb_query_pointer(FConnection, FRoot), nullptr), &std::free);
-    return p ? p->child : XCB_NONE;
+  // Whether a click may have asked the manager to close the window: it fell
+  // on the frame the manager put round it (its close box, a button, the
+  // title bar), not in the window itself, which has the click for its own.
+  bool OnFrameOf(const TClick& c, xcb_window_t window) const {
+    if (c.Over == XCB_NONE || c.Over != TopOf(window)) return false;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, window), nullptr), &std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+        xcb_translate_coordinates_reply(FConnection, xcb_translate_coordinates(FConnection, window, FRoot, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!g || !at) return true;
+    const bool inside = c.X >= at->dst_x && c.X < at->dst_x + g->width && c.Y >= at->dst_y && c.Y < at->dst_y + g->height;
+    return !inside;
   }
   // The window on the root a window lies in.
   xcb_window_t TopOf(xcb_window_t w) const {
@@ -383,14 +398,11 @@ private:
     }
     return XCB_NONE;
   }
-  // Whether a button went down or up over the window since the key went down.
+  // Whether a button went down or up on the window's frame since the key
+  // went down.
   bool ClickedSince(const THold& h, xcb_window_t window) const {
-    xcb_window_t top = XCB_NONE;
     for (const TClick& c : FClicks)
-      if (c.Order > h.Order && c.Over != XCB_NONE) {
-        if (top == XCB_NONE) top = TopOf(window);
-        if (c.Over == top) return true;
-      }
+      if (c.Order > h.Order && OnFrameOf(c, window)) return true;
     return false;
   }
   // Whether the manager may still send requests of the hold: its key is
@@ -400,8 +412,10 @@ private:
   // if the manager took it and may still send its requests (a manager that
   // stamps a later request with the time of the last input it read, a
   // script's, makes one of no hold once it has read the release), unless a
-  // button went down or up then over the window (a click on its close box:
-  // the server may take a click and a repeat in one wake, at one time). The
+  // button went down or up then on the window's frame (a click on its close
+  // box: the server may take a click and a repeat in one wake, at one time;
+  // a click in the window closes nothing, and a repeat of its time is the
+  // hold's). The
   // millisecond of a release is still its hold's: a server kept waiting (a
   // busy machine) makes the repeat its timer owes and takes the release in
   // one wake, at one time.
@@ -410,12 +424,8 @@ private:
     for (auto it = FHolds.rbegin(); it != FHolds.rend() && !hold; ++it)
       if (!After(it->Pressed, time) && (it->Down || !After(time, it->Released))) hold = &*it;
     if (!hold || !hold->Bound || !Live(*hold)) return nullptr;
-    xcb_window_t top = XCB_NONE;
     for (const TClick& c : FClicks)
-      if (c.Time == time) {
-        if (top == XCB_NONE) top = TopOf(window);
-        if (c.Over == top) return nullptr;
-      }
+      if (c.Time == time && OnFrameOf(c, window)) return nullptr;
     return hold;
   }
   // A request without a time: of the last key pressed that the manager took
