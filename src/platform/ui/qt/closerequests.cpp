@@ -384,7 +384,8 @@ private:
                                         nullptr),
         &std::free);
     if (!g || !at) return true;
-    const bool inside = c.X >= at->dst_x && c.X < at->dst_x + g->width && c.Y >= at->dst_y && c.Y < at->dst_y + g->height;
+    const bool inside =
+        c.X >= at->dst_x && c.X < at->dst_x + g->width && c.Y >= at->dst_y && c.Y < at->dst_y + g->height;
     return !inside;
   }
   // The window on the root a window lies in.
