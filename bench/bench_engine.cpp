@@ -30,15 +30,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <linux/magic.h>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/cholesky.h"
@@ -55,6 +59,8 @@
 
 #ifdef ZV_HAVE_OPENBLAS
 #include <cblas.h>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -1282,17 +1288,89 @@ BENCHMARK(BM_CholeskyFactor)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)-
 // their weights and residuals, against OpenBLAS's dsyrk (C = B^T B, the
 // lower triangle, on one thread) on the same columns each point weighted by
 // the root of its weight, where Debian's libopenblas-dev is installed. In
-// this thread's processor time, median of 5 a step: "vs_dsyrk" is the
-// kernel over dsyrk (goal at most 1.0 at 100 to 500 columns), "apart" the
-// largest difference of the two triangles over the largest sum (they agree
-// but for rounding); the label names the kernel OpenBLAS chose. The second
-// argument: 1 the widest kernel the processor runs, 0 the four-wide one (the
-// same sums to the bit), all of it the code a processor without AVX-512
-// runs: compare it with OpenBLAS's kernel for such a processor
-// (OPENBLAS_CORETYPE=Haswell or Zen), the wide one with OpenBLAS's own choice
-// (OPENBLAS_CORETYPE unset). Run pinned to one processor.
+// this thread's processor time, median of 5 a step, the two alternated:
+// "vs_dsyrk" is the kernel over dsyrk (goal at most 1.0 at 100 to 500
+// columns), "apart" the largest difference of the two triangles over the
+// largest sum (they agree but for rounding). The second argument: 1 the
+// widest kernel the processor runs, 0 the four-wide one (the same sums to
+// the bit), the code a processor without AVX-512 runs. Like is compared
+// with like: OpenBLAS's AVX-512 kernel (its SkylakeX) with the engine's
+// AVX-512 one, its AVX2 kernel (Haswell) with the engine's AVX2 one.
+// OpenBLAS chooses its kernel once, as it is loaded, from
+// OPENBLAS_CORETYPE: each case runs in a fresh run of this program with it
+// set, and the label names the kernel each side ran. Run pinned to one
+// processor.
+#ifdef ZV_HAVE_OPENBLAS
+// Set in the fresh run of a case, which measures it.
+const char* const kKernelCase = "ZELVORA_BENCH_KERNEL_CASE";
+
+// The number after `"name": ` in a benchmark's JSON output (NaN when missing).
+double JsonNumber(const std::string& json, const std::string& name) {
+  const std::size_t at = json.find("\"" + name + "\": ");
+  return at == std::string::npos ? std::nan("") : std::strtod(json.c_str() + at + name.size() + 4, nullptr);
+}
+
+// The case (n columns, wide or four-wide) measured in a fresh run of this
+// program with OpenBLAS's kernel of the same width: its counters and label.
+void KernelCaseApart(benchmark::State& state, int n, bool wide) {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) {
+    state.SkipWithError("this program's file is not known");
+    return;
+  }
+  std::string program(path, static_cast<std::size_t>(length));
+  const std::string filter =
+      "--benchmark_filter=^BM_NormalEquationsKernel/" + std::to_string(n) + "/" + (wide ? "1" : "0") + "/iterations:3$";
+  const std::string core = std::string("OPENBLAS_CORETYPE=") + (wide && WideKernels() ? "SkylakeX" : "Haswell");
+  std::vector<std::string> env{core, std::string(kKernelCase) + "=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "OPENBLAS_CORETYPE=", 18) != 0) env.emplace_back(*e);
+  std::vector<char*> argv{program.data(), const_cast<char*>(filter.c_str()),
+                          const_cast<char*>("--benchmark_format=json"), nullptr};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int out[2];
+  if (::pipe(out) != 0) {
+    state.SkipWithError("no pipe");
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string json;
+  char buffer[4096];
+  for (ssize_t got; spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    json.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    state.SkipWithError("the fresh run of the case did not end well");
+    return;
+  }
+  for (const char* counter : {"kernel_cpu_ms", "dsyrk_cpu_ms", "vs_dsyrk", "apart"})
+    state.counters[counter] = JsonNumber(json, counter);
+  const std::size_t label = json.find("\"label\": \"");
+  if (label != std::string::npos) state.SetLabel(json.substr(label + 10, json.find('"', label + 10) - label - 10));
+}
+#endif
+
 void BM_NormalEquationsKernel(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+#ifdef ZV_HAVE_OPENBLAS
+  if (std::getenv(kKernelCase) == nullptr) {
+    bool measured = false;
+    for (auto _ : state)
+      if (!std::exchange(measured, true)) KernelCaseApart(state, n, state.range(1) == 1);
+    return;
+  }
+#endif
   const std::size_t un = static_cast<std::size_t>(n), points = 6000;
   std::uint32_t seed = 20240611;
   auto next = [&seed] {
@@ -1311,6 +1389,7 @@ void BM_NormalEquationsKernel(benchmark::State& state) {
   std::vector<double> a(un * un), g(un), kernel;
   const bool wide = WideKernels();
   if (state.range(1) == 0) WideKernels() = false;
+  const std::string engineKernel = WideKernels() ? "AVX-512" : "AVX2";
 #ifdef ZV_HAVE_OPENBLAS
   openblas_set_num_threads(1);
   std::vector<double> b(un * points), c(un * un), blas;
@@ -1339,6 +1418,7 @@ void BM_NormalEquationsKernel(benchmark::State& state) {
   WideKernels() = wide;
   if (kernel.empty()) return;
   state.counters["kernel_cpu_ms"] = 1e3 * Median(kernel);
+  state.SetLabel("engine " + engineKernel);
 #ifdef ZV_HAVE_OPENBLAS
   double apart = 0, largest = 0;
   for (std::size_t j = 0; j < un; ++j)
@@ -1349,7 +1429,7 @@ void BM_NormalEquationsKernel(benchmark::State& state) {
   state.counters["dsyrk_cpu_ms"] = 1e3 * Median(blas);
   state.counters["vs_dsyrk"] = Median(kernel) / Median(blas);
   state.counters["apart"] = apart / largest;
-  state.SetLabel(openblas_get_corename());
+  state.SetLabel("engine " + engineKernel + ", OpenBLAS " + openblas_get_corename());
 #endif
 }
 BENCHMARK(BM_NormalEquationsKernel)

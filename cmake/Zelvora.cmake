@@ -241,9 +241,11 @@ function(zv_add_gtest target folder)
     # walks the dynamic thread-local blocks it tracked through __tls_get_addr
     # (glibc 2.36; whether it does depends on the memory layout). Without that
     # tracking those blocks are not scanned: a pointer kept only there would
-    # show as a leak, never hide one.
+    # show as a leak, never hide one. Any one allocation above 1 GB is a fault
+    # (no size a file holds may make the program allocate by it; the largest
+    # picture the drawing layer makes is 128 MB).
     list(APPEND _env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
-         "ASAN_OPTIONS=intercept_tls_get_addr=0")
+         "ASAN_OPTIONS=intercept_tls_get_addr=0:max_allocation_size_mb=1024")
   endif()
   if(ARG_SHARDS)
     math(EXPR _last "${ARG_SHARDS} - 1")

@@ -41,6 +41,13 @@ at most. Every unit that takes TFolderLock (a save of a file several
 programs change) is named by the lock table test (LOCK_TABLE_TEST), which
 tries its save against every holder.
 
+Saves: every unit that saves a file through the layer's atomic save (names
+WriteFileAtomic, WriteFileAtomicOver, TFolderLock, or the layer's wrappers
+WriteFileText and SaveBytesToFile) is named by the writers' table test
+(WRITERS_TABLE_TEST), which meets its save with another writer of the file
+at the save's last moment; REVIEWED_SAVERS lists those whose file no other
+writer can reach, with the reason.
+
 Prints each finding as file:line: call and exits 1 when there is one (2
 when no source was found at all: the pattern broke).
 """
@@ -56,6 +63,18 @@ TABLE_TEST = "tests/platform/rtl/test_heldfolders.cpp"
 LOCK_TABLE_TEST = "tests/platform/ui/test_savelocks.cpp"
 # (file, call): why the call may stay (none at present).
 EXEMPT = {}
+WRITERS_TABLE_TEST = "tests/app/filewriters/test_filewriters.cpp"
+# The layer's entries and its wrappers, whose saves the layer's own table
+# (tests/platform/rtl/test_saving.cpp) meets at the last moment.
+SAVE_WRAPPERS = {"src/platform/rtl/textfile.cpp", "src/platform/rtl/streams.cpp"}
+SAVES = re.compile(r"\b(?:WriteFileAtomic|WriteFileAtomicOver|TFolderLock|WriteFileText|SaveBytesToFile)\b")
+# Units whose saved file no other writer can reach: why.
+REVIEWED_SAVERS = {
+    "src/platform/gfx/emfreader.cpp": "a metafile handed to its converter, in a scratch folder made for that one "
+                                      "conversion and removed after it",
+    "src/refinement/refine.cpp": "the note of the run folder's model, in the run folder, which one running program "
+                                 "holds for its whole run",
+}
 
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE")
 # Calls on a path, with the argument counts that mean the file-system call
@@ -177,7 +196,7 @@ def writing_entries(header_text):
 
 
 def scan(top):
-    findings, count, lockers = [], 0, []
+    findings, count, lockers, savers = [], 0, [], []
     for rel, path in checklib.sources(top, SCANNED, (".cpp", ".h", ".hpp", ".cc")):
         count += 1
         if rel in LAYER:
@@ -185,6 +204,8 @@ def scan(top):
         text = checklib.read(path)
         if rel != HEADER and rel.endswith(".cpp") and re.search(r"\bTFolderLock\b", checklib.code_of(text)):
             lockers.append(rel)
+        if rel.endswith(".cpp") and rel not in SAVE_WRAPPERS and SAVES.search(checklib.code_of(text)):
+            savers.append(rel)
         # A file that names none of the calls and types looked for is not read further (most are not).
         for line, call in findings_in(rel, text) if LIKELY.search(text) else ():
             if call.endswith(" waiting"):
@@ -193,7 +214,17 @@ def scan(top):
             else:
                 findings.append("%s:%d: %s changes a file by its path, past the file layer (use an entry of %s)" %
                                 (rel, line, call, HEADER))
-    return findings, count, lockers
+    return findings, count, lockers, savers
+
+
+def unlisted_savers(top, savers):
+    """Units that save through the layer whose save the writers' table has no row for."""
+    try:
+        table = checklib.read(os.path.join(top, WRITERS_TABLE_TEST))
+    except OSError:
+        return ["cannot read %s" % WRITERS_TABLE_TEST] if savers else []
+    return ["%s saves through the file layer, but %s has no row for its save" % (rel, WRITERS_TABLE_TEST)
+            for rel in sorted(savers) if rel not in REVIEWED_SAVERS and '"%s"' % rel not in table]
 
 
 def unlisted_lockers(top, lockers):
@@ -272,7 +303,11 @@ void G(const std::string& n) {
         "src/b/saver.cpp": 'void S(const std::string& n) { const TFolderLock lock(n); }\n',
         "src/c/listed.cpp": 'void S(const std::string& n) { const TFolderLock lock(n); }\n',
         "src/d/comment.cpp": '// not a TFolderLock, a comment\nvoid S() {}\n',
+        "src/e/writer.cpp": 'void W(const std::string& n) { WriteFileText(n, "x"); }\n',
+        "src/f/named.cpp": 'void W(const std::string& n) { SaveBytesToFile(n, "x", 1); }\n',
+        "src/platform/rtl/streams.cpp": 'void W(const std::string& n) { WriteFileAtomic(n, "x"); }\n',
         LOCK_TABLE_TEST: '{"a save", "src/c/listed.cpp"},\n',
+        WRITERS_TABLE_TEST: '{"a save", "src/c/listed.cpp"},\n{"a save", "src/f/named.cpp"},\n',
         "src/platform/rtl/filewrites.cpp": 'void L() { ::unlink("x"); }\n',
         "tests/t.cpp": 'void T() { ::unlink("x"); }\n',
         HEADER: '''
@@ -295,18 +330,25 @@ bool FileExists(const std::string& f);
 ''',
     }
     with checklib.planted(planted) as top:
-        findings, _, lockers = scan(top)
+        findings, _, lockers, savers = scan(top)
         bad = sorted(int(f.split(":")[1]) for f in findings if f.startswith("src/a/bad.cpp:"))
         others = [f for f in findings if not f.startswith("src/a/bad.cpp:")]
         want = list(range(3, 26))
         missing = uncovered(top)
         unlisted = unlisted_lockers(top, lockers)
+        unsaved = unlisted_savers(top, savers)
     ok = True
     if bad != want or others:
         print("self-test: flagged lines %s of bad.cpp (want %s), elsewhere %s" % (bad, want, others))
         ok = False
     if unlisted != ["src/b/saver.cpp takes TFolderLock, but %s has no row for its save" % LOCK_TABLE_TEST]:
         print("self-test: units that take the lock without a row %s, want src/b/saver.cpp" % unlisted)
+        ok = False
+    # The layer's wrappers are the layer's own; a unit named in the table is tried there.
+    want_savers = ["%s saves through the file layer, but %s has no row for its save" % (rel, WRITERS_TABLE_TEST)
+                   for rel in ("src/a/good.cpp", "src/b/saver.cpp", "src/e/writer.cpp")]
+    if unsaved != want_savers:
+        print("self-test: units that save without a row %s, want %s" % (unsaved, want_savers))
         ok = False
     # A declaration that ends in noexcept is an entry; an enum, which writes nothing, is none.
     if missing != ["%s: the writing entry %s is not tried by %s" % (HEADER, n, TABLE_TEST)
@@ -318,11 +360,11 @@ bool FileExists(const std::string& f);
 
 
 def check(top):
-    findings, count, lockers = scan(top)
+    findings, count, lockers, savers = scan(top)
     if count == 0:
         print("no source found under %s" % top)
         return 2
-    findings += uncovered(top) + unlisted_lockers(top, lockers)
+    findings += uncovered(top) + unlisted_lockers(top, lockers) + unlisted_savers(top, savers)
     for f in findings:
         print(f)
     if findings:

@@ -219,7 +219,9 @@ bool PlacesDigits(const std::string& pattern) {
 
 void FormatVal(TSBCodeList& l, TSBResultCell& r) {
   const std::string pattern = GetArgString(l, 0);
-  if (!PlacesDigits(pattern))
+  // An empty pattern (a non-text one reads as empty) is the general format,
+  // as the formatter takes it.
+  if (!pattern.empty() && !PlacesDigits(pattern))
     throw ESBRunError(sbeInvalidParameter, "the number pattern " + MessageQuote(pattern) +
                                                " of FORMATVAL places no digit: 0 and # place them (\"0.000\" gives "
                                                "three decimals)");

@@ -17,8 +17,12 @@ constexpr int kGradientSteps = 128;
 const TEnumInfo& BackGroundDisplayInfo() { return EnumNamesOf<TBackGroundDisplay>(); }
 const TEnumInfo& BackGroundCellsInfo() { return EnumNamesOf<TBackGroundCells>(); }
 
-// Copies the picture tiled over Area, tiles starting at Origin, clipped to Area.
-void TileInto(TCanvas* c, TBitmap* b, TPoint origin, const TRect& area) {
+// Copies the picture tiled over Area, tiles starting at Origin, clipped to
+// Area. Only the tiles that meet the device's clip are drawn: an area far
+// larger than the device costs no more than the device.
+void TileInto(TCanvas* c, TBitmap* b, TPoint origin, TRect area) {
+  TRect clip;
+  if (c->GetClipBox(clip) == NULLREGION || !IntersectRect(area, area, clip)) return;
   const int w = b->Width(), h = b->Height();
   if (w <= 0 || h <= 0 || area.Right <= area.Left || area.Bottom <= area.Top) return;
   // The first tile that reaches into the area.

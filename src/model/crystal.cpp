@@ -385,12 +385,17 @@ void UseSpaceGroupLibrary(const std::string& name) {
   library.Problem.clear();
 }
 
-bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 3>& lengths,
-                      const std::array<TDegrees, 3>& angles, std::array<float, 6>& terms) {
+double CellVolume(const std::array<double, 3>& lengths, const std::array<TDegrees, 3>& angles) {
   const double ca = Cos(angles[0]), cb = Cos(angles[1]), cg = Cos(angles[2]);
   const double root = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
   const double volume = lengths[0] * lengths[1] * lengths[2] * std::sqrt(std::max(root, 0.0));
-  if (!(volume > 0) || !std::isfinite(volume)) return false;
+  return volume > 0 && std::isfinite(volume) ? volume : 0.0;
+}
+
+bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 3>& lengths,
+                      const std::array<TDegrees, 3>& angles, std::array<float, 6>& terms) {
+  const double volume = CellVolume(lengths, angles);
+  if (volume == 0) return false;
   // The reciprocal lengths a*, b*, c*.
   const double star[3] = {lengths[1] * lengths[2] * Sin(angles[0]) / volume,
                           lengths[0] * lengths[2] * Sin(angles[1]) / volume,

@@ -122,6 +122,10 @@ void UseSpaceGroupLibrary(const std::string& name);
 // library does not know the symbol.
 float FullOccupancy(const std::string& symbol, TFractionalF site);
 
+// The volume of the cell a, b, c (Angstrom), alpha, beta, gamma in cubic
+// Angstrom; 0 for a cell without volume (or none that is finite).
+double CellVolume(const std::array<double, 3>& lengths, const std::array<TDegrees, 3>& angles);
+
 // Displacement values of the files (U11, U22, U33, U12, U13, U23 in square
 // Angstrom; with `isB`, the B form, 8 pi^2 U) as the model's anisotropic terms
 // B11 .. B23, the coefficients of exp(-(B11 h^2 + ... + 2 B12 h k + ...)) the

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -397,6 +398,33 @@ private:
   std::size_t FPos = 0;
 };
 
+// A number from b as from_chars (general format) reads it into a double:
+// past it, or nil. A plain decimal (an optional minus, at most 15 digits
+// with or without a point, no exponent) is read at once, to the same
+// double: its digits make an exact integer, which one division by an exact
+// power of ten rounds as from_chars rounds (Clinger 1990); from_chars reads
+// the rest.
+inline const char* DecimalAt(const char* b, const char* end, double& value) {
+  static constexpr double Tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool minus = b < end && *b == '-';
+  const char* q = minus ? b + 1 : b;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  for (; q < end && static_cast<unsigned char>(*q - '0') <= 9; ++q, ++count)
+    digits = digits * 10 + static_cast<unsigned>(*q - '0');
+  if (q < end && *q == '.')
+    for (++q; q < end && static_cast<unsigned char>(*q - '0') <= 9; ++q, ++count, ++fraction)
+      digits = digits * 10 + static_cast<unsigned>(*q - '0');
+  if (count > 0 && count <= 15 && !(q < end && (*q == 'e' || *q == 'E'))) {
+    const double d = static_cast<double>(digits) / Tens[fraction];
+    value = minus ? -d : d;
+    return q;
+  }
+  const auto [ptr, ec] = std::from_chars(b, end, value, std::chars_format::general);
+  return ec == std::errc() ? ptr : nullptr;
+}
+
 // The usual case of a free-format field, without the general path's copies:
 // at p (after the separators before it) a field that starts like a decimal
 // number and that from_chars takes up to its end (blanks and control
@@ -411,9 +439,8 @@ bool QuickField(const char*& p, const char* end, TIsSeparator isSeparator, float
   const char* q = b < end && *b == '-' ? b + 1 : b;
   if (q == end || !((*q >= '0' && *q <= '9') || *q == '.')) return false;
   double d = 0;
-  auto [ptr, ec] = std::from_chars(b, end, d, std::chars_format::general);
-  if (ec != std::errc() || !(std::fabs(d) <= FLT_MAX)) return false;
-  const char* r = ptr;
+  const char* r = DecimalAt(b, end, d);
+  if (!r || !(std::fabs(d) <= FLT_MAX)) return false;
   while (r < end && trimmed(*r)) ++r;
   if (r != end && !isSeparator(*r)) return false;
   value = static_cast<float>(d);
@@ -421,36 +448,65 @@ bool QuickField(const char*& p, const char* end, TIsSeparator isSeparator, float
   return true;
 }
 
+// One field of a line of line feeds only, as QuickField takes it, from b
+// (after the separators before it): past the number (and the trimmed
+// characters after it), or nil when the field needs the general path. A
+// number that starts with a digit and ends at a separator or the line's end
+// takes the fewest steps.
+template <typename TIsSeparator>
+inline const char* QuickNumber(const char* b, const char* end, TIsSeparator isSeparator, float& value) {
+  const auto trimmed = [isSeparator](char c) {
+    return static_cast<unsigned char>(c) <= ' ' && c != '\n' && !isSeparator(c);
+  };
+  if (b == end) return nullptr;
+  if (static_cast<unsigned char>(*b - '0') > 9) {
+    while (b < end && trimmed(*b)) ++b;
+    const char* q = b < end && *b == '-' ? b + 1 : b;
+    if (q == end || !(static_cast<unsigned char>(*q - '0') <= 9 || *q == '.')) return nullptr;
+  }
+  double d = 0;
+  const char* r = DecimalAt(b, end, d);
+  if (!r || !(std::fabs(d) <= FLT_MAX)) return nullptr;
+  if (r != end && *r != '\n' && !isSeparator(*r)) {
+    while (r < end && trimmed(*r)) ++r;
+    if (r != end && *r != '\n' && !isSeparator(*r)) return nullptr;
+  }
+  value = static_cast<float>(d);
+  return r;
+}
+
 // Both leading fields of the line that starts at p, in a text of line feeds
 // only, the quick way: the start of the next line (end after the last), or
 // nil when the line needs the general path.
 template <typename TIsSeparator>
-const char* QuickLine(const char* p, const char* end, TIsSeparator isSeparator, float& x, float& y) {
-  auto separator = [&](char c) { return c != '\n' && isSeparator(c); };
-  auto field = [&](const char*& at, float& value) {
-    auto trimmed = [&](char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\n' && !isSeparator(c); };
-    const char* b = at;
-    while (b < end && trimmed(*b)) ++b;
-    const char* q = b < end && *b == '-' ? b + 1 : b;
-    if (q == end || !((*q >= '0' && *q <= '9') || *q == '.')) return false;
-    double d = 0;
-    auto [ptr, ec] = std::from_chars(b, end, d, std::chars_format::general);
-    if (ec != std::errc() || !(std::fabs(d) <= FLT_MAX)) return false;
-    const char* r = ptr;
-    while (r < end && trimmed(*r)) ++r;
-    if (r != end && *r != '\n' && !isSeparator(*r)) return false;
-    value = static_cast<float>(d);
-    at = r;
-    return true;
-  };
-  while (p < end && separator(*p)) ++p;
-  if (!field(p, x)) return nullptr;
-  while (p < end && separator(*p)) ++p;
-  if (!field(p, y)) return nullptr;
-  if (p == end) return end;
+inline const char* QuickLine(const char* p, const char* end, TIsSeparator isSeparator, float& x, float& y) {
+  while (p < end && *p != '\n' && isSeparator(*p)) ++p;
+  p = QuickNumber(p, end, isSeparator, x);
+  if (!p) return nullptr;
+  while (p < end && *p != '\n' && isSeparator(*p)) ++p;
+  p = QuickNumber(p, end, isSeparator, y);
+  if (!p || p == end) return p;
   if (*p == '\n') return p + 1;
   const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
   return lf ? static_cast<const char*>(lf) + 1 : end;
+}
+
+// The points of the lines from p on, the quick way, into x, y and third
+// from point n on, up to `most` points: stops at the end, at the first line
+// that needs the general path (p is then its start) or with `most` points.
+template <typename TIsSeparator>
+void QuickLines(const char*& p, const char* end, TIsSeparator isSeparator, float* x, float* y, float* third, int& n,
+                int most) {
+  const char* at = p;
+  int k = n;
+  while (at < end && k < most) {
+    const char* next = QuickLine(at, end, isSeparator, x[k], y[k]);
+    if (!next) break;
+    third[k++] = 1.0f;
+    at = next;
+  }
+  p = at;
+  n = k;
 }
 
 // Both leading fields of an .xy line the quick way; false when either needs
@@ -796,22 +852,20 @@ void TData::ReadXY(const std::string& fileName) {
       const std::string_view rest = lines.From(2);
       const char* p = rest.data();
       const char* end = p + rest.size();
-      for (int i = 2; p && p < end; ++i) {
-        float x = 0, y = 0;
-        const char* next = commas ? QuickLine(p, end, isComma, x, y) : QuickLine(p, end, isBlank, x, y);
-        if (next) {
-          room(i);
-          std::size_t e = static_cast<std::size_t>(n++);
-          FX[e] = x;
-          FY[e] = y;
-          FThird[e] = 1.0f;
-          p = next;
-          continue;
-        }
+      const int most = std::min<int>(static_cast<int>(FX.size()), MaxXYPoints);
+      // Line i is the one p starts: the lines read so far less the general one that ended a batch.
+      int i = 2;
+      while (p < end) {
+        const int before = n;
+        if (commas) QuickLines(p, end, isComma, FX.data(), FY.data(), FThird.data(), n, most);
+        else QuickLines(p, end, isBlank, FX.data(), FY.data(), FThird.data(), n, most);
+        i += n - before;
+        if (p >= end) break;
         const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         const char* lineEnd = lf ? static_cast<const char*>(lf) : end;
         if (!general(i, std::string_view(p, static_cast<std::size_t>(lineEnd - p)))) break;
         p = lineEnd + 1;
+        ++i;
       }
     }
     if (n == 0) throw EDataFile(NoPointsMessage);

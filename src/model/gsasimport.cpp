@@ -89,10 +89,14 @@ public:
   void Build();
   void Run();
   // After the records: occupancies in the model's convention (N = fraction x
-  // m / M, M from the phase's final space group), and a histogram-1 scale
-  // folded into the phase scales. Appends what the user must hear to
-  // `messages`.
-  void Finish(std::vector<std::string>& messages);
+  // m / M, M from the phase's final space group), the scales and the
+  // polarisation in the engine's (ConvertIntensities), and a histogram-1
+  // scale folded into the phase scales. Appends what the user must hear to
+  // `messages`, and to `notCarried` what the file holds that the model does
+  // not take, each a phrase.
+  void Finish(std::vector<std::string>& messages, std::vector<std::string>& notCarried);
+  // What the user must set before a run, each a phrase.
+  std::vector<std::string> BeforeARun() const;
   // What the model needs that the file does not hold (it ended early): per
   // phase its cell, space group and the atoms it counts, per histogram its
   // instrument constants, scale and the background points and excluded
@@ -107,6 +111,7 @@ public:
   std::string FirstIgnoredText;
 
 private:
+  void ConvertIntensities(std::vector<std::string>& notCarried);
   void Ignore() {
     if (FirstIgnored != 0) return;
     FirstIgnored = Lines.LineNumber();
@@ -150,6 +155,20 @@ private:
     std::array<double, 6> U;
   };
   std::vector<TAnisotropic> FAnisotropic;
+  // Per histogram, what the file says of its intensities and background
+  // that the model holds another way, or not at all.
+  struct THistogramTerms {
+    // ICONS: the polarisation fraction (POLA) and its form (IPOLA).
+    double Polarisation = 0;
+    int PolarisationForm = 0;
+    // BAKGD: GSAS's background function, its terms, and whether a
+    // coefficient record gives any a value.
+    int BackgroundFunction = 0, BackgroundTerms = 0;
+    bool BackgroundValues = false;
+    // HFIL: the data file the experiment was fitted to.
+    std::string DataFile;
+  };
+  TNumbered<THistogramNo, THistogramTerms> FTerms;
 };
 
 void TGsasReader::Build() {
@@ -159,6 +178,7 @@ void TGsasReader::Build() {
   for ([[maybe_unused]] const THistogramNo h : NumbersUpTo<THistogramNo>(FCounts.Histograms)) {
     Model.AddHistogram(std::make_unique<THistogram>());
     FHistogramRecords.emplace_back();
+    FTerms.emplace_back();
     for (auto* v : {&FPointCounts, &FRegionCounts}) v->push_back(-1);
     for (auto* v : {&FPointsRead, &FRegionsRead}) v->push_back(0);
   }
@@ -194,7 +214,68 @@ std::string Absent(const std::vector<std::string>& met, std::initializer_list<co
 }
 }  // namespace
 
-void TGsasReader::Finish(std::vector<std::string>& messages) {
+// GSAS's constant-wavelength intensities count a peak's profile per
+// centidegree, over 2 sin^2 theta cos theta and the cell's volume, with
+// neutron scattering lengths in 10^-12 cm and the polarisation (1 - POLA) +
+// POLA cos^2 2theta (form 0); the engine's count it per degree, over
+// sin^2 theta cos theta, with lengths in fm and 1 + P cos^2 2theta. The
+// scales become the engine's, so that the pattern starts where the file's
+// fit left it.
+void TGsasReader::ConvertIntensities(std::vector<std::string>& notCarried) {
+  for (const TPhaseNo p : Model.PhaseNumbers()) {
+    TPhase& ph = *Model.Phase(p);
+    const double volume = CellVolume({ph.A, ph.B, ph.C}, {ph.Alpha, ph.Beta, ph.Gamma});
+    if (volume > 0 && FitsSingle(ph.Scale / volume)) ph.Scale = static_cast<float>(ph.Scale / volume);
+    else notCarried.push_back("the scale of phase " + std::to_string(p.Value()) + ", whose cell has no volume");
+  }
+  for (const THistogramNo h : Model.HistogramNumbers()) {
+    THistogram& hist = *Model.Histogram(h);
+    const std::string who = "histogram " + std::to_string(h.Value());
+    if (hist.IsTimeOfFlight()) {
+      notCarried.push_back("the scale of " + who +
+                           ", a time-of-flight pattern, which GSAS counts on a scale of its "
+                           "own: refine it first");
+      continue;
+    }
+    // Per centidegree, over 2 sin^2 theta cos theta; neutron lengths squared.
+    double factor = 1.0 / 200;
+    if (!hist.IsXrayCW()) factor /= 100;
+    const THistogramTerms& t = FTerms[h];
+    if (hist.IsXrayCW() && t.Polarisation != 0) {
+      if (t.PolarisationForm == 0 && t.Polarisation > 0 && t.Polarisation < 1) {
+        hist.Polarisation = static_cast<float>(t.Polarisation / (1 - t.Polarisation));
+        factor *= 1 - t.Polarisation;
+      } else {
+        notCarried.push_back("the polarisation of " + who + " (POLA " + FloatToStrF(t.Polarisation, ffGeneral, 7, 0) +
+                             " of form " + std::to_string(t.PolarisationForm) + ")");
+      }
+    }
+    hist.Scale = static_cast<float>(hist.Scale * factor);
+  }
+}
+
+std::vector<std::string> TGsasReader::BeforeARun() const {
+  // The experiment's data files by their names alone: the paths are the
+  // other machine's.
+  std::vector<std::string> files;
+  for (const THistogramNo h : Model.HistogramNumbers()) {
+    const std::string& file = FTerms[h].DataFile;
+    const std::size_t slash = file.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!name.empty())
+      files.push_back(MessageQuote(name) +
+                      (Model.HistogramCount() > 1 ? " for histogram " + std::to_string(h.Value()) : std::string()));
+  }
+  std::string fitted;
+  for (std::size_t i = 0; i < files.size(); ++i) fitted += (i == 0 ? "" : ", ") + files[i];
+  return {"choose the data " + std::string(Model.HistogramCount() > 1 ? "files" : "file") +
+              " beside Data in the refinement window" +
+              (fitted.empty() ? std::string() : " (the experiment was fitted to " + fitted + ")"),
+          "tick what is to be refined (Parameters window), the scales and background terms first: nothing is "
+          "refined until then"};
+}
+
+void TGsasReader::Finish(std::vector<std::string>& messages, std::vector<std::string>& notCarried) {
   // U_ij in square Angstrom as the model's terms on the phase's cell.
   std::set<TPhaseNo> flat;
   for (const TAnisotropic& a : FAnisotropic) {
@@ -224,6 +305,17 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   if (!unknown.empty())
     messages.push_back("The space group of phase " + unknown +
                        " is not known: its atom occupancies are kept as fraction times site multiplicity.");
+
+  ConvertIntensities(notCarried);
+  for (const THistogramNo h : Model.HistogramNumbers()) {
+    const THistogramTerms& t = FTerms[h];
+    if (t.BackgroundValues)
+      notCarried.push_back("the background terms of histogram " + std::to_string(h.Value()) +
+                           ", GSAS's background function of type " + std::to_string(t.BackgroundFunction) + " (" +
+                           std::to_string(t.BackgroundTerms) +
+                           " terms), which the engine does not have: its terms start at 0");
+  }
+  notCarried.push_back("the refinement flags");
 
   // The engine input file holds no scale for histogram 1: its scale goes into
   // every phase scale, and the other histograms' scales are divided by it,
@@ -448,10 +540,23 @@ void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
     if (!hist.IsTimeOfFlight()) hist.Zero /= 100;
     hist.Wavelength1 = Lines.Real(13, 10);
     hist.Wavelength2 = Lines.Real(23, 10);
-    // Constant wavelength, columns 53-62: the K alpha 2 / K alpha 1 intensity
-    // ratio (0 or blank for one wavelength). The polarisation keeps its default.
-    if (!hist.IsTimeOfFlight()) hist.Ratio = Lines.Real(53, 10);
+    if (!hist.IsTimeOfFlight()) {
+      // Constant wavelength: columns 53-62 the polarisation fraction POLA,
+      // 63-67 its form, 68-77 the K alpha 2 / K alpha 1 intensity ratio,
+      // left blank where GSAS takes its 0.5. Finish turns the polarisation
+      // into the model's.
+      // A form that is no whole number is none the import knows (-1): it
+      // is said, and the file still read.
+      FTerms[h].Polarisation = Lines.Real(53, 10);
+      const std::string form = TrimText(Lines.Text(63, 5));
+      int formNumber = 0;
+      FTerms[h].PolarisationForm = form.empty() ? 0 : TryStrToInt(form, formNumber) ? formNumber : -1;
+      const bool ratioBlank = TrimText(Lines.Text(68, 10)).empty();
+      const float ratio = ratioBlank ? 0.5f : Lines.Real(68, 10);
+      hist.Ratio = hist.Wavelength2 == 0 ? 0.0f : ratio;
+    }
   }
+  if (name == "  HFIL") FTerms[h].DataFile = TrimText(Lines.Text(15, 66));
   if (name.compare(0, 3, "EXC") == 0)
     hist.Excluded.AddRegion(THistogramX(Lines.Real(13, 10)), THistogramX(Lines.Real(23, 10)));
   if (name == " NFXB ") {
@@ -463,10 +568,16 @@ void TGsasReader::HstRecord(THistogramNo h, const std::string& name) {
   }
   if (name.compare(0, 3, "FXB") == 0) hist.Background.AddPoint(Lines.Real(13, 10), Lines.Real(23, 10));
   if (name == "HSCALE") hist.Scale = Lines.Real(13, 15);
+  // Coefficient records: four values of 15 columns each.
+  if (name.compare(0, 5, "BAKGD") == 0 && name[5] != ' ')
+    for (int k = 0; k < 4; ++k)
+      FTerms[h].BackgroundValues = FTerms[h].BackgroundValues || Lines.Real(13 + 15 * k, 15) != 0;
   if (name == "BAKGD ") {
     const int n = Lines.Int(18, 5);
     Model.BackTerms = n <= 6 ? 0 : 1;
     const int t = Lines.Int(13, 5);
+    FTerms[h].BackgroundFunction = t;
+    FTerms[h].BackgroundTerms = n;
     if (t == 1 || t == 2 || t == 4) hist.Background.Kind = bkPolynomial;
     else if (t == 3) hist.Background.Kind = bkAmorphous;
     else if (hist.Background.Kind <= 1) hist.Background.Kind = bkPolynomial;
@@ -527,8 +638,8 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
   TGsasReader reader(model, text, counts);
   reader.Build();
   reader.Run();
-  std::vector<std::string> messages;
-  reader.Finish(messages);
+  std::vector<std::string> messages, notCarried;
+  reader.Finish(messages, notCarried);
   model.Loaded = true;
   for (const std::string& m : messages) ReportFile(fileName, m);
   if (reader.FirstIgnored != 0)
@@ -537,6 +648,14 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
                    " that name a phase the file does not count, or a histogram without samples, were ignored (the "
                    "first at line " +
                    std::to_string(reader.FirstIgnored) + ": " + MessageQuote(reader.FirstIgnoredText) + ").");
+  // Last: what the model does not hold of the experiment, and what a run needs.
+  auto list = [](const std::vector<std::string>& parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : "; ") + parts[i];
+    return text;
+  };
+  ReportFile(fileName, ExtractFileName(fileName) + " was imported. Not carried over: " + list(notCarried) +
+                           ". Before a run: " + list(reader.BeforeARun()) + ".");
   model.Parameters.ResolveCodes(0);
   return model.Loaded;
 }

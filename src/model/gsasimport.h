@@ -31,13 +31,26 @@
 // right-aligned (" NATOM", "  PNAM"). The phase scale is the phase fraction
 // (HAP PHSFR), the preferred orientation the first axis (HAP PREFO1: the
 // ratio, then h, k, l in columns 33-62).
+// The scales become the engine's: GSAS counts a constant-wavelength peak per
+// centidegree, over 2 sin^2 theta cos theta and the cell's volume, neutron
+// scattering lengths in 10^-12 cm, and polarises by (1 - POLA) + POLA cos^2
+// 2theta (ICONS columns 53-62, form 0 in 63-67), where the engine counts per
+// degree, over sin^2 theta cos theta, lengths in fm and 1 + P cos^2 2theta:
+// a phase scale is PHSFR / V, a histogram scale HSCALE (1 - POLA) / 200
+// (X-rays; P := POLA / (1 - POLA)) or HSCALE / 20000 (neutrons), so that the
+// calculated pattern starts on the observed one's scale. The K alpha 2 /
+// K alpha 1 ratio is ICONS columns 68-77, blank for GSAS's 0.5.
+// Every import that reads the file ends with one note of what the model
+// does not take of it (GSAS's background functions, a time-of-flight scale,
+// another polarisation, the refinement flags) and what the user must set
+// before a run (the data file, the refined parameters).
 // Conversions: N := fraction x multiplicity / M (M the general multiplicity
 // of the phase's space group; a group the library does not know keeps
 // fraction x multiplicity and is reported); anisotropic U_ij into the
-// model's terms on the phase's cell (AnisotropicTerms); constant-wavelength GU, GV, GW
-// (Gaussian variances, centidegrees squared) x 8 ln 2 / 10^4 into U, V, W;
-// ICONS columns 53-62 into the K alpha 2 ratio; a histogram-1 scale folded
-// into the phase scales (the other histograms' scales divided by it), as the
-// engine input file holds none for histogram 1.
+// model's terms on the phase's cell (AnisotropicTerms); constant-wavelength
+// GU, GV, GW (Gaussian variances, centidegrees squared) x 8 ln 2 / 10^4 into
+// U, V, W; a histogram-1 scale folded into the phase scales (the other
+// histograms' scales divided by it), as the engine input file holds none for
+// histogram 1.
 // LineCounter is the number of the line being read.
 bool ImportGSAS(TRietveld& model, const std::string& fileName);

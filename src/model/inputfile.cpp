@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/filekinds.h"
 #include "model/filereports.h"
 #include "model/importlines.h"
 #include "model/inputcolumns.h"
@@ -1061,7 +1062,10 @@ void TInputFileReader::Run() {
                     &M.BackTerms,   &M.IPREF,      &M.PrintU, &M.Strategy};
   for (int k = 0; k < 19; ++k) *flags[k] = I(k + 1, 1);
   M.ControlFlag5 = 1;
-  if (M.BackTerms < 0 || M.BackTerms > 3) throw EInOutError("Invalid number of background terms", 106);
+  if (M.BackTerms < 0 || M.BackTerms > 3)
+    throw EInOutError(
+        "Invalid number of background terms (" + std::to_string(M.BackTerms) + " in column 16, where 0 to 3 are read)",
+        106);
   M.Rmin = R(21, 8);
   M.Rmax = R(29, 8);
   M.Marquardt = R(37, 8);
@@ -1383,12 +1387,35 @@ std::string TInputFileReader::Reason(const std::exception& e) const {
   return why + " in line " + std::to_string(linesBefore(FLast) + 1) + " of the file";
 }
 
+namespace {
+
+// Why a file another reader of the program is named for (a data file,
+// another program's model) is no input file, by its extension: read as
+// one, its lines would give a model of nonsense, or a refusal by a field
+// of a line that says nothing of the file. Empty for an input file and a
+// name of no kind the program knows (a run's .upd, a text saved under a
+// name of the user's).
+std::string OtherKindOfFile(const std::string& fileName) {
+  const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
+  if (row.Kind == fkInput || row.Kind == fkUnknown) return {};
+  const std::string extension = "." + KindExtension(row.Kind);
+  return ExtractFileName(fileName) + " is not an input file: its extension (" + extension + ") is " +
+         (row.ReadData ? "a data file's (a data file is chosen beside Data in the refinement window)."
+                       : "another program's model file's (File > Import reads it).");
+}
+
+}  // namespace
+
 bool TRietveld::ReadInputFile(const std::string& fileName) {
   Loaded = false;
   // Missing only when it is: a path too long to open goes on to the read,
   // which says so.
   if (fileName.empty() || (!FileExists(fileName) && !DirectoryExists(fileName))) {
     ReportFile(fileName, "Input file File does not exist");
+    return false;
+  }
+  if (const std::string other = OtherKindOfFile(fileName); !other.empty()) {
+    ReportFile(fileName, other);
     return false;
   }
   // A folder, a pipe or a device is refused without blocking, and a file far

@@ -44,6 +44,102 @@ bool LoadStructureFile(const std::string& fileName, const char* invalid, std::st
   return true;
 }
 
+// What a read did not take from its file, and where, said in one message
+// when the read ends. A reader reads every line or leaves it out here with
+// the reason; the lines after the place it stops are walked here too, so
+// that no line holding text goes unsaid.
+class TLeftOut {
+public:
+  // Line `line` was not read: `reason` says why ("the atom list ends at its
+  // empty line 3").
+  void Line(int line, const std::string& reason) {
+    for (TGroup& g : FGroups)
+      if (g.Reason == reason) {
+        g.Lines.push_back(line);
+        return;
+      }
+    FGroups.push_back({reason, {line}});
+  }
+  // Every line after the current one that holds text, for the reason.
+  void Rest(TImportLines& lines, const std::string& reason) {
+    while (lines.TryNext())
+      if (!TrimText(lines.Line()).empty()) Line(lines.LineNumber(), reason);
+  }
+  // The current line and every line after it that holds text.
+  void ThisAndRest(TImportLines& lines, const std::string& reason) {
+    Line(lines.LineNumber(), reason);
+    Rest(lines, reason);
+  }
+  // The atom of line `line` has only its label to tell its type, and the
+  // label names no element: its type is the label as it stands.
+  void TypeIsLabel(int line, const std::string& label) { FTypeIsLabel.emplace_back(line, label); }
+  bool Empty() const { return FGroups.empty() && FTypeIsLabel.empty(); }
+  // Says it, naming the file (nothing when nothing was left out).
+  void Say(const std::string& fileName) const {
+    if (Empty()) return;
+    std::string text;
+    for (const TGroup& g : FGroups) {
+      const bool one = g.Lines.size() == 1;
+      text += (text.empty() ? "" : " ") + std::string(one ? "Line " : "Lines ") + LineList(g.Lines) +
+              (one ? " was" : " were") + " not read: " + g.Reason + ".";
+    }
+    if (!FTypeIsLabel.empty()) {
+      std::vector<int> numbers;
+      std::string labels;
+      for (const auto& [line, label] : FTypeIsLabel) {
+        numbers.push_back(line);
+        if (numbers.size() <= MaxListed) labels += (labels.empty() ? "" : ", ") + MessageQuote(label);
+      }
+      if (numbers.size() > MaxListed) labels += " ...";
+      const bool one = numbers.size() == 1;
+      text += (text.empty() ? "" : " ") + std::string(one ? "The label of line " : "The labels of lines ") +
+              LineList(numbers) + " (" + labels + ")" + (one ? " names" : " name") + " no element: the type of " +
+              (one ? "its atom is that label" : "their atoms is the label") +
+              "; set the type in the atoms' Type column before a run.";
+    }
+    ReportFile(fileName, text);
+  }
+
+private:
+  // At most this many ranges or labels are listed.
+  static constexpr std::size_t MaxListed = 8;
+  // "3", "3 and 5", "4-6, 9 and 12-14", the lines in the order read.
+  static std::string LineList(const std::vector<int>& lines) {
+    std::vector<std::string> ranges;
+    for (std::size_t i = 0; i < lines.size();) {
+      std::size_t j = i;
+      while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+      ranges.push_back(std::to_string(lines[i]) + (j > i ? "-" + std::to_string(lines[j]) : ""));
+      i = j + 1;
+    }
+    const bool more = ranges.size() > MaxListed;
+    if (more) ranges.resize(MaxListed);
+    std::string text;
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == ranges.size() && !more ? " and " : ", ") + ranges[i];
+    return more ? text + " and more" : text;
+  }
+
+  struct TGroup {
+    std::string Reason;
+    std::vector<int> Lines;
+  };
+  std::vector<TGroup> FGroups;
+  std::vector<std::pair<int, std::string>> FTypeIsLabel;
+};
+
+// A comment line of a structure file (its first character after blanks "#").
+bool IsCommentLine(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '#'; }
+
+// The type of an atom that a file names only by its label: the element the
+// label begins with ("PB1" lead, "O12" oxygen); false, with the label as the
+// type, when it names none.
+bool TypeFromLabel(TAtom& atom, const std::string& label) {
+  const std::string element = ScatteringElement(label);
+  atom.AtomType = ToAtomSymbol4(element.empty() ? label : element);
+  return !element.empty();
+}
+
 // A new phase of the space group holding the atoms, each fully occupying its
 // site: N = m / M.
 TPhase PhaseOfAtoms(const std::string& spaceGroup, const std::vector<TAtom>& atoms) {
@@ -148,6 +244,8 @@ public:
   // The file may have been cut short: it ends inside a loop's header, or its
   // last line of data has no line end.
   bool CutShort = false;
+  // What the read did not take.
+  TLeftOut LeftOut;
 
 private:
   // The next line (a line put back first); false at the end.
@@ -169,6 +267,11 @@ private:
   // `what` names the loop in messages.
   template <class TRow>
   void Rows(std::size_t needed, const std::string& what, TRow&& row);
+  // The rows of a loop the reader does not take, from the current line to a
+  // tag, loop_, data_ or the end of the file. A loop written a row to a
+  // line is held to it: a line of another number of values is no row of it
+  // (rows of another loop put after it) and is left out.
+  void OtherRows(int tags, int loopLine);
 
   TImportLines L;
   bool FPutBack = false;
@@ -192,15 +295,26 @@ void TCifReader::Run() {
       continue;
     }
     const std::string s = TrimText(raw);
-    if (s.empty() || s[0] == '#') continue;
+    if (s.empty() || IsCommentLine(s)) continue;
     CutShort = L.Unterminated();
     if (BeginsNoCase(s, "data_")) {
-      if (inBlock) return;  // only the first data block
+      if (inBlock) {
+        // A phase is read from one block; the others are said, not dropped.
+        const std::string name =
+            s.substr(0, static_cast<std::size_t>(std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin()));
+        LeftOut.ThisAndRest(L, "a phase is read from the first data block alone, and " +
+                                   MessageQuote(Utf8Left(name, 40)) + " begins a second one at line " +
+                                   std::to_string(L.LineNumber()));
+        return;
+      }
       inBlock = true;
     } else if (BeginsNoCase(s, "loop_")) {
       Loop();
     } else if (s[0] == '_') {
       Item(s);
+    } else if (!IsReservedWord(s)) {
+      // Values of no item and of no loop: rows put after a loop's end.
+      LeftOut.Line(L.LineNumber(), "it holds values outside every loop, after no item name");
     }
   }
 }
@@ -217,7 +331,6 @@ void TCifReader::Item(const std::string& line) {
   const bool wanted = cell >= 0 || tag == "_cell_formula_units_Z" || tag == "_symmetry_space_group_name_H-M" ||
                       tag == "_space_group_name_H-M_alt" || tag == "_chemical_formula_structural" ||
                       tag == "_pd_phase_name";
-  if (!wanted) return;
 
   // `written` is the value's text as it stands in the file, trimmed.
   std::string value, written;
@@ -235,7 +348,7 @@ void TCifReader::Item(const std::string& line) {
         break;
       }
       const std::string s = TrimText(raw);
-      if (s.empty() || s[0] == '#') continue;
+      if (s.empty() || IsCommentLine(s)) continue;
       if (s[0] == '_' || IsReservedWord(s)) {
         FPutBack = true;  // the item has no value
         return;
@@ -245,6 +358,8 @@ void TCifReader::Item(const std::string& line) {
       break;
     }
   }
+  // An item not read has had its value passed, wherever it stood.
+  if (!wanted) return;
   // A value that ends the file without a line end may have lost its end.
   if (L.Unterminated()) throw EInOutError(Where() + ": the file ends inside " + tag + " (no line end after it)", 100);
   if (Unknown(value)) return;
@@ -277,7 +392,7 @@ void TCifReader::Rows(std::size_t needed, const std::string& what, TRow&& row) {
     const std::string& raw = L.Line();
     if (!raw.empty() && raw[0] == ';') throw EConvertError(Where() + ": a text field inside the " + what);
     const std::string s = TrimText(raw);
-    if (s.empty() || s[0] == '#') continue;
+    if (s.empty() || IsCommentLine(s)) continue;
     if (s[0] == '_' || IsReservedWord(s)) {
       FPutBack = true;
       return;
@@ -292,6 +407,34 @@ void TCifReader::Rows(std::size_t needed, const std::string& what, TRow&& row) {
                             std::to_string(needed),
                         106);
     row(values);
+  } while (NextLine());
+}
+
+void TCifReader::OtherRows(int tags, int loopLine) {
+  // The current line is the first row. A row of a loop of many tags may
+  // go on over lines, and a text field is one value over lines: only a loop
+  // whose first row is one line of as many values as tags is held to it.
+  int perLine = -1;
+  do {
+    const std::string& raw = L.Line();
+    if (!raw.empty() && raw[0] == ';') {
+      SkipTextField();
+      perLine = 0;
+      continue;
+    }
+    const std::string s = TrimText(raw);
+    if (s.empty() || IsCommentLine(s)) continue;
+    if (s[0] == '_' || IsReservedWord(s)) {
+      FPutBack = true;
+      return;
+    }
+    CutShort = L.Unterminated();
+    const std::size_t limit = static_cast<std::size_t>(tags) + 1;
+    const int values = static_cast<int>(CifTokens(s, limit).size());
+    if (perLine < 0) perLine = values == tags ? tags : 0;
+    if (perLine > 0 && values != perLine)
+      LeftOut.Line(L.LineNumber(), "it does not hold the " + std::to_string(tags) + (tags == 1 ? " value" : " values") +
+                                       " of a row of the loop of line " + std::to_string(loopLine) + " it stands in");
   } while (NextLine());
 }
 
@@ -336,7 +479,7 @@ void TCifReader::Loop() {
       break;
     }
     const std::string s = TrimText(L.Line());
-    if (s.empty() || s[0] == '#') continue;
+    if (s.empty() || IsCommentLine(s)) continue;
     if (s[0] != '_') break;
     markTag(s.substr(0, static_cast<size_t>(std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin())));
   }
@@ -368,7 +511,7 @@ void TCifReader::Loop() {
     return;
   }
   if (!atomLoop) {
-    FPutBack = !ended;  // not an atom loop: its rows are ordinary lines
+    if (!ended) OtherRows(columns, loopLine);
     return;
   }
   if ((x < 0 || y < 0 || z < 0) && ended)
@@ -381,7 +524,10 @@ void TCifReader::Loop() {
   Rows(needed, "atom-site loop", [&](const std::vector<std::string>& row) {
     TAtom atom;
     atom.Label = label >= 0 ? ToAtomSymbol4(At(row, label)) : ToAtomSymbol4("");
-    atom.AtomType = type >= 0 ? ToAtomSymbol4(At(row, type)) : ToAtomSymbol4("");
+    // Without a type the label tells it ("Pb1" lead), where it names an element.
+    if (type >= 0 && !Unknown(At(row, type))) atom.AtomType = ToAtomSymbol4(At(row, type));
+    else if (label >= 0 && !TypeFromLabel(atom, At(row, label))) LeftOut.TypeIsLabel(L.LineNumber(), At(row, label));
+    else if (label < 0) atom.AtomType = ToAtomSymbol4("");
     float* coordinates[3] = {&atom.Position[0], &atom.Position[1], &atom.Position[2]};
     const int columnOf[3] = {x, y, z};
     for (int k = 0; k < 3; ++k) {
@@ -416,9 +562,17 @@ std::optional<TPhase> ReadAtomFile(const std::string& fileName, const std::strin
   if (!LoadStructureFile(fileName, invalid, text)) return std::nullopt;
   std::vector<TAtom> atoms;
   TImportLines lines(text);
+  TLeftOut left;
+  int end = 0;  // the empty line that ends the list
   try {
     while (lines.TryNext()) {
-      if (TrimText(lines.Line()).empty()) break;
+      const std::string s = TrimText(lines.Line());
+      if (s.empty()) {
+        end = lines.LineNumber();
+        left.Rest(lines, "the atom list ends at its empty line " + std::to_string(end));
+        break;
+      }
+      if (IsCommentLine(s)) continue;
       TImportFields f(lines.Line(), lines.LineNumber());
       f.Need(5);
       TAtom atom;
@@ -434,9 +588,14 @@ std::optional<TPhase> ReadAtomFile(const std::string& fileName, const std::strin
     return std::nullopt;
   }
   if (atoms.empty()) {
-    ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no atom lines.");
+    ReportFile(fileName, std::string(invalid) + ": " + fileName + " holds no atom lines" +
+                             (end > 0 && !left.Empty()
+                                  ? " before its empty line " + std::to_string(end) + ", which ends the atom list"
+                                  : "") +
+                             ".");
     return std::nullopt;
   }
+  left.Say(fileName);
   return PhaseOfAtoms(spaceGroup, atoms);
 }
 
@@ -503,6 +662,7 @@ std::optional<TPhase> ReadCifFile(const std::string& fileName) {
       for (const auto t : ParamTypes(apB11, apB23)) *a.Value(t) = At(terms, t - apB11);
     phase.AddAtom(a);
   }
+  cif.LeftOut.Say(fileName);
   if (cellOnly)
     ReportFile(fileName, fileName + " holds no atom sites: the phase takes its cell" + (cif.Z ? ", Z" : "") +
                              " and space group, and no atoms were read.");
@@ -516,6 +676,7 @@ std::optional<TPhase> ReadExpoXyzFile(const std::string& fileName, const std::st
   std::vector<TAtom> atoms;
   bool header = false;
   TImportLines lines(text);
+  TLeftOut left;
   try {
     while (lines.TryNext()) {
       const std::string& s = lines.Line();
@@ -523,12 +684,13 @@ std::optional<TPhase> ReadExpoXyzFile(const std::string& fileName, const std::st
         header = s.find("type") != std::string::npos;
         continue;
       }
-      if (TrimText(s).empty()) continue;
+      if (TrimText(s).empty() || IsCommentLine(TrimText(s))) continue;
       TImportFields f(s, lines.LineNumber());
       f.Need(4);
       TAtom atom;
       atom.Label = ToAtomSymbol4(f[1]);
-      atom.AtomType = atom.Label;
+      // The label is all the file says of the atom: it names the type.
+      if (!TypeFromLabel(atom, f[1])) left.TypeIsLabel(lines.LineNumber(), f[1]);
       atom.Position[0] = f.Real(2);
       atom.Position[1] = f.Real(3);
       atom.Position[2] = f.Real(4);
@@ -546,5 +708,6 @@ std::optional<TPhase> ReadExpoXyzFile(const std::string& fileName, const std::st
     ReportFile(fileName, std::string(invalid) + ": no atom lines follow the header line of " + fileName + ".");
     return std::nullopt;
   }
+  left.Say(fileName);
   return PhaseOfAtoms(spaceGroup, atoms);
 }

@@ -12,6 +12,14 @@
 // defaults apart from label, type, position and occupancy: N is the full
 // occupancy m / M of the site in the phase's space group (FullOccupancy),
 // times the CIF's "_atom_site_occupancy" where the loop has that column.
+// An atom the file names by its label alone takes the element the label
+// begins with as its type ("PB1" lead); a label that names none is its own
+// type, and the read says so. Lines beginning "#" are comments.
+//
+// A read takes the whole file or says, in one message naming the file, what
+// it left out and where (the lines after the empty line that ends an atom
+// list, a CIF's second data block, values that are no row of the loop they
+// stand in).
 #pragma once
 
 #include <optional>
@@ -19,7 +27,8 @@
 
 #include "model/rietclass.h"
 
-// Lines "label type x y z" up to the end of the file or the first empty line:
+// Lines "label type x y z" up to the end of the file or the first empty line
+// (the lines after it are left out, and said):
 // a phase of the space group given (the one of the phase the atoms are for),
 // holding those atoms.
 [[nodiscard]] std::optional<TPhase> ReadAtomFile(const std::string& fileName, const std::string& spaceGroup);
@@ -32,6 +41,6 @@
 [[nodiscard]] std::optional<TPhase> ReadCifFile(const std::string& fileName);
 
 // The atom lines after the header line (the first line holding "type"):
-// "label x y z", the label serving as type as well; a phase of the space
-// group given, holding those atoms.
+// "label x y z", the label telling the type; a phase of the space group
+// given, holding those atoms.
 [[nodiscard]] std::optional<TPhase> ReadExpoXyzFile(const std::string& fileName, const std::string& spaceGroup);

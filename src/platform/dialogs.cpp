@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <unistd.h>
 #include <utility>
 
@@ -274,6 +275,47 @@ void Beep() {
 }
 
 TBeepHandler SetBeepHandler(TBeepHandler handler) { return std::exchange(CurrentBeepHandler(), std::move(handler)); }
+
+namespace {
+struct TNotices {
+  std::mutex Lock;
+  bool Held = false;
+  std::set<std::string> Said;
+  std::vector<std::string> Waiting;
+};
+TNotices& Notices() {
+  // Never destroyed: a save at the exit of the program may still say one.
+  static TNotices* notices = new TNotices;
+  return *notices;
+}
+void ToStandardError(const std::string& text) {
+  std::fprintf(stderr, "[notice] %s\n", text.c_str());
+  std::fflush(stderr);
+}
+}  // namespace
+
+void SayNotice(const std::string& text) {
+  TNotices& n = Notices();
+  std::lock_guard<std::mutex> guard(n.Lock);
+  if (!n.Said.insert(text).second) return;
+  if (n.Held) n.Waiting.push_back(text);
+  else ToStandardError(text);
+}
+
+void HoldNotices(bool hold) {
+  TNotices& n = Notices();
+  std::lock_guard<std::mutex> guard(n.Lock);
+  n.Held = hold;
+  if (hold) return;
+  for (const std::string& text : n.Waiting) ToStandardError(text);
+  n.Waiting.clear();
+}
+
+std::vector<std::string> TakeNotices() {
+  TNotices& n = Notices();
+  std::lock_guard<std::mutex> guard(n.Lock);
+  return std::exchange(n.Waiting, {});
+}
 
 void TScreenCursor::SetCursor(TCursor cursor) {
   if (cursor == FCursor) return;

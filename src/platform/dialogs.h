@@ -129,6 +129,17 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
 void Beep();
 using TBeepHandler = std::function<void()>;
 TBeepHandler SetBeepHandler(TBeepHandler handler);  // returns the previous one
+
+// A message that stops nothing (saves made without their lock), said once a
+// process for each text where the user looks: while the application's main
+// loop runs it holds them and shows each in a message box once it is idle
+// again (TakeNotices); otherwise (a test, the end of the run, no windows)
+// they go to standard error at once, as "[notice] <text>".
+void SayNotice(const std::string& text);
+// The main loop's side: from HoldNotices(true) on, the notices said wait to
+// be taken, in order; HoldNotices(false) sends those left to standard error.
+void HoldNotices(bool hold);
+std::vector<std::string> TakeNotices();
 // A bell on standard error, when that is a terminal.
 void TerminalBell();
 

@@ -13,12 +13,12 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/sha256.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "webupdate/local_files.h"
 #include "webupdate/program_settings.h"
-#include "webupdate/sha256.h"
 
 std::string TUpdateTarget::Folder() const {
   const size_t slash = FPath.find_last_of('/');

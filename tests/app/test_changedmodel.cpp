@@ -32,6 +32,7 @@
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
+#include "model/filekinds.h"
 #include "model/rietclass.h"
 #include "modelchanged.h"
 #include "platform/rtl/fileutils.h"
@@ -357,10 +358,81 @@ TEST_F(ChangedModelTest, NoToTheQuestionLetsTheChangedModelGo) {
               std::string(name) == std::string("a recent file") ? "Save Current Input File?" : "Save Input File?");
     EXPECT_TRUE(dialogs.Requests()[0].Buttons.Contains(mbCancel));
     EXPECT_FALSE(watch.Same());
-    EXPECT_FALSE(ModelChanged);
+    // An imported model is work of its own to save.
+    EXPECT_EQ(static_cast<bool>(ModelChanged), Model && GetFileKind(InputFileName) != fkInput);
     EXPECT_EQ(TTempDir::Read(Xray), TTempDir::Read(Examples() + "xray-cw.inp")) << "nothing was saved";
     Settle();
   }
+}
+
+// A model read from another program's file (by File > Open, or by the
+// import command of its kind: every kind the file-kinds table reads a model
+// from) is work no file of the model's own holds yet: it counts as changed,
+// and File > Close and Exit ask "Save Input File?" before it goes, Cancel
+// keeping it; saved, it is that input file, and nothing is asked. An input
+// file read the same ways is its own file: nothing is asked. An import was
+// once let go at Exit without a word.
+TEST_F(ChangedModelTest, AModelImportedFromAnotherProgramsFileIsWorkToSave) {
+  Begin();
+  guitest::TCommonDialogScope files([this](TCommonDialog* d) {
+    const std::string file = Pick(d);
+    if (file.empty()) return false;
+    dynamic_cast<TOpenDialog*>(d)->FileName = file;
+    return true;
+  });
+  int kinds = 0;
+  for (const TFileKindInfo& row : FileKindRows()) {
+    if (!row.ReadModel) continue;
+    ++kinds;
+    const bool imported = row.Kind != fkInput;
+    std::string file;
+    for (const char* name : {"two-phase.inp", "two.exp", "quartz.dwb", "fixed.pcr", "cell.ins"})
+      if (GetFileKind(name) == row.Kind) file = Dir.File(name);
+    ASSERT_FALSE(file.empty()) << "a file of kind " << static_cast<int>(row.Kind);
+    const std::pair<const char*, std::function<void()>> doors[] = {
+        {"File > Open", [this, &file] { Form->ProcessFile(file); }},
+        {"the kind's own command", [this, &row] { Form->OpenAFile(KindFilter(row.Kind)); }},
+    };
+    for (const auto& [door, read] : doors) {
+      SCOPED_TRACE(ExtractFileName(file) + " by " + door);
+      OpenFresh();
+      {
+        TDialogResponder quiet;
+        read();
+      }
+      ASSERT_EQ(InputFileName, file);
+      EXPECT_EQ(static_cast<bool>(ModelChanged), imported);
+      // An input file read is nothing to ask about (and Exit would end the program).
+      for (TAction* command : {Form->actClose, Form->actExit}) {
+        if (!imported) break;
+        TDialogResponder dialogs;
+        dialogs.Answer(mrCancel);
+        command->Execute();
+        EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Save Input File?"}) << command->Name();
+        if (!Model) {
+          ADD_FAILURE() << command->Name() << " let the imported model go";
+          break;
+        }
+        EXPECT_EQ(InputFileName, file);
+        EXPECT_TRUE(Form->Visible());
+      }
+      if (imported && Model) {
+        // Save asks for an input file's name; the model is then that file.
+        TDialogResponder dialogs;
+        Form->actSave->Execute();
+        EXPECT_EQ(GetFileKind(InputFileName), fkInput) << InputFileName;
+        EXPECT_FALSE(ModelChanged) << ::testing::PrintToString(dialogs.Texts());
+      }
+      if (Model) {
+        TDialogResponder dialogs;
+        Form->actClose->Execute();
+        EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+        EXPECT_EQ(Model, nullptr);
+      }
+      Settle();
+    }
+  }
+  EXPECT_EQ(kinds, 5);
 }
 
 // Each command that makes the model its file (a save, a Finish that wrote

@@ -1592,10 +1592,16 @@ TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone
     EXPECT_EQ(Refinement->BaseName, RunFolder() + "testclass");
     RefineForm->Close();
   }
-  // Only the instruction file's note of what its import leaves out.
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Only the title and the cell of cell.ins were imported; not "
-                                                      "read: its other 8 lines (lattice, symmetry, scattering types, "
-                                                      "atoms)."});
+  // Only the notes of what the imports leave out: the experiment's and the
+  // instruction file's.
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{
+                "two.exp was imported. Not carried over: the scale of histogram 2, a time-of-flight pattern, which "
+                "GSAS counts on a scale of its own: refine it first; the refinement flags. Before a run: choose the "
+                "data files beside Data in the refinement window; tick what is to be refined (Parameters window), the "
+                "scales and background terms first: nothing is refined until then.",
+                "Only the title and the cell of cell.ins were imported; not read: its other 8 lines (lattice, "
+                "symmetry, scattering types, atoms)."}));
   delete RefineForm.Made();
 }
 
@@ -1652,7 +1658,9 @@ TEST_F(MainCommandsTest, QuickStartsUpdateOfAnImportedModelLeavesTheImportedFile
   EXPECT_EQ(TTempDir::Read(exp), before);
   EXPECT_EQ(InputFileName, Dir.File("cubic.inp"));
   EXPECT_NE(TTempDir::Read(Dir.File("cubic.inp")).find("Cubic test phase"), std::string::npos);
-  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  // Only the import's note of what it leaves to the user.
+  ASSERT_EQ(dialogs.Count(), 1u) << dialogs.Last().Text;
+  EXPECT_EQ(dialogs.Last().Text.rfind("cubic.exp was imported. Not carried over: ", 0), 0u) << dialogs.Last().Text;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // reviewed dump.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -354,6 +356,63 @@ TEST_F(MainSettingsTest, OptionsRoundTripAndRefineOnEntryIsReadUnderEitherSpelli
   EXPECT_EQ(Stored("Configuration", "Hints"), "1");
   EXPECT_EQ(Stored("Configuration", "IRS"), "9000");
   EXPECT_EQ(Stored("Update", "UpdateSite"), "4");
+}
+
+// The start reads each key's text once and takes every kind of setting
+// from it as the typed reads do: a text that is no number gives the
+// default, a value of the store's integer kind (another writer's) is read
+// as that; the close writes the text of each value as read where the store
+// held another text or another kind.
+TEST_F(MainSettingsTest, EachKindIsReadFromTheTextOrTheKindTheStoreHolds) {
+  struct TCase {
+    const char* Section;
+    const char* Ident;
+    const char* Text;  // stored as text; nullptr: Number stored as an integer
+    int Number;
+    std::function<std::string()> Now;
+    const char* Read;
+    const char* Closed;  // what the store holds after the close
+  };
+  const auto real = [](double v) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 4).ptr;
+    return std::string(text, end);
+  };
+  const TCase cases[] = {
+      {"Configuration", "IRS", nullptr, 4321, [] { return std::to_string(IRS); }, "4321", "4321"},
+      {"Configuration", "IDSZ", "twelve", 0, [] { return std::to_string(IDSZ); }, "10000", "10000"},
+      {"Configuration", "NIPOI", " 77", 0, [] { return std::to_string(NIPOI); }, "77", "77"},
+      {"Configuration", "TempRefine", nullptr, 0, [] { return std::to_string(TempRefine); }, "0", "0"},
+      {"Configuration", "StepOnStart", "2", 0, [] { return std::to_string(StepOnStart); }, "1", "1"},
+      {"Configuration", "AcceptChanges", "yes", 0, [] { return std::to_string(AcceptChanges); }, "0", "0"},
+      {"Instruments", "U2", "0.125", 0, [&] { return real(Instruments[2].U); }, "0.1250", "0.125"},
+      {"Instruments", "W2", "wide", 0, [&] { return real(Instruments[2].W); }, "0.0000", "0"},
+      {"Instruments", "Profile2", nullptr, 2, [] { return std::to_string(ProfileNumber(Instruments[2].Profile)); }, "3",
+       "2"},
+      {"Instruments", "Profile3", "1", 0, [] { return std::to_string(ProfileNumber(Instruments[3].Profile)); }, "2",
+       "1"},
+      {"Instruments", "Instrument_Title2", "Lab diffractometer", 0, [] { return InstrumentTitle(TInstrumentNo(2)); },
+       "Lab diffractometer", "Lab diffractometer"},
+      {"Configuration", "StartUpDirectgory", "/data/runs", 0, [] { return StartUpDirectory; }, "/data/runs",
+       "/data/runs"},
+  };
+  {
+    TRegIniFile ini(TProgramSettingsForTests::Pass());
+    TRegistry reg;
+    reg.Admit(TProgramSettingsForTests::Pass());
+    for (const TCase& c : cases) {
+      if (c.Text) {
+        ini.WriteString(c.Section, c.Ident, c.Text);
+      } else {
+        ASSERT_TRUE(reg.OpenKey(std::string("\\Software\\Zelvora\\") + c.Section, true));
+        reg.WriteInteger(c.Ident, c.Number);
+      }
+    }
+  }
+  Create();
+  for (const TCase& c : cases) EXPECT_EQ(c.Now(), c.Read) << c.Section << "\\" << c.Ident;
+  Close();
+  for (const TCase& c : cases) EXPECT_EQ(Stored(c.Section, c.Ident), c.Closed) << c.Section << "\\" << c.Ident;
 }
 
 // Every value the main window stores comes back as it was: a store holding

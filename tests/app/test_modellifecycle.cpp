@@ -37,6 +37,7 @@
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "model/crystal.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "modelchanged.h"
 #include "platform/rtl/brkapart.h"
@@ -811,7 +812,8 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         // REFINEFILE names the model without its extension.
         EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(way.File, ""));
         EXPECT_NE(Model->Title, edited);
-        EXPECT_FALSE(ModelChanged);
+        // An imported model is work no input file holds yet.
+        EXPECT_EQ(static_cast<bool>(ModelChanged), GetFileKind(way.File) != fkInput);
       }
       EXPECT_EQ(TTempDir::Read(xray).find(edited) != std::string::npos, answer == mrYes);
       if (answer != mrYes) {
@@ -865,7 +867,8 @@ TEST_F(ModelLifecycleTest, AnImportedModelRefinedToItsFinishIsItsInputFile) {
   for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
                      Form->actparameters})
     a->Execute();
-  ASSERT_FALSE(ModelChanged);
+  // No input file holds the imported model yet.
+  ASSERT_TRUE(ModelChanged);
   Form->actRefine->Execute();
   // An import names no data file: the user picks it.
   files.Do([&](TCommonDialog* d) {
@@ -1328,8 +1331,9 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
 
 // An import replaces the model: with its changes dropped at "Save Input
 // File?" (No) the file it came from is left as it was, and the imported model
-// is the file it was read from, with nothing to save at Close.
-TEST_F(ModelLifecycleTest, AnImportAfterNoStartsUnchanged) {
+// is named by the file it was read from, as work of its own that Close asks
+// about again.
+TEST_F(ModelLifecycleTest, AnImportAfterNoIsWorkOfItsOwn) {
   Start();
   guitest::TCommonDialogResponder files;
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -1349,11 +1353,14 @@ TEST_F(ModelLifecycleTest, AnImportAfterNoStartsUnchanged) {
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Save Input File?"});
   ASSERT_EQ(InputFileName, pcr);
   EXPECT_EQ(TTempDir::Read(xray), original);
-  EXPECT_FALSE(ModelChanged);
+  EXPECT_TRUE(ModelChanged);
   dialogs.Clear();
+  dialogs.Answer(mrNo);
   Form->actClose->Execute();
-  EXPECT_FALSE(dialogs.Saw("Save Input File?")) << ::testing::PrintToString(dialogs.Texts());
-  EXPECT_EQ(Model, nullptr);
+  EXPECT_TRUE(dialogs.Saw("Save Input File?")) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_EQ(Model, nullptr);  // answered No
+  EXPECT_EQ(TTempDir::Read(pcr),
+            TTempDir::Read(std::string(source ? source : "../..") + "/tests/model/import/fixed.pcr"));
 }
 
 // A save refused for a value a window shows (a relaxation factor of the

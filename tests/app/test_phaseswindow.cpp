@@ -1034,15 +1034,18 @@ TEST_F(PhasesWindow, AtomsReadFromAFileReplaceThePhasesAtomsOnlyWhenItReadsWhole
     const char* What;
     std::string File;
     void (TPhaseForm::*Command)(TObject*);
-    const char* Said;  // the start of the refusal; none when read
+    const char* Said;  // the start of the refusal, or of the note of a read
+    bool Read;
   } cases[] = {
-      {"atom list", Dir.Write("a.txt", "Q1 O 0.11 0.22 0.33\nQ2 O 0 0 0\n"), &TPhaseForm::ReadfromFile1Click, nullptr},
+      {"atom list", Dir.Write("a.txt", "Q1 O 0.11 0.22 0.33\nQ2 O 0 0 0\n"), &TPhaseForm::ReadfromFile1Click, nullptr,
+       true},
+      // Labels alone that name no element: their atoms' types are the labels, and that is said.
       {"EXPO", Dir.Write("a.xyz", "label x y z type\nQ1 0.11 0.22 0.33\nQ2 0 0 0\n"),
-       &TPhaseForm::ReadEXPOxyzfile1Click, nullptr},
+       &TPhaseForm::ReadEXPOxyzfile1Click, "a.xyz: The labels of lines 2-3 (\"Q1\", \"Q2\") name no element", true},
       {"atom list short of a value", Dir.Write("b.txt", "Q1 O 0.11 0.22 0.33\nQ2 O 0 0\n"),
-       &TPhaseForm::ReadfromFile1Click, "Invalid atom file"},
+       &TPhaseForm::ReadfromFile1Click, "Invalid atom file", false},
       {"EXPO with a word for a number", Dir.Write("b.xyz", "label x y z type\nQ1 0.11 0.22 0.33\nQ2 0 zero 0\n"),
-       &TPhaseForm::ReadEXPOxyzfile1Click, "Invalid EXPO xyz file"},
+       &TPhaseForm::ReadEXPOxyzfile1Click, "Invalid EXPO xyz file", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -1059,10 +1062,13 @@ TEST_F(PhasesWindow, AtomsReadFromAFileReplaceThePhasesAtomsOnlyWhenItReadsWhole
     if (c.Said) {
       ASSERT_EQ(answers.Count(), 1u);
       EXPECT_NE(answers.Last().Text.find(c.Said), std::string::npos) << answers.Last().Text;
+    } else {
+      EXPECT_EQ(answers.Count(), 0u);
+    }
+    if (!c.Read) {
       EXPECT_EQ(Written(), before);
       continue;
     }
-    EXPECT_EQ(answers.Count(), 0u);
     ASSERT_EQ(phase.AtomCount(), 2);
     EXPECT_EQ(phase.Atom(TAtomNo(1))->Label, "Q1  ");
     EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(1))->Position[2], 0.33f);

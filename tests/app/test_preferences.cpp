@@ -550,7 +550,8 @@ TEST(AboutBox, ShowsVersionSystemAndMemoryLoad) {
   // The program runs on Linux and says so, never "for Windows".
   EXPECT_EQ(box->ProductName->Text(), "Zelvora for Linux");
   EXPECT_EQ(box->Version->Text(), "Version 2.1");
-  EXPECT_EQ(box->Label4->Text(), GetPlatformVersion().Name);
+  // None of the three families the box names: this system is an unknown one.
+  EXPECT_EQ(box->Label4->Text(), "Unknown system");
   const std::string load = box->Label5->Text();
   ASSERT_GE(load.size(), 2u);
   EXPECT_EQ(load.back(), '%');
@@ -581,12 +582,13 @@ TEST(AboutBox, NamesTheSystemByThePlatformIdOfTheQuery) {
     const char* System;  // what the query names the system
     const char* Shown;
   };
-  // A failed query names no system, whatever it left in the record; this
-  // system goes by the name the query gives it.
+  // A failed query names no system, whatever it left in the record; a
+  // family other than the three (this system's) is an unknown system, by
+  // whatever name the query gives it.
   const Case cases[] = {{true, 0, "", "Windows 3.1"},
                         {true, 1, "", "Windows 95/98"},
                         {true, 2, "", "Windows NT"},
-                        {true, VER_PLATFORM_POSIX, "Linux x86_64", "Linux"},
+                        {true, VER_PLATFORM_POSIX, "Linux x86_64", "Unknown system"},
                         {true, VER_PLATFORM_POSIX, "", "Unknown system"},
                         {true, 7, "Linux x86_64", "Unknown system"},
                         {false, 2, "", "Unknown system"},

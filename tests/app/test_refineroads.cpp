@@ -153,9 +153,12 @@ TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
     Dialogs.Clear();
     Dialogs.Answer(mrNo);
     road.Go(Dir.File(road.File));
-    ASSERT_EQ(Dialogs.Count(), 1u);
-    EXPECT_EQ(Dialogs.Last().Text.rfind("Keep the refined values of the open refinement (2 cycles)?", 0), 0u)
-        << Dialogs.Last().Text;
+    // The question, and a GSAS import's note of what it leaves to the user.
+    std::vector<std::string> said;
+    for (const std::string& text : Dialogs.Texts())
+      if (text.find(" was imported. Not carried over: ") == std::string::npos) said.push_back(text);
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(Dialogs.Texts());
+    EXPECT_EQ(said.front().rfind("Keep the refined values of the open refinement (2 cycles)?", 0), 0u) << said.front();
     Dialogs.Clear();
     ASSERT_EQ(InputFileName, Dir.File(road.File));
     EXPECT_EQ(RefineForm->EditInput->Text(), InputFileName);

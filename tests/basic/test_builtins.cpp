@@ -81,6 +81,13 @@ const TBuiltinCase BuiltinCases[] = {
     {"OUT(FORMATVAL(\"000\", 7))", "007"},
     {"OUT(FORMATVAL(\"#,##0.0\", 1234.56))", "1,234.6"},
     {"OUT(FORMATVAL(\"%8.3f\", 1.5))", "run 302"},  // a printf pattern places no digit
+    // An empty pattern, or one that is no text, is the general format.
+    {"OUT(FORMATVAL(\"\", 2.5))", "2.5"},
+    {"OUT(FORMATVAL(\"\", -1234567.25))", "-1234567.25"},
+    {"DOUBLE D\nD = VAL(\"0.1\")\nOUT(FORMATVAL(\"\", D))", "0.1"},
+    {"OUT(FORMATVAL(\"\", 0.1))", "0.100000001490116"},  // a real constant is a single
+    {"OUT(FORMATVAL(7, 2.5))", "2.5"},
+    {"OUT(FORMATVAL(\" \", 2.5))", "run 302"},
     {"OUT(VAL(\"-1.5e2\"))", "-150"},
     {"OUT(VAL(\"abc\"))", "0"},
     {"OUT(STR(1.0 / 3))", "0.333"},
@@ -301,6 +308,7 @@ TEST(Builtins, NumbersIgnoreTheProcessLocale) {
       {"OUT(STR(VAL(\"0.25\") * 2))", "0.500"},
       {"OUT(VAL(\"2,5\"))", "0"},
       {"OUT(FORMATVAL(\"0.00\", 2.5))", "2.50"},
+      {"OUT(FORMATVAL(\"\", 2.5))", "2.5"},  // the general format
       {"DOUBLE D\nD = 1.25\nOUT(STR(D * 2))", "2.500"},
   };
   TScopedLocale comma;

@@ -111,7 +111,9 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
   TRietveld exp;
   ASSERT_TRUE(ImportGSAS(exp, dir.Write("rutile.exp", RutileExp())));
   EXPECT_FLOAT_EQ(exp.Histogram(THistogramNo(1))->Ratio, 0.5f);
-  EXPECT_TRUE(trap.Messages.empty()) << trap.Messages.front();
+  // Nothing but the import's note of what it leaves to the user.
+  ASSERT_EQ(trap.Messages.size(), 1u) << ::testing::PrintToString(trap.Messages);
+  EXPECT_EQ(trap.Messages.front().rfind("rutile.exp was imported. Not carried over: the refinement flags.", 0), 0u);
 
   std::vector<TScatterer> sc;
   const TReflectionList reference = StructureFactors(window, sc);
@@ -234,7 +236,9 @@ TEST(Imports, GsasProfileTypeTwoGivesGsasPeakWidths) {
                                      terms("HAP1 1PRCF 4", {0, 0, 0, 0}) + terms("HAP1 1PRCF 5", {0, 0}));
   TRietveld model;
   ASSERT_TRUE(ImportGSAS(model, dir.Write("profile.exp", text)));
-  EXPECT_EQ(trap.Messages, std::vector<std::string>{});
+  // Nothing but the import's note of what it leaves to the user.
+  ASSERT_EQ(trap.Messages.size(), 1u);
+  EXPECT_EQ(trap.Messages.front().rfind("profile.exp was imported. Not carried over: the refinement flags.", 0), 0u);
   EXPECT_EQ(model.Histogram(THistogramNo(1))->Profile, profVoigtHoward);
 
   TPattern pattern(model);

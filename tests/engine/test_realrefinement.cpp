@@ -225,20 +225,33 @@ TEST(RealRefinement, PearsonVIIFromTheFilesOwnTermsConverges) {
 }
 
 // A run says it converged only at a minimum: refined again from the model
-// it saved, it stays there, within 0.005 Rwp points either way, from every
-// road of the table (every profile, with its shape's terms refined or held,
-// from the file's values, from their end with the cell moved +0.2 % and
-// with the cell moved -0.25 % and the Gaussian widths doubled), each within
-// twice the cycles it took (`Before`) before a cycle could converge
-// whatever bound held. That change let a cycle converge on a step that
-// brought a negative Gaussian variance back and raised the sum, and on one
-// the damping had cut to nothing (Marquardt's factor at 10 after five
+// it saved, it stays there, within 0.005 Rwp points either way, and it ends
+// there from every start, within 0.005 points of the end from the file,
+// on every road of the table (every profile, with its shape's terms refined
+// or held, from the file's values, from their end with the cell moved
+// +0.2 % and with the cell moved -0.25 % and the Gaussian widths doubled),
+// each within twice the cycles it took (`Before`) before a cycle could
+// converge whatever bound held. That change let a cycle converge on a step
+// that brought a negative Gaussian variance back and raised the sum, and on
+// one the damping had cut to nothing (Marquardt's factor at 10 after five
 // trials had raised the sum): a restart went on 0.008 and 0.009 points
 // lower from the file and from +0.2 % (the file's profile, its shape
 // held). Those trials raised it because the step solved onto the bounds
 // held every bound it had met as an equality, some pulling the Gaussian
 // variance down to them: the steps went uphill, and the honest test then
-// took 60 cycles.
+// took 60 cycles. The last rows keep the terms the file gives (the profile
+// changed alone, as a user changes it after importing the file; `Before`
+// the cycles they took when a run could still converge short of its
+// minimum): on the Voigt with its shape held the minimum lies against the
+// Gaussian variance's least over the range, and every step was cut there:
+// 80 cycles, from each start, without converging (11.613, 11.600, 11.600;
+// a restart of the first went on to 11.609), where it now converges at
+// 11.600 from each. With the file's polarisation the file's profile, its
+// shape held, ends against that least too (at 2theta 76): the undamped
+// step met it at the range's end and at places ever nearer, and broke off
+// at the fourth, whose row the variance's three terms make dependent on
+// the others; every cycle then took a damped step of a hair, 60 cycles at
+// 9.8698 without converging, where it now converges at 9.870.
 TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
   const std::string folder = RealFilesFolder();
   const std::string experiment = folder + "/gsas-exp/PBSO4X.EXP", data = folder + "/dat/pbsox.dat";
@@ -249,15 +262,31 @@ TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
   enum TStart { FromTheFile, CellUp, CellDownWider, Starts };
   const char* const startNames[Starts] = {"from the file", "from its end, the cell +0.2 %",
                                           "from its end, the cell -0.25 % and the Gaussian widths doubled"};
+  // The terms a road starts from: those a user sets for a laboratory
+  // instrument (SetProfileTerms), or the file's own.
+  enum TTerms { LabTerms, FileTerms };
   const struct {
     int Profile;  // 0: the file's own
     bool Shape;   // the asymmetry and mixing refined
     int Before[Starts];
+    TTerms Terms = LabTerms;
   } roads[] = {
-      {0, true, {6, 7, 7}},  {1, true, {12, 9, 8}}, {2, true, {8, 9, 6}},  {3, true, {10, 8, 10}},
-      {4, true, {7, 8, 9}},  {5, true, {6, 8, 7}},  {6, true, {7, 7, 8}},  {0, false, {8, 8, 7}},
-      {1, false, {8, 9, 6}}, {2, false, {8, 9, 6}}, {3, false, {7, 8, 9}}, {4, false, {7, 8, 7}},
-      {5, false, {7, 9, 8}}, {6, false, {7, 8, 7}},
+      {0, true, {6, 7, 7}},
+      {1, true, {12, 9, 8}},
+      {2, true, {8, 9, 6}},
+      {3, true, {10, 8, 10}},
+      {4, true, {7, 8, 9}},
+      {5, true, {6, 8, 7}},
+      {6, true, {7, 7, 8}},
+      {0, false, {8, 8, 7}},
+      {1, false, {8, 9, 6}},
+      {2, false, {8, 9, 6}},
+      {3, false, {7, 8, 9}},
+      {4, false, {7, 8, 7}},
+      {5, false, {7, 9, 8}},
+      {6, false, {7, 8, 7}},
+      {3, false, {11, 6, 9}, FileTerms},
+      {1, true, {7, 9, 6}, FileTerms},
   };
   for (const auto& road : roads) {
     TRietveld model;
@@ -265,12 +294,16 @@ TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
       TMessageTrap trap;
       ASSERT_TRUE(ImportGSAS(model, experiment));
     }
-    if (road.Profile != 0) SetProfileTerms(model, road.Profile);
+    if (road.Profile != 0 && road.Terms == LabTerms) SetProfileTerms(model, road.Profile);
+    if (road.Profile != 0 && road.Terms == FileTerms)
+      model.Histogram(THistogramNo(1))->Profile = ProfileFromNumber(road.Profile);
     Refine(model, road.Profile, road.Shape);
     TTempDir fileDir;
     TZdEngine file;
+    double fileEnd = 0;
     for (const TStart start : {FromTheFile, CellUp, CellDownWider}) {
       const std::string what = "profile " + std::to_string(road.Profile) +
+                               (road.Terms == FileTerms ? " with the file's terms" : "") +
                                (road.Shape ? ", shape refined, " : ", shape held, ") + startNames[start];
       SCOPED_TRACE(what);
       TTempDir ownDir;
@@ -302,6 +335,8 @@ TEST(RealRefinement, ARunConvergesOnlyWhereARestartFromItsSavedEndStays) {
       const TRunEnd end = RunToEnd(engine, dir, most);
       ASSERT_EQ(end.Error, 0) << engine.Problem();
       EXPECT_TRUE(end.Converged) << "not within " << most << " cycles, Rwp " << end.Rwp;
+      if (start == FromTheFile) fileEnd = end.Rwp;
+      EXPECT_NEAR(end.Rwp, fileEnd, 0.005) << "after " << end.Cycles << " cycles";
       ASSERT_EQ(engine.Close(true), 0) << engine.Problem();
       TTempDir againDir;
       auto again = std::make_unique<TZdEngine>();

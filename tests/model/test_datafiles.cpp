@@ -668,6 +668,60 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
   }
 }
 
+// Each number of an .xy file reads as the single of the double from_chars
+// makes of it, to the bit, on the quick reading of line-feed files and on
+// that of CR LF ones: plain decimals up to the most digits an exact integer
+// takes at once, one more, long fractions, halfway cases of the single,
+// signs, points at either end and exponents.
+TEST_F(DataFiles, XyNumbersReadAsFromCharsReadsThem) {
+  const std::vector<std::string> numbers = {
+      "0.1",
+      "0.3",
+      "-0",
+      "-0.0",
+      "5.",
+      ".5",
+      "-.5",
+      "100",
+      "2.5e-03",
+      "1.5E+2",
+      "123456789012345",
+      "-12345678901234.5",
+      "1234567890123456",
+      "0.000000000000001",
+      "0.0000000000000001",
+      "9999999999.99999",
+      "1.00000005960464477539",
+      "1.000000059604644",
+      "16777217",
+      "16777217.5",
+      "3.4028234e38",
+      "0.30000000000000004",
+      "8.48237",
+      "-0.0555193",
+      "1e-45",
+      "7.0064923216240861e-46",
+  };
+  for (const char* eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+    Texts lines{"title"};
+    for (const std::string& n : numbers) lines.push_back(n + " " + n);
+    TData d;
+    Dialogs.Clear();
+    d.ReadXY(Write("n.xy", DatafilesLines(lines, eol)));
+    EXPECT_EQ(Dialogs.Texts(), Texts{});
+    ASSERT_EQ(d.PointCount(), static_cast<int>(numbers.size()));
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      double nearest = 0;
+      const std::string& text = numbers[k];
+      ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), nearest).ec, std::errc()) << text;
+      const float expected = static_cast<float>(nearest);
+      for (const float got : {d.X()[k], d.Y()[k]})
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << ": " << got << " against " << expected;
+    }
+  }
+}
+
 // ---- CPI files -------------------------------------------------------------------------
 
 std::string Cpi(const std::string& start, const std::string& stop, const std::string& step, int values) {

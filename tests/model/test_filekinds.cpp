@@ -18,6 +18,7 @@
 #include "platform/rtl/strutils.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
+#include "test_import_support.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ std::map<TFileKind, TKindSample> Samples() {
       {fkInput, {SourceFile("examples/corundum.inp"), "Synthetic corundum-type X-ray model (R -3 c, Cu Ka)"}},
       {fkFullprof, {SourceFile("tests/model/import/free.pcr"), "COMM Free layout Fullprof test"}},
       {fkDWBS, {SourceFile("tests/model/import/quartz.dwb"), "Quartz and a Le Bail phase"}},
-      {fkGSASExperiment, {SourceFile("tests/model/import/two.exp"), "Two histograms, two phases"}},
+      {fkGSASExperiment,
+       {SourceFile("tests/model/import/two.exp"), "Two histograms, two phases", 0, 0,
+        "sample.exp was imported. Not carried over: "}},
       {fkShelx,
        {SourceFile("tests/model/import/cell.ins"), "Sodium chloride, written by hand", 0, 0,
         "Only the title and the cell of "}},
@@ -138,6 +141,41 @@ TEST(FileKindTable, EveryRowReadsItsOwnFilesAndWritesWhatItReadsBack) {
     for (const std::string& said : dialogs.Texts()) EXPECT_TRUE(!s.Note.empty() && said.starts_with(s.Note)) << said;
   }
   EXPECT_EQ(seen.size(), samples.size() + 1) << "a sample file for a kind the table does not have";
+}
+
+// A file of every kind read as an input file (the refinement window's Open,
+// a macro's OPENRIETVELD take any name): an input file reads; a file another
+// reader of the program is named for is refused as what it is, before its
+// lines are read (a data file's third line once read as "Invalid number of
+// background terms", as if the model were at fault, and another program's
+// model files read as models of nonsense); a name of no kind (a run's
+// .upd) is read, and refused by its lines alone.
+TEST(FileKindTable, AFileReadAsAnInputFileIsRefusedAsWhatItIs) {
+  std::map<TFileKind, TKindSample> samples = Samples();
+  samples[fkUnknown] = {"1 1 3\n       1       2       3\n", "", 0, 0};
+  for (const TFileKindInfo& row : FileKindRows()) {
+    SCOPED_TRACE(static_cast<int>(row.Kind));
+    TTempDir dir;
+    const std::string name = row.Kind == fkUnknown ? "sample.upd" : "sample" + LowerCase(ExtensionsOf(row).front());
+    const std::string file = dir.Write(name, samples.at(row.Kind).Content);
+    TDialogResponder dialogs;
+    TRietveld model;
+    importtest::FillSomething(model);
+    const std::string before = DumpModel(model);
+    const bool read = model.ReadInputFile(file);
+    EXPECT_EQ(read, row.Kind == fkInput) << ::testing::PrintToString(dialogs.Texts());
+    if (read) continue;
+    ASSERT_EQ(dialogs.Count(), 1u);
+    const std::string said = dialogs.Last().Text, extension = "." + KindExtension(row.Kind);
+    if (row.Kind == fkUnknown) {
+      EXPECT_EQ(said, "sample.upd: Error reading Inputfile at line 3: the file ends after line 2.");
+    } else {
+      EXPECT_EQ(said, name + " is not an input file: its extension (" + extension + ") is " +
+                          (row.ReadData ? "a data file's (a data file is chosen beside Data in the refinement window)."
+                                        : "another program's model file's (File > Import reads it)."));
+      EXPECT_EQ(DumpModel(model), before) << "refused before it was read";
+    }
+  }
 }
 
 // A data file chosen in the refine window sets the read format its kind

@@ -20,6 +20,15 @@ protected:
     return ImportGSAS(Model, Dir.Write(name, text));
   }
 
+  // What the imports said but their closing notes of what they leave to the
+  // user, which every import that reads its file ends with.
+  Texts Said() const {
+    Texts said;
+    for (const std::string& text : Dialogs.Texts())
+      if (text.find(" was imported. Not carried over: ") == std::string::npos) said.push_back(text);
+    return said;
+  }
+
   TRietveld Model;
   TDialogResponder Dialogs;
   TTempDir Dir;
@@ -98,7 +107,12 @@ std::string WithNeededRecords(const std::vector<std::string>& records) {
 
 TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ASSERT_TRUE(ImportGSAS(Model, FixturePath("two.exp")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  // What the model does not take, and what a run needs: said once.
+  EXPECT_EQ(Dialogs.Texts(),
+            Texts{"two.exp was imported. Not carried over: the scale of histogram 2, a time-of-flight pattern, which "
+                  "GSAS counts on a scale of its own: refine it first; the refinement flags. Before a run: choose "
+                  "the data files beside Data in the refinement window; tick what is to be refined (Parameters "
+                  "window), the scales and background terms first: nothing is refined until then."});
   EXPECT_TRUE(Model.Loaded);
   // The fixture's records are 80 columns wide: the texts keep their blanks.
   EXPECT_EQ(Model.Title, Padded("Two histograms, two phases", 66));
@@ -113,10 +127,12 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(x.Job, jobXrayData);
   EXPECT_EQ(x.Profile, profVoigtHoward);  // GSAS type 2: a Voigt with Howard's asymmetry
   EXPECT_FLOAT_EQ(x.Wavelength1, 1.5406f);
-  EXPECT_FLOAT_EQ(x.Zero, -0.015f);       // centidegrees
-  EXPECT_FLOAT_EQ(x.Ratio, 0.5f);         // ICONS columns 53-62: the K alpha 2 ratio
-  EXPECT_FLOAT_EQ(x.Polarisation, 0.0f);  // keeps its default
-  EXPECT_FLOAT_EQ(x.Scale, 1.0f);         // HSCALE 2 folded into the phase scales
+  EXPECT_FLOAT_EQ(x.Zero, -0.015f);  // centidegrees
+  EXPECT_FLOAT_EQ(x.Ratio, 0.5f);    // ICONS columns 68-77 blank: GSAS's 0.5
+  // POLA 0.5 of form 0, (1 - POLA) + POLA cos^2 2theta: 1 + cos^2 2theta,
+  // with the 1 - POLA in the scale.
+  EXPECT_FLOAT_EQ(x.Polarisation, 1.0f);
+  EXPECT_FLOAT_EQ(x.Scale, 1.0f);  // folded into the phase scales
   ASSERT_EQ(x.Excluded.Count(), 1);
   EXPECT_FLOAT_EQ(x.Excluded.Regions.GetY(0), 10.0f);
   EXPECT_EQ(x.Background.Kind, bkUserPoints);  // three fixed points
@@ -128,15 +144,20 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(tof.Profile, profJorgensenTOF);
   EXPECT_FLOAT_EQ(tof.Wavelength1, 7000.0f);  // DIFC
   EXPECT_FLOAT_EQ(tof.Wavelength2, -2.5f);
-  EXPECT_FLOAT_EQ(tof.Zero, 3.0f);    // not divided
-  EXPECT_FLOAT_EQ(tof.Scale, 1.25f);  // 2.5 over histogram 1's 2
+  EXPECT_FLOAT_EQ(tof.Zero, 3.0f);  // not divided
+  // GSAS's scales are the engine's times 200 V / (1 - POLA) (X-ray) and
+  // 20000 V (neutrons); a time-of-flight scale stays GSAS's: 2.5 over the
+  // engine's scale of histogram 1, HSCALE 2 x (1 - 0.5) / 200.
+  const double xrayScale = 2 * 0.5 / 200;
+  EXPECT_FLOAT_EQ(tof.Scale, static_cast<float>(2.5 / xrayScale));
   EXPECT_EQ(tof.Background.Kind, bkAmorphous);
 
   const TPhase& si = *Model.Phase(TPhaseNo(1));
   EXPECT_EQ(si.Title, Padded("Silicon standard", 66));
   EXPECT_EQ(si.SpaceGroup, Padded("F D 3 M", 20));
   EXPECT_FLOAT_EQ(si.A, 5.431f);
-  EXPECT_FLOAT_EQ(si.Scale, 1.5f);  // the last SCALE record of the phase, 0.75, times HSCALE 2
+  // The phase's last PHSFR, 0.75, over its cell's volume, times histogram 1's scale.
+  EXPECT_FLOAT_EQ(si.Scale, static_cast<float>(0.75 / (5.431 * 5.431 * 5.431) * xrayScale));
   ASSERT_EQ(si.AtomCount(), 1);
   EXPECT_EQ(si.Atom(TAtomNo(1))->AtomType, "SI  ");
   EXPECT_EQ(si.Atom(TAtomNo(1))->Label, "SI1 ");
@@ -155,7 +176,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_NEAR(rutile.Atom(TAtomNo(1))->B12, twoPiSquared * aStar * aStar * -0.01, 1e-7);
   EXPECT_EQ(rutile.Atom(TAtomNo(1))->B13, 0.0f);
   EXPECT_NEAR(rutile.Atom(TAtomNo(2))->B, 0.03 * 78.957, 1e-6);
-  EXPECT_FLOAT_EQ(rutile.Scale, 2.5f);
+  EXPECT_FLOAT_EQ(rutile.Scale, static_cast<float>(1.25 / (4.5937 * 4.5937 * 2.9587) * xrayScale));
   EXPECT_FLOAT_EQ(rutile.Atom(TAtomNo(1))->N, 2.0f / 16);  // full 2a and 4f sites of P 42/m n m
   EXPECT_FLOAT_EQ(rutile.Atom(TAtomNo(2))->N, 4.0f / 16);
 
@@ -185,7 +206,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
     EXPECT_NEAR(*back.FindSample(THistogramNo(1), TPhaseNo(1))->Value(t),
                 *Model.FindSample(THistogramNo(1), TPhaseNo(1))->Value(t), 5e-6)
         << t;
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Said(), Texts{});
   ExpectInputFileRoundTrip(back, Dir);
 }
 
@@ -226,7 +247,7 @@ TEST_F(GsasImport, CountsOfHistogramsAndPhases) {
   EXPECT_EQ(Model.PhaseCount(), 3);
   EXPECT_EQ(Model.Samples.size(), 9u);
   EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(3))->C, 3.0f);
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Said(), Texts{});
 }
 
 TEST_F(GsasImport, RecordRules) {
@@ -247,7 +268,7 @@ TEST_F(GsasImport, RecordRules) {
       Rec("HAP1 2PRCF  ", "    1   18"),
       Rec("HAP1 1PRCF 1", F({1000, 2000, 3000}, 15)),
   })));
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Said(), Texts{});
   const TAtom& o = *Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   EXPECT_EQ(Model.Phase(TPhaseNo(1))->AtomCount(), 1);
   EXPECT_FLOAT_EQ(o.N, 0.25f);  // fraction 0.5 x multiplicity 2 / M = 4
@@ -256,16 +277,64 @@ TEST_F(GsasImport, RecordRules) {
   EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Zero, 12.5f);
   EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Ratio, 0.0f);
   EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Zero, 0.125f);
-  // HSCALE 3 of histogram 1 lives on in the phase scale and, divided, in histogram 2's.
+  // Two wavelengths and no ratio (columns 68-77): GSAS's 0.5; no POLA, no polarisation.
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Ratio, 0.5f);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Polarisation, 0.0f);
+  // HSCALE 3 of histogram 1, as the engine's (over 200 and the default
+  // cell's volume), lives on in the phase scale and, divided, in histogram 2's.
+  const double scale = 3.0 / 200 / (3.8 * 3.8 * 3.8);
   EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Scale, 1.0f);
-  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, 3.0f * TPhase().Scale);
-  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Scale, 1.0f / 3);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, static_cast<float>(scale * TPhase().Scale));
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Scale, static_cast<float>(1 / (3.0 / 200)));
   EXPECT_EQ(Model.Histogram(THistogramNo(1))->Background.Kind, bkAmorphous);
   EXPECT_EQ(Model.BackTerms, 0);
   EXPECT_EQ(Model.Histogram(THistogramNo(1))->Profile, profPseudoVoigtRiet);
   EXPECT_EQ(Model.Histogram(THistogramNo(2))->Profile, profJorgensenTOF);
   EXPECT_FLOAT_EQ(Model.FindSample(THistogramNo(1), TPhaseNo(1))->W,
                   static_cast<float>(3000 * 8 * std::log(2.0) / 1e4));
+}
+
+// ICONS of a constant-wavelength histogram: columns 53-62 the polarisation
+// fraction POLA, 63-67 its form, 68-77 the K alpha 2 / K alpha 1 ratio (blank:
+// GSAS's 0.5). Form 0, (1 - POLA) + POLA cos^2 2theta, is the model's 1 + P
+// cos^2 2theta with P = POLA / (1 - POLA) and 1 - POLA in the scale; another
+// form is kept out and said. Neutrons are not polarised. HSCALE 4, the
+// default cell (3.8 A cubic) and phase scale: the phase scale times 4 / 200 /
+// V times the factor.
+TEST_F(GsasImport, PolarisationAndRatioOfTheInstrumentConstants) {
+  const struct {
+    const char* What;
+    const char* Type;       // HTYP
+    std::string Constants;  // ICONS from column 13
+    float Polarisation, Ratio, Factor;
+    const char* NotCarried;  // a phrase of the closing note, or none
+  } cases[] = {
+      {"unpolarised, GSAS's ratio", "PXC", F({1.5405, 1.5443, 0, 0, 0.5}) + "    0", 1, 0.5f, 0.5f, nullptr},
+      {"a monochromator's POLA", "PXC", F({1.5405, 1.5443, 0, 0, 0.3}) + "    0", 0.3f / 0.7f, 0.5f, 0.7f, nullptr},
+      {"a ratio of its own", "PXC", F({1.5405, 1.5443, 0, 0, 0}) + "    0" + F({0.25}), 0, 0.25f, 1, nullptr},
+      {"one wavelength", "PXC", F({1.5405, 0, 0, 0, 0.5}) + "    0" + F({0.5}), 1, 0, 0.5f, nullptr},
+      {"another form", "PXC", F({1.5405, 1.5443, 0, 0, 0.8}) + "    1", 0, 0.5f, 1,
+       "the polarisation of histogram 1 (POLA 0.8 of form 1)"},
+      {"a form that is no number", "PXC", F({1.5405, 1.5443, 0, 0, 0.5}) + "    x", 0, 0.5f, 1,
+       "the polarisation of histogram 1 (POLA 0.5 of form -1)"},
+      {"neutrons", "PNC", F({1.909, 0, -2, 0, 0.5}) + "    0" + F({0.5}), 0, 0, 0.01f, nullptr},
+  };
+  const double volume = 3.8 * 3.8 * 3.8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dialogs.Clear();
+    ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  HTYP1", std::string("  ") + c.Type),
+                                          Rec("HST  1 ICONS", c.Constants), Rec("HST  1HSCALE", F({4}, 15))})));
+    const THistogram& h = *Model.Histogram(THistogramNo(1));
+    EXPECT_FLOAT_EQ(h.Polarisation, c.Polarisation);
+    EXPECT_FLOAT_EQ(h.Ratio, c.Ratio);
+    EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale,
+                    static_cast<float>(TPhase().Scale * 4.0 / 200 / volume * c.Factor));
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_EQ(Dialogs.Last().Text.find(c.NotCarried ? c.NotCarried : "the polarisation") != std::string::npos,
+              c.NotCarried != nullptr)
+        << Dialogs.Last().Text;
+  }
 }
 
 TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
@@ -278,13 +347,14 @@ TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
       Rec("CRSX  ABC   ", F({9, 9, 9})),
       Rec("HAP1 1PHSFR ", F({0.25}, 15)),
   })));
-  EXPECT_EQ(Dialogs.Texts(),
+  EXPECT_EQ(Said(),
             Texts{"Records of m.exp that name a phase the file does not count, or a histogram without samples, were "
                   "ignored (the first at line 3: \"HAP3 1PHSFR \")."});
   EXPECT_TRUE(Model.Loaded);
   EXPECT_EQ(Model.PhaseCount(), 1);
   EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->A, 4.0f);
-  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, 0.25f);
+  // PHSFR 0.25 as the engine's: over 200 and the cell's volume.
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, static_cast<float>(0.25 / 200 / 64));
 }
 
 TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
@@ -355,7 +425,7 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
   Dialogs.Clear();
   EXPECT_TRUE(Import(head + Rec("CRS1  ANGLES", F({90, 90, 120})) + "\n" + LastRecord));
   EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Gamma.Degrees(), 120.0f);
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Said(), Texts{});
 }
 
 // Older GSAS versions write the SPAXIS indices as reals: a whole-valued real
@@ -375,7 +445,7 @@ TEST_F(GsasImport, SpaxisIndicesWrittenAsReals) {
     Dialogs.Clear();
     ASSERT_TRUE(Import(WithNeededRecords(
         {Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns), Rec("CRS1  ABC   ", F({4, 5, 6}))})));
-    EXPECT_EQ(Dialogs.Texts(), Texts{});
+    EXPECT_EQ(Said(), Texts{});
     for (const THistogramNo h : Model.HistogramNumbers()) {
       const TSample& s = *Model.FindSample(h, TPhaseNo(1));
       EXPECT_EQ((std::vector<float>{s.UH, s.UK, s.UL}), (std::vector<float>{c.H, c.K, c.L})) << h;
@@ -395,7 +465,7 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
       AtomA(1, 2, "O", 0.3, 0.2, 0.3, 1.0, "O2", 1),
       Rec("HST  1HSCALE", F({0}, 15)),
   })));
-  EXPECT_EQ(Dialogs.Texts(),
+  EXPECT_EQ(Said(),
             (Texts{"m.exp: The space group of phase 1 (\"Q 99 Z\") is not known: its atom occupancies are kept as "
                    "fraction times site multiplicity.",
                    "m.exp: The scale of histogram 1 (HSCALE 0) cannot be kept: the model keeps it, but an engine input "
@@ -407,9 +477,9 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
   Dialogs.Clear();
   ASSERT_TRUE(
       Import(WithNeededRecords({Rec("HAP1 1PHSFR ", "          1e+30"), Rec("HST  1HSCALE", "          1e+30")})));
-  EXPECT_EQ(Dialogs.Count(), 1u);
-  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Scale, 1e30f);
-  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, 1e30f);
+  EXPECT_EQ(Said().size(), 1u);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Scale, 1e30f / 200);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, static_cast<float>(1e30 / (3.8 * 3.8 * 3.8)));
 }
 
 // An experiment file as GSAS writes it: records of 80 characters in the
@@ -456,7 +526,7 @@ std::string AnglesiteExp() {
 TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
   const std::string whole = AnglesiteExp();
   ASSERT_TRUE(Import(whole));
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Said(), Texts{});
   ASSERT_EQ(Model.Phase(TPhaseNo(1))->AtomCount(), 3);
   ASSERT_EQ(Model.Histogram(THistogramNo(1))->Background.PointCount(), 2);
   const std::string wholeModel = DumpModel(Model);
@@ -529,7 +599,7 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
     ASSERT_EQ(read, cut >= needed) << "cut at " << cut << ": " << (Dialogs.Count() ? Dialogs.Last().Text : "");
     if (read) {
       EXPECT_EQ(DumpModel(Model), wholeModel) << "cut at " << cut;
-      EXPECT_EQ(Dialogs.Texts(), Texts{}) << "cut at " << cut;
+      EXPECT_EQ(Said(), Texts{}) << "cut at " << cut;
     } else {
       ASSERT_EQ(Dialogs.Count(), 1u) << "cut at " << cut;
       EXPECT_NE(Dialogs.Last().Text.find("The model is unchanged."), std::string::npos) << Dialogs.Last().Text;

@@ -111,7 +111,9 @@ TEST_P(Readers, WindowsLineEndsReadAlike) {
   const std::string expected = read(lf);
   EXPECT_EQ(read(WithCrLf(lf)), expected);
   EXPECT_EQ(read("\xEF\xBB\xBF" + WithCrLf(lf)), expected);
-  EXPECT_EQ(expected.find("said: ") == std::string::npos || expected.find("not read:") != std::string::npos, true)
+  EXPECT_EQ(expected.find("said: ") == std::string::npos || expected.find("not read:") != std::string::npos ||
+                expected.find(" was imported. Not carried over: ") != std::string::npos,
+            true)
       << "only a note of what was left out";
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/filereports.h"
 #include "model/structurefiles.h"
+#include "platform/rtl/brkapart.h"
 #include "support/testlocale.h"
 #include "test_import_support.h"
 
@@ -41,7 +42,8 @@ protected:
 TEST_F(StructureFiles, AtomListUpToTheFirstEmptyLine) {
   const std::optional<TPhase> read = ReadAtomFile(FixturePath("atoms.txt"), "P 1");
   ASSERT_TRUE(read);
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  // The atom after the empty line is not read, and the user is told.
+  EXPECT_EQ(Dialogs.Texts(), Texts{"atoms.txt: Line 4 was not read: the atom list ends at its empty line 3."});
   EXPECT_EQ(Atoms(*read),
             "'SI1 ' 'SI  ' 0.125000 0.125000 0.125000\n"
             "'O1  ' 'O   ' 0.250000 0.000000 0.500000\n");
@@ -51,7 +53,9 @@ TEST_F(StructureFiles, AtomListUpToTheFirstEmptyLine) {
   EXPECT_EQ(read->SpaceGroup, "P 1");
   EXPECT_EQ(read->Title, kNew.Title);
 
+  Dialogs.Clear();
   const std::optional<TPhase> crlf = ReadAtomFile(Write("crlf.txt", "fe1 Fe 0.1 0.2 0.3\r\nX x 1 2 3\r\n"), "P 1");
+  EXPECT_EQ(Dialogs.Texts(), Texts{});
   ASSERT_TRUE(crlf);
   EXPECT_EQ(Atoms(*crlf), "'FE1 ' 'FE  ' 0.100000 0.200000 0.300000\n'X   ' 'X   ' 1.000000 2.000000 3.000000\n");
 }
@@ -62,7 +66,10 @@ TEST_F(StructureFiles, BadAtomListsGiveNoPhase) {
     std::string Message;
   } cases[] = {
       {"", "Invalid atom file: " + Dir.File("bad.txt") + " holds no atom lines."},
-      {"\nSi Si 0 0 0\n", "Invalid atom file: " + Dir.File("bad.txt") + " holds no atom lines."},
+      {"\nSi Si 0 0 0\n", "Invalid atom file: " + Dir.File("bad.txt") +
+                              " holds no atom lines before its empty line 1, which ends the "
+                              "atom list."},
+      {"\n\n  \n", "Invalid atom file: " + Dir.File("bad.txt") + " holds no atom lines."},
       {"Si Si 0 0 0\nO O 0.1 0.2\n", "Invalid atom file: line 2 holds 4 values where 5 are needed."},
       {"Si Si 0 zero 0\n", "Invalid atom file: line 1, value 4: \"zero\" is not a number."},
       {std::string("Si Si 0 0 0\n\0\n", 14), "Invalid atom file: " + Dir.File("bad.txt") + " holds binary data."},
@@ -88,9 +95,10 @@ TEST_F(StructureFiles, ExpoAtomsAfterTheHeaderLine) {
   const std::optional<TPhase> read = ReadExpoXyzFile(FixturePath("expo.xyz"), "P 1");
   ASSERT_TRUE(read);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
+  // The label is all the file says of an atom: its element is the type.
   EXPECT_EQ(Atoms(*read),
-            "'O1  ' 'O1  ' 0.304800 0.304800 0.000000\n"
-            "'TI1 ' 'TI1 ' 0.000000 0.000000 0.000000\n");
+            "'O1  ' 'O   ' 0.304800 0.304800 0.000000\n"
+            "'TI1 ' 'TI  ' 0.000000 0.000000 0.000000\n");
 }
 
 TEST_F(StructureFiles, BadExpoFilesGiveNoPhase) {
@@ -110,6 +118,93 @@ TEST_F(StructureFiles, BadExpoFilesGiveNoPhase) {
     Dialogs.Clear();
     EXPECT_FALSE(ReadExpoXyzFile(Write("bad.xyz", c.Text), "P 1"));
     EXPECT_EQ(Dialogs.Texts(), Texts{FileReportText("bad.xyz", c.Message)});
+  }
+}
+
+// What the CIF fixture's read says of its second data block.
+const std::string kSecondBlockLeftOut =
+    "structure.cif: Lines 37-44 were not read: a phase is read from the first data block alone, and "
+    "\"data_second\" begins a second one at line 37.";
+
+// ---- What a read leaves out ---------------------------------------------------
+
+// Every reader reads its file whole, or says what it left out and where: a
+// blank line, a comment, rows after the end of a list or a loop, a second
+// data block, labels that name no element. Each row: the atoms read (label
+// and type) and everything the read said.
+TEST_F(StructureFiles, EveryReaderReadsItsFileWholeOrSaysWhatItLeftOut) {
+  enum TReader { rdAtomList, rdCif, rdExpo };
+  // A CIF's head and its atom loop's header: label, type, x, y, z.
+  const std::string cif = "data_a\n_cell_length_a 5\n_symmetry_space_group_name_H-M 'P 1'\n",
+                    atomLoop =
+                        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                        "_atom_site_fract_y\n_atom_site_fract_z\n",
+                    noTypeLoop =
+                        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                        "_atom_site_fract_z\n";
+  const std::string expo = "EXPO atoms\n label x y z (type)\n";
+  const struct {
+    const char* What;
+    TReader Reader;
+    std::string Text;
+    std::string Atoms;  // "LABEL/TYPE ..."
+    Texts Said;
+  } cases[] = {
+      {"atom list, a blank line", rdAtomList, "Pb1 Pb 0.1 0.2 0.3\nS1 S 0.4 0.5 0.6\n\nO1 O 0.7 0.8 0.9\n",
+       "PB1/PB S1/S", Texts{"f.txt: Line 4 was not read: the atom list ends at its empty line 3."}},
+      {"atom list, comments", rdAtomList, "# lead sulphate\nPb1 Pb 0.1 0.2 0.3\n#O9 O 0 0 0\nS1 S 0.4 0.5 0.6\n",
+       "PB1/PB S1/S", Texts{}},
+      {"atom list, text after its end", rdAtomList, "Pb1 Pb 0.1 0.2 0.3\n\n\nS1 S 0.4 0.5 0.6\nend of list\n  \n",
+       "PB1/PB", Texts{"f.txt: Lines 4-5 were not read: the atom list ends at its empty line 2."}},
+      {"atom list, types that are no elements", rdAtomList, "Pb1 Pb 0.1 0.2 0.3\nQ1 Q 0 0 0\n", "PB1/PB Q1/Q", Texts{}},
+      {"CIF, a blank line and a comment between rows", rdCif,
+       cif + atomLoop + "Pb1 Pb 0.1 0.2 0.3\n\n# the sulphur\nS1 S 0.4 0.5 0.6\n", "PB1/PB S1/S", Texts{}},
+      {"CIF, rows after the end of the atom loop", rdCif,
+       cif + atomLoop +
+           "Pb1 Pb 0.1 0.2 0.3\nloop_ _atom_type_symbol _atom_type_number_in_cell\nPb 4\nS 4\n"
+           "O1 O 0.7 0.8 0.9\nO2 O 0.1 0.8 0.9\n",
+       "PB1/PB",
+       Texts{"f.cif: Lines 14-15 were not read: it does not hold the 2 values of a row of the loop of line 11 it "
+             "stands in."}},
+      {"CIF, a row after an item", rdCif, cif + atomLoop + "Pb1 Pb 0.1 0.2 0.3\n_cell_length_b 6\nO1 O 0.7 0.8 0.9\n",
+       "PB1/PB", Texts{"f.cif: Line 12 was not read: it holds values outside every loop, after no item name."}},
+      {"CIF, a second data block", rdCif,
+       cif + atomLoop + "Pb1 Pb 0.1 0.2 0.3\n\ndata_b\n" + atomLoop + "S1 S 0.4 0.5 0.6\n", "PB1/PB",
+       Texts{"f.cif: Lines 12-19 were not read: a phase is read from the first data block alone, and \"data_b\" "
+             "begins a second one at line 12."}},
+      {"CIF, labels alone", rdCif, cif + noTypeLoop + "Pb1 0.1 0.2 0.3\nO12 0.4 0.5 0.6\nQ1 0 0 0\nX2 0 0 0\n",
+       "PB1/PB O12/O Q1/Q1 X2/X2",
+       Texts{"f.cif: The labels of lines 11-12 (\"Q1\", \"X2\") name no element: the type of their atoms is the "
+             "label; set the type in the atoms' Type column before a run."}},
+      {"EXPO, a blank line", rdExpo, expo + "PB1 0.1 0.2 0.3\n\nS1 0.4 0.5 0.6\n", "PB1/PB S1/S", Texts{}},
+      {"EXPO, a comment", rdExpo, expo + "PB1 0.1 0.2 0.3\n# the sulphur\nS1 0.4 0.5 0.6\n", "PB1/PB S1/S", Texts{}},
+      {"EXPO, labels that are no elements", rdExpo, expo + "PB1 0.1 0.2 0.3\nQ1 0 0 0\n", "PB1/PB Q1/Q1",
+       Texts{"f.xyz: The label of line 4 (\"Q1\") names no element: the type of its atom is that label; set the "
+             "type in the atoms' Type column before a run."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dialogs.Clear();
+    const std::optional<TPhase> read = c.Reader == rdAtomList ? ReadAtomFile(Write("f.txt", c.Text), "P 1")
+                                       : c.Reader == rdCif    ? ReadCifFile(Write("f.cif", c.Text))
+                                                              : ReadExpoXyzFile(Write("f.xyz", c.Text), "P 1");
+    if (!read) {
+      ADD_FAILURE() << "refused: " << ::testing::PrintToString(Dialogs.Texts());
+      continue;
+    }
+    std::string atoms;
+    for (const auto& a : read->Atoms)
+      atoms += (atoms.empty() ? "" : " ") + TrimText(a->Label) + "/" + TrimText(a->AtomType);
+    EXPECT_EQ(atoms, c.Atoms);
+    EXPECT_EQ(Dialogs.Texts(), c.Said);
+    // The same with Windows line ends.
+    Dialogs.Clear();
+    const std::optional<TPhase> crlf = c.Reader == rdAtomList ? ReadAtomFile(Write("f.txt", WithCrLf(c.Text)), "P 1")
+                                       : c.Reader == rdCif    ? ReadCifFile(Write("f.cif", WithCrLf(c.Text)))
+                                                           : ReadExpoXyzFile(Write("f.xyz", WithCrLf(c.Text)), "P 1");
+    ASSERT_TRUE(crlf) << "refused with CR LF";
+    EXPECT_EQ(crlf->AtomCount(), read->AtomCount());
+    EXPECT_EQ(Dialogs.Texts(), c.Said);
   }
 }
 
@@ -164,7 +259,7 @@ TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
     for (const TAtomNo a : read->AtomNumbers())
       EXPECT_FLOAT_EQ(read->Atom(a)->N, c.Expected[static_cast<std::size_t>(a.Index())]) << a;
   }
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Dialogs.Texts(), Texts{kSecondBlockLeftOut});
 }
 
 // ---- CIF ---------------------------------------------------------------------
@@ -172,14 +267,14 @@ TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
 TEST_F(StructureFiles, CifFixture) {
   const std::optional<TPhase> read = ReadCifFile(FixturePath("structure.cif"));
   ASSERT_TRUE(read);
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Dialogs.Texts(), Texts{kSecondBlockLeftOut});
   EXPECT_EQ(read->Title, "Ti O2");
   EXPECT_EQ(read->SpaceGroup, "P 42/m n m");  // the current tag, without its double quotes
   EXPECT_FLOAT_EQ(read->A, 4.5937f);          // without the uncertainty
   EXPECT_FLOAT_EQ(read->C, 2.9587f);
   EXPECT_FLOAT_EQ(read->Beta.Degrees(), 90.0f);
   EXPECT_EQ(read->Z, 2);
-  // The second data block is not read.
+  // The second data block is not read (and that is said).
   EXPECT_EQ(Atoms(*read),
             "'TI1 ' 'TI  ' 0.000000 0.000000 0.000000\n"
             "'O1  ' 'O   ' 0.304800 0.304800 0.000000\n");
@@ -370,11 +465,13 @@ TEST_F(StructureFiles, CifAtomLoops) {
       "data_b\nZ9 0 0 0\n";
   const std::optional<TPhase> read = ReadCifFile(Write("a.cif", text));
   ASSERT_TRUE(read);
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"a.cif: Lines 28-29 were not read: a phase is read from the first data block "
+                                   "alone, and \"data_b\" begins a second one at line 28."});
+  // An atom without a type takes the element its label names.
   EXPECT_EQ(Atoms(*read),
             "'NA1 ' 'NA  ' 0.100000 0.200000 0.300000\n"
             "'CL 1' 'CL  ' 0.500000 0.500000 0.500000\n"
-            "'K1  ' '    ' 0.000000 0.000000 0.000000\n");
+            "'K1  ' 'K   ' 0.000000 0.000000 0.000000\n");
   EXPECT_FLOAT_EQ(read->A, 5.64f);
 }
 

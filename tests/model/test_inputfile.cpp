@@ -736,7 +736,9 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
       {"free-format value beyond single range", [](auto& l) { l[10] = "1e40 0.01 100 1 0 0 0"; },
        "Error reading a numeric value at line 5: Floating point overflow in line 11 of the file.", 3},
       {"more background terms than coefficients", [](auto& l) { l[4][15] = '7'; },
-       "Error reading Inputfile at line 3: Invalid number of background terms in line 5 of the file.", 3},
+       "Error reading Inputfile at line 3: Invalid number of background terms (7 in column 16, where 0 to 3 are "
+       "read) in line 5 of the file.",
+       3},
       // Each entry takes a line of its own further on: a count the file cannot hold is refused before
       // anything is allocated for it.
       {"more scattering-table entries than the file has lines", [](auto& l) { l[1].replace(20, 4, "9999"); },

@@ -261,7 +261,9 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
     float Wavelength1, Wavelength2, Ratio;
     TAtomExpected First, Last;
     TCell Cell;
-    int BackgroundTerms;
+    int BackgroundTerms, BackgroundFunction;
+    const char* DataFile;
+    float Polarisation;
   } cases[] = {
       {"gsas-exp/PBSO4X.EXP",
        jobXrayData,
@@ -271,7 +273,10 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
        {"PB1", "PB", 0.1882f, 0.25f, 0.167f},
        {"O5", "O", 0.085f, 0.026f, 0.806f},
        {8.482371f, 5.400051f, 6.961979f, 90, 90, 90},
-       3},
+       3,
+       2,
+       "PBSO4.XRA",
+       1},
       {"gsas-exp/PBSO4N.EXP",
        jobNeutronData,
        1.909f,
@@ -280,7 +285,10 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
        {"PB1", "PB", 0.187433f, 0.25f, 0.167074f},
        {"O5", "O", 0.081047f, 0.026986f, 0.808873f},
        {8.472792f, 5.393243f, 6.953462f, 90, 90, 90},
-       6},
+       6,
+       6,
+       "pbso4_n.raw",
+       0},
   };
   for (const auto& c : cases) {
     for (const TVariant& v : Variants(c.File)) {
@@ -288,13 +296,32 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
       TRietveld model;
       Dialogs.Clear();
       ASSERT_TRUE(ImportGSAS(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
-      EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+      // One note: what the model does not take of the experiment (GSAS's
+      // background function, the flags), and what a run needs.
+      ASSERT_EQ(Dialogs.Count(), 1u);
+      const std::string note = Dialogs.Last().Text;
+      EXPECT_EQ(note.rfind(ExtractFileName(c.File) +
+                               " was imported. Not carried over: the background terms of "
+                               "histogram 1, GSAS's background function of type " +
+                               std::to_string(c.BackgroundFunction) + " (" + std::to_string(c.BackgroundTerms) +
+                               " terms), which the engine does not have: its terms start at 0; the refinement flags.",
+                           0),
+                0u)
+          << note;
+      EXPECT_NE(note.find("Before a run: choose the data file beside Data in the refinement window (the experiment "
+                          "was fitted to \"" +
+                          std::string(c.DataFile) + "\")"),
+                std::string::npos)
+          << note;
       ASSERT_EQ(model.HistogramCount(), 1);
       const THistogram& h = *model.Histogram(THistogramNo(1));
       EXPECT_EQ(h.Job, c.Job);
       EXPECT_FLOAT_EQ(h.Wavelength1, c.Wavelength1);
       EXPECT_FLOAT_EQ(h.Wavelength2, c.Wavelength2);
       EXPECT_FLOAT_EQ(h.Ratio, c.Ratio);
+      // POLA 0.5 of form 0, (1 + cos^2 2theta) / 2: the engine's 1 + P
+      // cos^2 2theta with P 1 (none for neutrons).
+      EXPECT_FLOAT_EQ(h.Polarisation, c.Polarisation);
       ASSERT_EQ(model.PhaseCount(), 1);
       const TPhase& ph = *model.Phase(TPhaseNo(1));
       EXPECT_EQ(TrimText(ph.SpaceGroup), "P N M A");
@@ -574,11 +601,70 @@ bool RefineToTheEnd(TRefine& refine) {
   return true;
 }
 
+// A peer's refined experiment, imported, starts where the peer's fit left
+// it: the file's scales become the engine's, so that the calculated peaks
+// stand on the observed ones' scale. With the background the import could
+// not carry over refined alone, the scale kept as imported, the first
+// cycle's fit comes near the file's own, and the run ends at it: GSAS's
+// Rwp of the X-ray data, 12.43 %, is recorded in the file (RPOWD); the
+// neutron file records none. With the scale refined as well, it ends within
+// a few per cent of the imported one. The file's scale taken as the
+// engine's once put the pattern 10^5 (X-ray) to 10^6 (neutron) times above
+// the data.
+TEST_F(RealFiles, ImportedExperimentsStartOnTheObservedScale) {
+  if (!FileExists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
+    GTEST_SKIP() << "the engine library is not built";
+  const std::string neutronData = Dir.Write("PBSO4.gs", TTempDir::Read(Folder + "gsas-raw/PBSO4.CWN"));
+  const struct {
+    const char* File;
+    std::string Data;
+    float FirstCycleRwp, FitRwp;  // at most
+  } cases[] = {
+      {"gsas-exp/PBSO4X.EXP", Folder + "dat/pbsox.dat", 1.5f * 12.43f, 1.05f * 12.43f},
+      {"gsas-exp/PBSO4N.EXP", neutronData, 10, 5},
+  };
+  for (const auto& c : cases) {
+    for (const bool scaleRefined : {false, true}) {
+      SCOPED_TRACE(std::string(c.File) + (scaleRefined ? ", scale refined" : ", scale as imported"));
+      TRietveld model;
+      ASSERT_TRUE(ImportGSAS(model, Folder + c.File));
+      ASSERT_EQ(model.RefinedCount(), 0);
+      TParameterList& p = model.Parameters;
+      if (scaleRefined) p.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
+      for (int k = 0; k < 6 * (model.BackTerms + 1); ++k)
+        p.SetRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, k)), true);
+      const float imported = model.Phase(TPhaseNo(1))->Scale;
+      TRefine refine;
+      refine.Model = &model;
+      refine.DataFileName = c.Data;
+      refine.BaseName = Dir.File("first");
+      refine.StartRefinement();
+      ASSERT_EQ(refine.State(), rsStarted) << EngineErrorText(refine.LastError);
+      refine.RunCycle();
+      ASSERT_NE(refine.State(), rsIdle) << EngineErrorText(refine.LastError);
+      if (!scaleRefined) {
+        EXPECT_LT(refine.GetRwp(1), c.FirstCycleRwp) << "the first cycle's fit";
+      }
+      ASSERT_TRUE(RefineToTheEnd(refine));
+      EXPECT_EQ(refine.State(), rsConverged);
+      if (scaleRefined) {
+        const float scale = refine.GetParameterValue(PhaseParam(TPhaseNo(1), ppScale));
+        EXPECT_NEAR(scale / imported, 1.0f, 0.03f) << "refined " << scale << ", imported " << imported;
+      } else {
+        EXPECT_LT(refine.GetRwp(1), c.FitRwp) << "the fit";
+      }
+      refine.FinishRefinement(false);
+    }
+  }
+}
+
 TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   if (!FileExists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
     GTEST_SKIP() << "the engine library is not built";
   TRietveld model;
   ASSERT_TRUE(ImportGSAS(model, Folder + "gsas-exp/PBSO4X.EXP")) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+  ASSERT_EQ(Dialogs.Count(), 1u);  // what the import leaves to the user
+  Dialogs.Clear();
   const float gsas[3] = {8.482371f, 5.400051f, 6.961979f};
   SetTheUsersFlags(model);
 
@@ -683,7 +769,11 @@ TEST_F(RealFiles, ARefinedModelSavedAndReopenedGivesBackItsFit) {
     EXPECT_LE(again.GetRwp(1), fit + 0.001) << "after a cycle";
     again.FinishRefinement(false);
   }
-  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+  // Nothing but what the GSAS imports leave to the user.
+  std::vector<std::string> said;
+  for (const std::string& text : Dialogs.Texts())
+    if (text.find(" was imported. Not carried over: ") == std::string::npos) said.push_back(text);
+  EXPECT_EQ(said, std::vector<std::string>{});
 }
 
 }  // namespace

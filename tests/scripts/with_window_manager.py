@@ -5,7 +5,8 @@ Starts Xvfb on a display number it picks itself (-displayfd: none in use is
 taken), then the window manager on it (openbox unless --manager names icewm,
 fluxbox or xfwm4) with its default configuration (the user's own is not read,
 each gets a home of its own: every one of them binds Alt+F4 to Close, as the
-tests' held close chord needs), and waits until it manages the screen
+tests' held close chord needs; fluxbox alone sets no wallpaper, whose setter
+puts up a message window where no picture viewer is installed), and waits until it manages the screen
 (openbox's start-up command writes to a pipe; the others are waited for by
 the check window they put on the root, watched with xprop -spy); then runs
 the program with DISPLAY set and Qt's X platform, and ends both. Every wait
@@ -120,6 +121,13 @@ def main(argv):
             # them: the manager reads the defaults the system installed.
             home = os.path.join(scratch, 'home')
             os.mkdir(home)
+            if name == 'fluxbox':
+                # Its default style sets a wallpaper through fbsetbg, which,
+                # without a picture viewer, puts up a message window some
+                # seconds later that takes the keys from the test's windows.
+                os.mkdir(os.path.join(home, '.fluxbox'))
+                with open(os.path.join(home, '.fluxbox', 'overlay'), 'w') as overlay:
+                    overlay.write('background: none\n')
             wm_env = dict(env, HOME=home, XDG_CONFIG_HOME=home)
             log = os.path.join(scratch, 'manager.log')
             if name == 'openbox':

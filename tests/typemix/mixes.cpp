@@ -696,7 +696,7 @@ void MixExtensionApartFromFilter(TSaveDialog* dialog) { dialog->DefaultExt = "tx
 // The model is marked as its file only with what a read or a write of it gave.
 void MixNameMarksModelAsFile() { ModelIsFile("a.inp"); }                                        // char TModelFileDone
 void MixFlagMarksModelAsFile(bool written) { ModelIsFile(written); }                            // bool TModelFileDone
-void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written, "a.inp")); }       // TModelFileDone private
+void MixFlagMadeFileDone(bool written) { ModelIsFile(TModelFileDone(written, "a.inp", true)); }  // TModelFileDone private
 // A read or a write marks the model as the file it read or wrote, and only the program's model.
 void MixScratchWriteMarksModel(TRietveld& scratch) { ModelIsFile(scratch.WriteInputFile("b.inp")); }  // bool TModelFileDone
 void MixScratchModelWrittenAsModel(TRietveld& scratch) { ModelIsFile(WriteModelFile(scratch, "b.inp")); }  // TRietveld WriteModelFile

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sha256.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/transfer.h"
 #include "support/tempdir.h"
@@ -14,7 +15,6 @@
 #include "webupdate/crc32.h"
 #include "webupdate/local_files.h"
 #include "webupdate/net_update.h"
-#include "webupdate/sha256.h"
 #include "webupdate/update_places.h"
 #include "webupdate/update_writes.h"
 #include "webupdate/updater.h"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <unistd.h>
 
@@ -1106,6 +1107,67 @@ TEST_F(WebUpdateRun, AMessagePageThatCannotBeShownSaysWhy) {
       return st.Status == 1 && st.Text.rfind(said, 0) == 0;
     })) << c.Url;
     EXPECT_EQ(forms.Count(), 0) << c.Url;
+  }
+}
+
+// An HTML message is a page of the web fetched and shown in a window of its
+// own, owned by no window, until OK; a page that cannot be fetched, or an
+// address that is no web page, shows nothing and says why.
+TEST_F(WebUpdateRun, AnHtmlMessageShowsThePageOrSaysWhyNot) {
+  http.Put("/notes.html", "<html><body><h1>Release notes</h1><p>Two fixes.</p></body></html>");
+  http.Put("/huge.html", std::string(static_cast<size_t>(4 << 20) + 1, 'x'));
+  const std::string host = http.Url("/").substr(std::string("http://").size());
+  const struct {
+    const char* What;
+    std::string Url;
+    bool Login;       // through the proxy's login
+    std::string Why;  // empty: the page is shown
+  } cases[] = {
+      {"a page", http.Url("/notes.html"), false, ""},
+      {"an address in capitals", "HTTP://" + host + "notes.html", false, ""},
+      {"a page with the proxy's login", http.Url("/notes.html"), true, ""},
+      {"a page the server lacks", http.Url("/missing.html"), false, "Http status : 404"},
+      {"a page past the bound", http.Url("/huge.html"), false, "it is larger than 4194304 bytes"},
+      {"a file of this machine", "file:///etc/passwd", false, "it is no http or https address"},
+      {"a transfer of another kind", "ftp://" + host + "notes.html", false, "it is no http or https address"},
+      {"a script", "javascript:alert(1)", false, "it is no http or https address"},
+      {"no address", "", false, "it is no http or https address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    nu.ProxyUserID = c.Login ? "user" : "";
+    nu.ProxyPassword = c.Login ? "pass" : "";
+    const size_t requestsBefore = http.Requests().size();
+    statuses.clear();
+    guitest::TModalResponder forms;
+    std::string shown, caption;
+    std::optional<TComponent*> owner;
+    forms.Do([&](TCustomForm* f) {
+      if (auto* b = dynamic_cast<TTextBrowser*>(f->FindComponent("Browser"))) shown = b->ShownText();
+      caption = f->Caption();
+      owner = f->Owner();
+      return static_cast<int>(mrOk);
+    });
+    nu.ShowHTMLMessage(c.Url);
+    const std::vector<THttpRequest> requests = http.Requests();
+    if (c.Why.empty()) {
+      EXPECT_EQ(forms.Count(), 1);
+      EXPECT_NE(shown.find("Release notes"), std::string::npos) << shown;
+      EXPECT_EQ(caption, "Zelvora Update");
+      EXPECT_EQ(owner, std::optional<TComponent*>(nullptr));
+      EXPECT_TRUE(statuses.empty());
+      ASSERT_EQ(requests.size(), requestsBefore + 1);
+      const auto& headers = requests.back().Headers;
+      const auto auth = headers.find("authorization");
+      EXPECT_EQ(auth == headers.end() ? std::string("none") : auth->second, c.Login ? "Basic dXNlcjpwYXNz" : "none");
+    } else {
+      EXPECT_EQ(forms.Count(), 0);
+      EXPECT_TRUE(Saw("The message " + c.Url + " cannot be shown: " + c.Why, usNoConnection));
+      // An address that is no web page is never asked for.
+      if (c.Why == "it is no http or https address") {
+        EXPECT_EQ(requests.size(), requestsBefore);
+      }
+    }
   }
 }
 

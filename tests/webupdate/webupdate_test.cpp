@@ -7,9 +7,9 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/sha256.h"
 #include "support/programsettings.h"
 #include "support/tempdir.h"
-#include "webupdate/sha256.h"
 
 namespace wutest {
 

@@ -368,6 +368,10 @@ struct TRefinement::TCycle {
     bool AtPlace = false;
     double Place = 0;
     double From = 0;  // its margin at the cycle's start
+    // A range's least that follows its place (OnePlace), with the last
+    // place tried and how far from it the step's least then was.
+    bool Moving = false;
+    double LastTried = 0, LastOff = std::numeric_limits<double>::quiet_NaN();
   };
   static constexpr double BringBackUse = 1.1;
   using TTerms = std::vector<TPattern::TPeakTerms>;
@@ -394,17 +398,29 @@ struct TRefinement::TCycle {
   bool LeavesRange();
   void NoteOut(std::size_t k);
   void Met(const std::optional<TBound>& b, int& count);
+  TBoundMet MetOf(const TBound& b) const;
   std::vector<double> Slopes(const TBound& b);
   TPattern::TPeakTerms Whose(const TBound& b) const;
   TBound BoundAt(const TBound& worst, const TPattern::TPeakTerms& now);
   bool KeepInRange(std::vector<double>& shifts, double lambda);
   bool ProjectOntoBounds(std::vector<double>& shifts, double lambda);
   // The unbounded step and each bound's row solved with the factor, kept
-  // over the rounds of one projection (the rows only grow).
+  // over the rounds of one projection (a row's solve is made anew when its
+  // row changes).
   struct TSolved {
     std::vector<double> Y;
     std::vector<std::vector<double>> Z;
   };
+  // The bounds a projection holds the step at, with their rows.
+  struct TProjection {
+    std::vector<TBound> Bounds;
+    std::vector<std::vector<double>> Rows;  // per bound: its slope in the scaled unknowns
+    TSolved Solved;
+  };
+  std::vector<double> RowOf(const TBound& b);
+  bool TakeBound(TProjection& on, const TBound& met, bool near, const std::vector<double>& shifts);
+  bool OnePlace(TProjection& on, const TBound& met);
+  bool FollowLeast(TProjection& on, std::size_t p, const TBound& met, bool near);
   bool SolveOnBounds(const std::vector<TBound>& bounds, const std::vector<std::vector<double>>& rows, TSolved& solved,
                      std::vector<double>& shifts, double lambda);
   bool OutAt(const std::vector<char>& terms, double part, const std::vector<double>& shifts);
@@ -474,6 +490,10 @@ struct TRefinement::TCycle {
   // The last trial's shifts as solved, kept inside the bounds they meet but
   // before any cut (CutPeakShifts).
   std::vector<double> Projected;
+  // The terms whose shifts the last trial cut (none: no cut) and the bound
+  // they passed whole.
+  std::vector<char> CutTerms;
+  std::optional<TBound> CutAt;
   // The largest shift against its standard error of the undamped step, as
   // solved (-1: not yet worked out, the first trial being damped), which
   // says how far the minimum is: damping shortens every shift, and a cut
@@ -746,19 +766,25 @@ bool TRefinement::TCycle::LeavesRange() {
 void TRefinement::TCycle::Met(const std::optional<TBound>& b, int& count) {
   ++count;
   if (!b) return;
+  const TBoundMet met = MetOf(*b);
+  if (std::find(R.FBoundsMet.begin(), R.FBoundsMet.end(), met) == R.FBoundsMet.end()) R.FBoundsMet.push_back(met);
+}
+
+// Bound b as the listing names it.
+TBoundMet TRefinement::TCycle::MetOf(const TBound& b) const {
   static constexpr zv_pattern::THeldTerm terms[] = {zv_pattern::htWidth, zv_pattern::htMixing, zv_pattern::htMixing,
                                                     zv_pattern::htGaussian};
   static_assert(FollowsEnum<TBoundKind>(terms, bkKinds), "a term for each kind of bound, in their order");
-  const TPattern::TPeakTerms whose = Whose(*b);
+  const TPattern::TPeakTerms whose = Whose(b);
   TBoundMet met;
   met.Histogram = whose.Histogram;
   met.Phase = Pattern.Views(whose.Histogram)[whose.View].Phase;
-  met.Term = terms[b->Kind];
+  met.Term = terms[b.Kind];
   met.Range = whose.Reflection == TPattern::TPeakTerms::RangeTerms;
   met.X = Pattern.XOfTerms(whose);
   met.Reflection = whose.Reflection;
   met.Peak = whose.Peak;
-  if (std::find(R.FBoundsMet.begin(), R.FBoundsMet.end(), met) == R.FBoundsMet.end()) R.FBoundsMet.push_back(met);
+  return met;
 }
 
 // A peak found out of range, among the few LeavesRange looks at first.
@@ -834,13 +860,10 @@ bool TRefinement::TCycle::KeepInRange(std::vector<double>& shifts, double lambda
 // Up to twelve rounds of the step solved on the tangents of the bounds it
 // meets; true when the shifts hold no new peak.
 bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double lambda) {
-  const std::size_t n = Count();
-  std::vector<TBound> bounds;
-  std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
-  TSolved solved;
+  TProjection on;
   for (int round = 0; round < 12; ++round) {
     R.Shift(shifts);
-    const bool near = NearNow(bounds);
+    const bool near = NearNow(on.Bounds);
     if (!near) NowList = Pattern.PeakTermsAtValues();
     R.Restore(Saved);
     if (!near && NowTerms().size() != StartTerms().size()) break;
@@ -848,36 +871,111 @@ bool TRefinement::TCycle::ProjectOntoBounds(std::vector<double>& shifts, double 
     if (!worst) return true;
     NoteOut(worst->Peak);
     const TBound met = BoundAt(*worst, TermsNow(near, worst->Peak));
-    // A bound met again (the terms are not linear in the values) may then
-    // lose none of its margin; a Gaussian variance's is aimed at anew,
-    // past its target by what the last step missed it by.
-    const auto again = std::find_if(bounds.begin(), bounds.end(), [&](const TBound& b) {
-      return b.Peak == met.Peak && b.Kind == met.Kind && (!b.AtPlace || b.Place == met.Place);
-    });
-    if (again != bounds.end() && again->Kind == bkGaussian) {
-      if (++again->Again > 4) break;
-      TPattern::TPeakTerms now = TermsNow(near, again->Peak);
-      if (again->AtPlace) {
-        R.Shift(shifts);
-        const bool found = Pattern.PeakTermsAtValues(Whose(*again), now);
-        R.Restore(Saved);
-        if (!found) break;
-      }
-      again->Offset += now.Gaussian - (1 - again->Use) * again->From;
-    } else if (again != bounds.end()) {
-      if (again->Use == 0) break;
-      again->Use = 0;
-    } else {
-      bounds.push_back(met);
-      const std::vector<double> c = Slopes(met);
-      std::vector<double>& row = rows.emplace_back(n);
-      for (std::size_t i = 0; i < n; ++i) row[i] = c[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
-    }
-    if (!SolveOnBounds(bounds, rows, solved, shifts, lambda)) break;
+    if (!TakeBound(on, met, near, shifts)) break;
+    if (!SolveOnBounds(on.Bounds, on.Rows, on.Solved, shifts, lambda) &&
+        !(OnePlace(on, met) && SolveOnBounds(on.Bounds, on.Rows, on.Solved, shifts, lambda)))
+      break;
     Limit(shifts);
     Met(met, R.FBoundCuts);
   }
   return false;
+}
+
+// Bound b's row: its slope along each scaled unknown.
+std::vector<double> TRefinement::TCycle::RowOf(const TBound& b) {
+  std::vector<double> row = Slopes(b);
+  for (std::size_t i = 0; i < row.size(); ++i) row[i] = row[i] * Scale[i] * R.Relaxation(R.FVariables[i].Group);
+  return row;
+}
+
+// The bound met, among those the projection holds: a new one, or one met
+// again (the terms are not linear in the values), which may then lose none
+// of its margin; a Gaussian variance's is aimed at anew, past its target by
+// what the last step missed it by, and a range's least that follows its
+// place (OnePlace) is moved to where the step has it. False where the
+// projection does not settle.
+bool TRefinement::TCycle::TakeBound(TProjection& on, const TBound& met, bool near, const std::vector<double>& shifts) {
+  std::vector<TBound>& bounds = on.Bounds;
+  const auto again = std::find_if(bounds.begin(), bounds.end(), [&](const TBound& b) {
+    return b.Peak == met.Peak && b.Kind == met.Kind && (!b.AtPlace || b.Place == met.Place);
+  });
+  const auto moving = std::find_if(bounds.begin(), bounds.end(), [&](const TBound& b) {
+    return b.Moving && met.AtPlace && b.Peak == met.Peak && b.Kind == met.Kind;
+  });
+  if (again == bounds.end() && moving != bounds.end())
+    return FollowLeast(on, static_cast<std::size_t>(moving - bounds.begin()), met, near);
+  if (again != bounds.end() && again->Kind == bkGaussian) {
+    if (++again->Again > 4) return false;
+    TPattern::TPeakTerms now = TermsNow(near, again->Peak);
+    if (again->AtPlace) {
+      R.Shift(shifts);
+      const bool found = Pattern.PeakTermsAtValues(Whose(*again), now);
+      R.Restore(Saved);
+      if (!found) return false;
+    }
+    again->Offset += now.Gaussian - (1 - again->Use) * again->From;
+  } else if (again != bounds.end()) {
+    if (again->Use == 0) return false;
+    again->Use = 0;
+  } else {
+    bounds.push_back(met);
+    on.Rows.push_back(RowOf(met));
+  }
+  return true;
+}
+
+// The rows of one range's least at several places can be dependent (the
+// variance is linear in three terms: a fourth place's row always is, and
+// rows of places close together nearly are), and the step then cannot be
+// solved. Its bound is then kept at the place met last alone, and from then
+// on follows the least (FollowLeast), wherever the places lay: the least is
+// one place, and a step chasing it across the range (as at a minimum
+// against it, approached from a far end) else ends cut short, every cycle
+// alike. False where the bound met is no range's least met at a second
+// place.
+bool TRefinement::TCycle::OnePlace(TProjection& on, const TBound& met) {
+  if (!met.AtPlace) return false;
+  auto same = [&](const TBound& b) { return b.AtPlace && b.Peak == met.Peak && b.Kind == met.Kind; };
+  const auto last = std::find_if(on.Bounds.rbegin(), on.Bounds.rend(),
+                                 [&](const TBound& b) { return same(b) && b.Place != met.Place; });
+  if (last == on.Bounds.rend()) return false;
+  for (std::size_t p = on.Bounds.size(); p-- > 0;)
+    if (same(on.Bounds[p]) && on.Bounds[p].Place != met.Place) {
+      on.Bounds.erase(on.Bounds.begin() + std::ptrdiff_t(p));
+      on.Rows.erase(on.Rows.begin() + std::ptrdiff_t(p));
+    }
+  for (TBound& b : on.Bounds)
+    if (same(b)) b.Moving = true;
+  on.Solved.Z.clear();
+  return true;
+}
+
+// A range's least that the bounds follow (OnePlace), met at another place:
+// its bound moves to where the step it makes would have its least, found by
+// secants on where the last steps had it (one at the place the step met it
+// sends the next step's least to the other side). Where the place has
+// settled, what is left is the rounding of the values the model keeps: it
+// is aimed past by twice what it missed.
+bool TRefinement::TCycle::FollowLeast(TProjection& on, std::size_t p, const TBound& met, bool near) {
+  TBound b = on.Bounds[p];
+  if (++b.Again > 10) return false;
+  const double tried = b.Place, off = met.Place - tried;
+  double next = met.Place;
+  if (std::isfinite(b.LastOff) && off != b.LastOff) next = tried - off * (tried - b.LastTried) / (off - b.LastOff);
+  if (!std::isfinite(next)) next = met.Place;
+  const double aimed = (1 - b.Use) * b.From - b.Offset, now = Margin(TermsNow(near, met.Peak), met.Kind);
+  b.LastTried = tried;
+  b.LastOff = off;
+  b.Place = next;
+  TPattern::TPeakTerms there;
+  if (!Pattern.PeakTermsAtValues(Whose(b), there)) return false;
+  b.From = there.Gaussian;
+  b.Use = b.From < 0 ? BringBackUse : 0.9;
+  b.Offset = std::fabs(off) <= 1e-5 * std::max(1.0, std::fabs(tried)) ? 2 * std::min(0.0, now - aimed) : 0.0;
+  on.Bounds[p] = b;
+  on.Rows[p] = RowOf(b);
+  on.Solved.Z.resize(std::min(on.Solved.Z.size(), p));
+  return true;
 }
 
 namespace {
@@ -994,6 +1092,8 @@ void TRefinement::TCycle::CutPeakShifts(std::vector<double>& shifts, std::option
   for (std::size_t j = 0; j < Count(); ++j)
     if (terms[j]) shifts[j] *= inside;
   Met(out, R.FBoundCuts);
+  CutTerms = terms;
+  CutAt = out;
 }
 
 // One trial takes its derivatives along, so that the next cycle starts
@@ -1019,6 +1119,8 @@ void TRefinement::TCycle::PrepareTrials(std::size_t observations) {
 double TRefinement::TCycle::Trial(std::vector<double> shifts, double lambda) {
   R.Restore(Saved);
   Limit(shifts);
+  CutTerms.clear();
+  CutAt.reset();
   const bool inRange = KeepInRange(shifts, lambda);
   R.Shift(shifts);
   Applied = shifts;
@@ -1074,9 +1176,13 @@ double TRefinement::TCycle::UndampedWorst() {
   if (!Solve(0, full)) return FirstWorst;
   const int cuts = R.FBoundCuts, rejections = R.FBoundRejections;
   const std::size_t met = R.FBoundsMet.size();
+  const std::vector<char> cutTerms = CutTerms;
+  const std::optional<TBound> cutAt = CutAt;
   R.Restore(Saved);
   Limit(full);
   KeepInRange(full, 0);
+  CutTerms = cutTerms;
+  CutAt = cutAt;
   FirstWorst = WorstShift(Projected, R.FSumBefore);
   R.FBoundCuts = cuts;
   R.FBoundRejections = rejections;
@@ -1165,6 +1271,13 @@ int TRefinement::TCycle::Accept(bool& converged, const std::function<void(double
   // the cycle from it (the listing names them).
   converged = Takes(after) && R.FSumBefore - after <= MaterialDrop * R.FSumBefore &&
               WorstShift(shifts, after) < R.FModel.EPS && UndampedWorst() < R.FModel.EPS;
+  // A step the bounds cut that lowered the sum by hardly anything: the run
+  // is held there, which the listing says.
+  if (!converged && !CutTerms.empty() && R.FSumBefore - after <= MaterialDrop * R.FSumBefore) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (CutTerms[i]) R.FHeldBy.Terms.push_back(R.FVariables[i].Name);
+    if (CutAt) R.FHeldBy.At = MetOf(*CutAt);
+  }
   Pattern.UpdateWeights();
   if (progress) progress(100);
   return zeNone;
@@ -1195,6 +1308,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
 
   FBoundRejections = FBoundCuts = 0;
   FBoundsMet.clear();
+  FHeldBy = {};
   FBroughtBack = false;
   FHeldVariables.clear();
   if (int e = FillDerivatives(progress); e != zeNone) return e;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ struct TBoundMet {
   std::uint32_t Reflection = 0;
   int Peak = 0;
   bool operator==(const TBoundMet&) const = default;
+};
+
+// What holds a run that cannot go on to its minimum: the terms whose shifts
+// every step that lowers the sum has cut at a bound (by their names), and
+// the bound they passed whole, where the cut knew it.
+struct THeldAtBound {
+  std::vector<std::string> Terms;
+  std::optional<TBoundMet> At;
 };
 
 // Whether a value must stay positive: a shift moves it at most half-way
@@ -165,6 +174,10 @@ public:
   // below 0 at its start (a peak's, or the least over a histogram's range)
   // back to 0 or above.
   bool BroughtBack() const { return FBroughtBack; }
+  // Where the last cycle did not converge because its step, cut at a bound
+  // of the peaks' shapes, lowered the sum by hardly anything: what holds the
+  // run (no terms otherwise).
+  const THeldAtBound& HeldBy() const { return FHeldBy; }
   const std::vector<std::string>& HeldVariables() const { return FHeldVariables; }
   // True when the last cycle's result lies against a bound of the peaks'
   // shapes: a peak held, a trial rejected for holding more, a variable held.
@@ -206,6 +219,7 @@ private:
   int FBoundRejections = 0, FBoundCuts = 0;
   std::vector<TBoundMet> FBoundsMet;
   bool FBroughtBack = false;
+  THeldAtBound FHeldBy;
   std::vector<std::string> FHeldVariables;
   // L^-T of the last cycle's scaled normal matrix; the correlations are
   // made from it when first asked for.

@@ -250,6 +250,23 @@ void AppendBoundsMet(std::string& text, const TPattern& pattern, const TRefineme
   }
 }
 
+// A run held at a bound, in the words of what the user can do about it:
+// which terms every step that lowers the sum has cut, and at which bound.
+void AppendHeldAtBound(std::string& text, const TPattern& pattern, const THeldAtBound& held) {
+  if (held.Terms.empty()) return;
+  text += "  The run is held at a bound: every step that lowers the sum has its shifts of ";
+  for (std::size_t k = 0; k < held.Terms.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == held.Terms.size() ? " and " : ", ") + held.Terms[k];
+  if (held.At) {
+    const TBoundMet& at = *held.At;
+    text += " cut at " + BoundName(pattern, at.Histogram, at.Phase, at.Term);
+    if (std::isfinite(at.X)) AppendPrintf(text, " near %s %.4f", XName(*pattern.ModelHistogram(at.Histogram)), at.X);
+  } else {
+    text += " cut at a bound of the peak shapes";
+  }
+  text += ". It cannot end while they are refined: hold them, or start from other values.\n";
+}
+
 }  // namespace
 
 void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefinement& refinement) {
@@ -347,6 +364,7 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
   AppendBoundsMet(text, pattern, refinement);
   for (const std::string& name : refinement.HeldVariables())
     AppendPrintf(text, "  %s not shifted: every peak it moves is held at a bound\n", name.c_str());
+  if (!converged) AppendHeldAtBound(text, pattern, refinement.HeldBy());
   if (converged) {
     text += "  Converged.\n";
     if (refinement.AgainstBound()) text += "  The minimum lies against a bound of the peak shapes (see above).\n";

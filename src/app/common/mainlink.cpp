@@ -91,13 +91,16 @@ bool MainPutHeldModelWindows() {
   return !MainWindowLink().PutHeldModelWindows || MainWindowLink().PutHeldModelWindows();
 }
 
-TModelFileDone::TModelFileDone(bool done, const std::string& fileName)
-    : FSerial(done && Model ? Model->Serial() : 0), FFileName(done ? fileName : std::string()) {}
+TModelFileDone::TModelFileDone(bool done, const std::string& fileName, bool holdsTheModel)
+    : FSerial(done && Model ? Model->Serial() : 0),
+      FFileName(done ? fileName : std::string()),
+      FHoldsTheModel(holdsTheModel) {}
 
 void ModelIsFile(const TModelFileDone& done) {
   if (!done || !Model || Model->Serial() != done.FSerial) return;
   InputFileName = done.FFileName;
-  ModelChanged.SetSaved();
+  if (done.FHoldsTheModel) ModelChanged.SetSaved();
+  else ModelChanged.SetNoFile();
   MainUpdateForm();
 }
 
@@ -121,17 +124,17 @@ TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots) {
   if (!Model) Model = new TRietveld();
   // The file read cleanly once; its notes are not shown a second time.
   TDialogScope quiet;
-  return TModelFileDone(Model->ReadInputFile(fileName), fileName);
+  return TModelFileDone(Model->ReadInputFile(fileName), fileName, true);
 }
 
 TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName),
                              const std::string& fileName) {
   if (!Model) Model = new TRietveld();
-  return TModelFileDone(reader(*Model, fileName), fileName);
+  return TModelFileDone(reader(*Model, fileName), fileName, false);
 }
 
 TModelFileDone WriteModelFile(const std::string& fileName) {
-  return TModelFileDone(Model && Model->WriteInputFile(fileName), fileName);
+  return TModelFileDone(Model && Model->WriteInputFile(fileName), fileName, true);
 }
 
 TModelWatch::TModelWatch() : FModel(Model), FSerial(Model ? Model->Serial() : 0) {}

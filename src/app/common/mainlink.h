@@ -126,7 +126,7 @@ public:
   const std::string& FileName() const { return FFileName; }
 
 private:
-  TModelFileDone(bool done, const std::string& fileName);
+  TModelFileDone(bool done, const std::string& fileName, bool holdsTheModel);
   friend TModelFileDone ReadModelSafely(const std::string& fileName, bool keepPlots);
   friend TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName),
                                       const std::string& fileName);
@@ -137,14 +137,20 @@ private:
   // or made since has not.
   uint64_t FSerial = 0;
   std::string FFileName;
+  // Whether the file holds the model as a save of it would: an input file
+  // read or written. Another program's file the model was imported from
+  // does not: the import is work no file of the model's own holds yet.
+  bool FHoldsTheModel = false;
 };
 // The one way the model's changes are counted from: whoever reads the
 // model from a file the program then names, or writes it to one, gives
 // ModelIsFile what the read or write returned (nothing happens for a failed
 // one, nor for one of a model the program has replaced since). The model
-// becomes that file, the one the program names and saves to, and unchanged
-// (ModelChanged compares the model with what it held then). A new model has
-// no file (ModelHasNoFile): it counts as changed until it is saved.
+// becomes that file, the one the program names; read from or written to an
+// input file it is unchanged (ModelChanged compares the model with what it
+// held then), imported from another program's file it counts as changed
+// until it is saved, as a new model does (ModelHasNoFile), so that nothing
+// lets it go without the question.
 void ModelIsFile(const TModelFileDone& done);
 void ModelHasNoFile();
 

@@ -59,12 +59,28 @@ void SetGridEditors(TPlusStringGrid* Grid, int CheckCol) {
   };
 }
 
+namespace {
+
+// Whether a character the grid was given types into a cell (Tab, Enter and
+// Escape move or end the edit, and type nothing).
+bool TypesIntoCell(char Key) { return Key == '\b' || static_cast<unsigned char>(Key) >= 0x20; }
+
+}  // namespace
+
 void SetGridOnUserChange(TPlusStringGrid* Grid, std::function<void()> Changed) {
   auto shared = std::make_shared<std::function<void()>>(std::move(Changed));
+  // A cell's text stored changed, a check box clicked, a row inserted, or a
+  // character typed that starts an edit (the page asks about it though the
+  // edit is still open); never a key or a click that only moves the focus or
+  // ends an edit that changed nothing.
   Grid->OnCellsChanged = [shared](TObject*, const TRect&) { (*shared)(); };
-  Grid->OnKeyPress = [shared](TObject*, char&) { (*shared)(); };
+  Grid->OnKeyPress = [shared](TObject*, char& Key) {
+    if (TypesIntoCell(Key)) (*shared)();
+  };
   Grid->OnCheckBoxClick = [shared](TObject*, int, int, bool) { (*shared)(); };
-  Grid->OnEditingDone = [shared](TObject*) { (*shared)(); };
+  // A row the grid's own keys insert or delete.
+  Grid->OnAutoInsertRow = [shared](TObject*, int) { (*shared)(); };
+  Grid->OnAutoDeleteRow = [shared](TObject*, int) { (*shared)(); };
 }
 
 void TypeIntoGridCell(TPlusStringGrid* Grid, int Col, int Row, const std::string& Text) {

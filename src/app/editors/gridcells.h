@@ -35,8 +35,10 @@ void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked);
 
 // In-place editors: check boxes in CheckCol, the plain editor elsewhere.
 void SetGridEditors(TPlusStringGrid* Grid, int CheckCol);
-// Called when the user changes the grid: a cell edited or begun to be
-// edited, a key typed, a check box clicked.
+// Called when the user changes the grid: a cell's text changed, an edit
+// begun by typing into a cell, a check box clicked, a row inserted or
+// deleted by the grid's keys; never for a key or a click that only moves
+// the focus.
 void SetGridOnUserChange(TPlusStringGrid* Grid, std::function<void()> Changed);
 // What the user typing in a cell does, as an edit ended by the grid would.
 void TypeIntoGridCell(TPlusStringGrid* Grid, int Col, int Row, const std::string& Text);

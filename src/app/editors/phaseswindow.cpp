@@ -754,8 +754,6 @@ bool TPhaseForm::TakeBackModelEdits() {
 
 void TPhaseForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
 
-void TPhaseForm::AtomGridKeyDown(TObject*, uint16_t&, TShiftState) { FDirty = true; }
-
 void TPhaseForm::AtomGridMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (Button != mbLeft) return;
   std::optional<TAtomColumn> c;
@@ -773,8 +771,8 @@ void TPhaseForm::AtomGridDragOver(TObject*, TObject* Source, int X, int Y, TDrag
   int r = -1;
   GridMouseToCell(X, Y, c, r);
   const std::optional<TAtomParam> t = ValueShown(c);
+  // Passing over a value changes nothing; the drop asks for the constraint.
   Accept = IsStringGrid(Source) && r >= 1 && t && CellChecked(VaryColumn(*t), r);
-  if (Accept) FDirty = true;
 }
 
 void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {

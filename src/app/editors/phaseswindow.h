@@ -153,7 +153,6 @@ public:
   void SpaceGroupEditChange(TObject* Sender);
   void SpaceGroupEditKeyPress(TObject* Sender, char& Key);
   void cbCalcMethodChange(TObject* Sender);
-  void AtomGridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
   void AtomGridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void AtomGridDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
   void AtomGridDragDrop(TObject* Sender, TObject* Source, int X, int Y);

@@ -4,6 +4,7 @@
 
 #include "app/common/formbuilders.h"
 #include "app/components/atomgrid.h"
+#include "app/editors/gridcells.h"
 #include "app/editors/phaseswindow.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/rtl/brkapart.h"
@@ -36,7 +37,6 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->OnGetEditorType = [](TObject*, int c, int, TEditorType& e) {
     if (ColumnAt(c) == TAtomColumn::Type) e = edComboEdit;
   };
-  AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
   // The grid's copy keys are the menu's Copy: the row for Paste, the grid as
   // text. A cell being typed in copies what is selected of its text, as a box does.
   AtomGrid->OnClipboardCopy = [this](TObject* Sender, bool& Allow) {
@@ -50,17 +50,16 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     FDeleteAtom->Execute();
   };
   // What changes the atoms is a change of the model like the page's other
-  // edits: Open, Close and Exit ask about it.
-  AtomGrid->OnCheckBoxClick = [this](TObject* s, int, int, bool) { DirtyPhase(s); };
-  AtomGrid->OnCellsChanged = [this](TObject* s, const TRect& r) {
-    DirtyPhase(s);
+  // edits: Open, Close and Exit ask about it. A click or a key that only
+  // moves the focus changes nothing.
+  SetGridOnUserChange(AtomGrid, [this] { DirtyPhase(AtomGrid); });
+  AtomGrid->OnCellsChanged = [this, dirty = AtomGrid->OnCellsChanged](TObject* s, const TRect& r) {
+    dirty(s, r);
     // A position typed or pasted moves its site: the Mult column follows,
     // and so does an occupancy that filled the site.
     const int x = ColumnIndex(TAtomColumn::X), z = ColumnIndex(TAtomColumn::Z);
     if (!FLoading && std::min(r.Left, r.Right) <= z && std::max(r.Left, r.Right) >= x) FollowSites(RowsFollowingSite());
   };
-  AtomGrid->OnKeyPress = [this](TObject* s, char&) { DirtyPhase(s); };
-  AtomGrid->OnClickCell = [this](TObject* s, int, int) { DirtyPhase(s); };
   // A row dragged to another place changes the order of the atoms.
   AtomGrid->OnRowMoved = [this] { DirtyPhase(AtomGrid); };
   AtomGrid->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {

@@ -16,11 +16,7 @@ std::string SystemName(bool Answered, const TOSVersionInfo& Os) {
     case VER_PLATFORM_WIN32s: return "Windows 3.1";
     case VER_PLATFORM_WIN32_WINDOWS: return "Windows 95/98";
     case VER_PLATFORM_WIN32_NT: return "Windows NT";
-    case VER_PLATFORM_POSIX: {
-      // The system the program runs on, by the name it gives itself ("Linux").
-      const std::string name = Os.CSDVersion.substr(0, Os.CSDVersion.find(' '));
-      return name.empty() ? "Unknown system" : name;
-    }
+    // A family outside the three (this system answers VER_PLATFORM_POSIX).
     default: return "Unknown system";
   }
 }

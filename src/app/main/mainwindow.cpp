@@ -282,6 +282,41 @@ void ReadSetting(TRegIniFile& ini, const TSettingRow& row) {
              row.Place);
 }
 
+// What a value holds as text; kNoText when it is missing or not text.
+const std::string kNoText("\x01");
+std::string StoredText(TRegIniFile& ini, const std::string& section, const std::string& ident) {
+  try {
+    return ini.ReadString(section, ident, kNoText);
+  } catch (const Exception&) {
+    return kNoText;
+  }
+}
+
+// A setting from the text the store holds for it (StoredText), as the
+// reads of texts and reals take it; whole numbers, and any setting the
+// store holds no text for, are read by the store's own typed reads. The
+// text is kept for the close as well.
+void ReadSetting(TRegIniFile& ini, const TSettingRow& row, const std::string& stored) {
+  if (stored == kNoText) {
+    ReadSetting(ini, row);
+    return;
+  }
+  std::visit(TOverloaded{
+                 [&](const TBoolSetting&) { ReadSetting(ini, row); },
+                 [&](const TIntSetting&) { ReadSetting(ini, row); },
+                 [&](const TTextSetting& v) { *v.Value = stored; },
+                 [&](const TRealSetting& v) {
+                   float value = 0;
+                   TryTextToReal(stored, value);
+                   *v.Value = value;
+                 },
+                 [&](const TProfileSetting&) { ReadSetting(ini, row); },
+                 [&](const TTitleSetting& v) { Instruments[v.Number].Title = PresetTitleOf(v.Number, stored); },
+                 [](const TFixedSetting&) {},
+             },
+             row.Place);
+}
+
 // The text a value is written with (the settings store keeps numbers
 // written through the INI interface as text).
 std::string SettingText(const TSettingRow& row) {
@@ -305,16 +340,6 @@ std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
   return values;
 }
 
-// What a value holds as text; kNoText when it is missing or not text.
-const std::string kNoText("\x01");
-std::string StoredText(TRegIniFile& ini, const std::string& section, const std::string& ident) {
-  try {
-    return ini.ReadString(section, ident, kNoText);
-  } catch (const Exception&) {
-    return kNoText;
-  }
-}
-
 // The recent files as stored now: F0 .. F(NumberRecent-1), trimmed, empty
 // ones skipped, most recent first.
 std::vector<std::string> StoredRecentFiles(TRegIniFile& ini) {
@@ -334,7 +359,15 @@ TMainSettings ReadConfiguration() {
   TMainSettingsStore store;
   TRegIniFile& ini = store.Ini();
   if (ini.ReadInteger("Configuration", "Version", -1) == -1) ini.WriteInteger("Configuration", "Version", 1);
-  for (const TSettingRow& row : SettingRows(s.Hints)) ReadSetting(ini, row);
+  // The texts as stored, each key read once: a start reads every key of
+  // every instrument, and each read walks the store.
+  const std::vector<TSettingRow> rows = SettingRows(s.Hints);
+  std::vector<std::string> stored;
+  stored.reserve(rows.size());
+  for (const TSettingRow& row : rows) {
+    stored.push_back(StoredText(ini, row.Section, row.Ident));
+    ReadSetting(ini, row, stored.back());
+  }
   // A damaged count must not make the start read millions of keys.
   NumberRecent = std::clamp(NumberRecent, 0, kTBMRUAcceleratedItems);
   PhaseDatabase = ini.ReadString("Database", "Phases", "");
@@ -354,10 +387,8 @@ TMainSettings ReadConfiguration() {
   // The texts as stored (as this run would write them where the store has
   // none), for the close to tell what this run changed.
   s.Values = SettingValues(s);
-  for (TSettingValue& v : s.Values) {
-    std::string text = StoredText(ini, v.Section, v.Ident);
-    if (text != kNoText) v.Text = std::move(text);
-  }
+  for (std::size_t i = 0; i < s.Values.size() && i < stored.size(); ++i)
+    if (stored[i] != kNoText) s.Values[i].Text = std::move(stored[i]);
   return s;
 }
 
@@ -951,6 +982,7 @@ namespace {
 // What ends the start: said in a message box (on standard error when
 // unattended), and the program ends with status 1 instead of aborting.
 int StartFailed(const std::string& why) {
+  HoldNotices(false);  // no main loop to show them
   try {
     MessageDlg("Zelvora cannot start: " + why, mtError, {mbOK});
   } catch (...) {
@@ -981,6 +1013,9 @@ int RunZelvora(int argc, char** argv) {
     SetCommonDialogHandler({});
   }
   Application->SetTitle("Zelvora");
+  // What the start's saves tell the user in passing (settings saved without
+  // their lock) waits for the main loop, which shows it.
+  HoldNotices(true);
   // Work files (the model handed to the engine, the editor's files) need a
   // private folder: the program does not start without one. When the usual
   // one is refused, a fresh one of its own serves.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "platform/gfx/pixelstores.h"
 #include "platform/rtl/enumtable.h"
@@ -428,12 +429,12 @@ void TGrafCanvas::RestoreClipRegion() {
 
 void TGrafCanvas::ClipToRoundRect(const TRect& rect, int cornerSize) {
   TRect d = RectToDevice(rect);
-  CaptureClipRegion(CreateRoundRectRgn(d.Left, d.Top, d.Right, d.Bottom, cornerSize, cornerSize));
+  CaptureClipRegion(CreateRoundRectRgn(FBoundCanvas, d.Left, d.Top, d.Right, d.Bottom, cornerSize, cornerSize));
 }
 
 void TGrafCanvas::ClipToEllipse(const TRect& rect, bool cutOut) {
   TRect d = RectToDevice(rect);
-  HRGN r = CreateEllipticRgn(d.Left, d.Top, d.Right, d.Bottom);
+  HRGN r = CreateEllipticRgn(FBoundCanvas, d.Left, d.Top, d.Right, d.Bottom);
   if (!cutOut) {
     CaptureClipRegion(r);
     return;
@@ -454,7 +455,7 @@ void TGrafCanvas::ClipToPolygon(std::span<const TPoint> points) {
   // The caller's points stay in logical units (callers go on using them).
   TPointArray device(points.begin(), points.end());
   FBoundCanvas->LPtoDP(device.data(), static_cast<int>(device.size()));
-  CaptureClipRegion(CreatePolygonRgn(device, ALTERNATE));
+  CaptureClipRegion(CreatePolygonRgn(FBoundCanvas, device, ALTERNATE));
 }
 
 bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
@@ -691,7 +692,16 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
   if (FBufferOn) {
     const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
     if (!FBufferBitmap) FBufferBitmap = std::make_unique<TBitmap>();
-    FBufferBitmap->SetSize(std::max(w, 0), std::max(h, 0));
+    // The buffer holds what the target shows of the pass, from its top left:
+    // a chart far larger than its target costs no more than the target.
+    long long shownW = w, shownH = h;
+    if (target && target->GetMapMode() == MM_TEXT && target->DeviceWidth() > 0 && target->DeviceHeight() > 0) {
+      const TPoint at = target->LPtoDP(rect.TopLeft());
+      shownW = std::min<long long>(w, std::max<long long>(0, static_cast<long long>(target->DeviceWidth()) - at.X));
+      shownH = std::min<long long>(h, std::max<long long>(0, static_cast<long long>(target->DeviceHeight()) - at.Y));
+    }
+    const TSize held = HeldSurfaceSize(shownW, shownH);
+    FBufferBitmap->SetSize(held.cx, held.cy);
     TCanvas* c = FBufferBitmap->Canvas();
     c->OnChange = nullptr;
     c->OnChanging = nullptr;
@@ -960,7 +970,8 @@ namespace {
 
 TColor ColourAt(TColorRef c0, TColorRef c1, int k, int n, int balance) {
   if (balance == 50) {
-    auto mix = [k, n](int a, int b) { return a + k * (b - a) / n; };
+    // A step count can be as large as the device is wide: the product is wider than int.
+    auto mix = [k, n](int a, int b) { return a + static_cast<int>(static_cast<long long>(k) * (b - a) / n); };
     return static_cast<TColor>(
         RGB(mix(GetRValue(c0), GetRValue(c1)), mix(GetGValue(c0), GetGValue(c1)), mix(GetBValue(c0), GetBValue(c1))));
   }
@@ -1008,6 +1019,10 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
     }
     c->FillRect({l, t, rr, b});
   };
+  // The fills of the steps that meet the clip are drawn, the others (all
+  // outside the device) left out: a gradient far larger than the device
+  // costs no more than the device.
+  const TRect clip = c->ClipRect();
   try {
     const int L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
     const int W = R - L, H = B - T;
@@ -1033,8 +1048,15 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
       }
       case gdFromCenter: {
         const int n = std::max(W / 2 + H / 2, 1);
-        int b = 0, cc = 0;
+        // Frames from the rim inwards; while one holds the whole clip inside
+        // its edges it shows nothing, and once one misses the clip so do
+        // all within it.
+        const int64_t hidden = std::max<int64_t>(0, std::min({int64_t{clip.Left} - L, int64_t{R} - clip.Right,
+                                                              int64_t{clip.Top} - T, int64_t{B} - clip.Bottom}));
+        int b = static_cast<int>(std::min<int64_t>(hidden, H / 2)),
+            cc = static_cast<int>(std::min<int64_t>(hidden, W / 2));
         for (;;) {
+          if (L + cc >= clip.Right || R - cc <= clip.Left || T + b >= clip.Bottom || B - b <= clip.Top) break;
           const TColor colour = ColourAt(c0, c1, std::min(b + cc, n), n, balance);
           const int rows = H - 2 * b, cols = W - 2 * cc;
           if (rows > 0) {
@@ -1062,23 +1084,36 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
       case gdFromBottomLeft: {
         const bool top = direction == gdFromTopLeft;
         const int n = std::max(W + H, 1);
-        int i = 0, j = 0;
-        int y = top ? T : B;
-        while (j < H || i < W) {
+        // Step k draws the column k in from the left and the row k in from
+        // the top (bottom): only the steps whose column or row meets the
+        // clip are drawn. Past the last column (a rectangle taller than it
+        // is wide) every step draws the column at the right edge again,
+        // longer: the last one leaves what shows there.
+        const int64_t steps = std::max(W, H);
+        const int64_t rowFrom = top ? int64_t{clip.Top} - T - 1 : int64_t{B} - clip.Bottom - 1;
+        const int64_t rowTo = top ? int64_t{clip.Bottom} - T : int64_t{B} - clip.Top;
+        const bool rightEdge = W < H && R >= clip.Left && R < clip.Right;
+        const int64_t ranges[3][2] = {{std::max<int64_t>(0, int64_t{clip.Left} - L), int64_t{clip.Right} - L},
+                                      {std::max<int64_t>(0, rowFrom), rowTo},
+                                      {rightEdge ? steps - 1 : steps, steps}};
+        auto next = [&](int64_t from) {
+          int64_t best = steps;
+          for (const auto& range : ranges) {
+            const int64_t at = std::max(from, range[0]);
+            if (at < range[1]) best = std::min(best, at);
+          }
+          return best;
+        };
+        for (int64_t k = next(0); k < steps; k = next(k + 1)) {
+          const int i = static_cast<int>(std::min<int64_t>(k, W)), j = static_cast<int>(std::min<int64_t>(k, H));
+          const int y = top ? T + j : B - j;
           const TColor colour = ColourAt(c0, c1, std::min(i + j, n), n, balance);
           if (top) fill(colour, L + i, T, L + i + 1, y);
           else fill(colour, L + i, y, L + i + 1, B);
           if (j < H) {
-            ++j;
-            if (top) {
-              fill(colour, L, y, L + i + 1, y + 1);
-              if (y < B) ++y;
-            } else {
-              fill(colour, L, y - 1, L + i + 1, y);
-              if (y > T) --y;
-            }
+            if (top) fill(colour, L, y, L + i + 1, y + 1);
+            else fill(colour, L, y - 1, L + i + 1, y);
           }
-          if (i < W) ++i;
         }
         break;
       }
@@ -1108,29 +1143,32 @@ void TGrafCanvas3D::DiagonalFill(const TRect& rect, TColor c0, TColor c1, bool d
   const int L = rect.Left, R = rect.Right;
   const int T = down ? rect.Top - 1 : rect.Top;
   const int B = down ? rect.Bottom - 1 : rect.Bottom;
-  const int W = R - L, H = B - T;
-  const int N = W + H;
+  const int64_t W = int64_t{R} - L, H = int64_t{B} - T;
+  const int64_t N = W + H;
   // Diagonal lines walk W + H steps; their colours are spread over at most
   // 256 levels, as for the straight bands.
-  const int n = std::clamp(N - 1, 1, 255);
-  TPoint first{L, down ? T : B}, second = first;
-  for (int k = 0; k < N; ++k) {
+  const int64_t n = std::clamp<int64_t>(N - 1, 1, 255);
+  // Line m holds the pixels whose x + y (down) or x - y (up) is one number,
+  // one more each step: only the lines that meet the clip are drawn, so a
+  // gradient far larger than the device costs no more than the device.
+  const TRect clip = c->ClipRect();
+  const int64_t from = down ? int64_t{clip.Left} + clip.Top - L - T - 2 : int64_t{clip.Left} - clip.Bottom - L + B;
+  const int64_t to = down ? int64_t{clip.Right} + clip.Bottom - L - T : int64_t{clip.Right} - clip.Top - L + B + 1;
+  for (int64_t k = std::max<int64_t>(0, from); k < std::min(N, to + 1); ++k) {
     c->Pen()->SetColor(
-        ColourAt(ColorToRGB(c0), ColorToRGB(c1), static_cast<int>(static_cast<int64_t>(n) * k / N), n, balance));
-    if (down) {
-      if (second.X < R) ++second.X;
-      else if (second.Y < B) ++second.Y;
-      if (first.Y < B) ++first.Y;
-      else if (first.X < R) ++first.X;
-    }
-    c->MoveTo(first.X, first.Y);
-    c->LineTo(second.X, second.Y);
-    if (!down) {
-      if (second.X < R) ++second.X;
-      else if (second.Y > T) --second.Y;
-      if (first.Y > T) --first.Y;
-      else if (first.X < R) ++first.X;
-    }
+        ColourAt(ColorToRGB(c0), ColorToRGB(c1), static_cast<int>(n * k / N), static_cast<int>(n), balance));
+    // Where the ends are after m steps: one runs along the left edge, then
+    // the bottom (top); the other along the top (bottom), then the right.
+    const int64_t m = down ? k + 1 : k;
+    const auto along = [](int64_t steps, int64_t side, int64_t then) {
+      return std::pair<int64_t, int64_t>(std::min(steps, side), std::min(std::max<int64_t>(0, steps - side), then));
+    };
+    const auto [rows, across] = along(m, H, W);   // the first end: rows, then columns
+    const auto [columns, rise] = along(m, W, H);  // the second end: columns, then rows
+    const TPoint a{static_cast<int>(L + across), static_cast<int>(down ? T + rows : B - rows)};
+    const TPoint b{static_cast<int>(L + columns), static_cast<int>(down ? T + rise : B - rise)};
+    c->MoveTo(a.X, a.Y);
+    c->LineTo(b.X, b.Y);
   }
   c->Pen()->Assign(&savedPen);
 }

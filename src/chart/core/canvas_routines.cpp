@@ -144,7 +144,8 @@ struct TContribution {
 };
 using TContributions = std::vector<std::vector<TContribution>>;
 
-TContributions ComputeContributions(int destSize, int sourceSize, double scale, float (*weightFn)(float),
+// The contributions to destination pixels from .. from + destSize - 1.
+TContributions ComputeContributions(int from, int destSize, int sourceSize, double scale, float (*weightFn)(float),
                                     double radius) {
   TContributions list(static_cast<size_t>(destSize));
   auto mirror = [sourceSize](int j) {
@@ -154,7 +155,7 @@ TContributions ComputeContributions(int destSize, int sourceSize, double scale, 
     return std::clamp(j, 0, sourceSize - 1);
   };
   for (int i = 0; i < destSize; ++i) {
-    const double centre = i / scale;
+    const double centre = (static_cast<double>(from) + i) / scale;
     if (scale >= 1.0) {
       const int lo = static_cast<int>(std::floor(centre - radius));
       const int hi = static_cast<int>(std::ceil(centre + radius));
@@ -187,9 +188,13 @@ void SmoothStretch(TBitmap* source, TBitmap* destination) { SmoothStretchQuality
 
 void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality) {
   if (!source || !destination) return;
+  SmoothStretchPart(source, destination, quality, {destination->Width(), destination->Height()}, {0, 0});
+}
+
+void SmoothStretchPart(TBitmap* source, TBitmap* destination, int quality, TSize whole, TPoint from) {
+  if (!source || !destination) return;
   if (source->Width() < 2 || source->Height() < 2) throw ESmoothStretch("SmoothStretch: Source bitmap too small");
-  if (destination->Width() < 2 || destination->Height() < 2)
-    throw ESmoothStretch("SmoothStretch: Destination bitmap too small");
+  if (whole.cx < 2 || whole.cy < 2) throw ESmoothStretch("SmoothStretch: Destination bitmap too small");
 
   float (*weightFn)(float) = quality == 0 ? &Lanczos3Weight : &TriangleWeight;
   const double radius = quality == 0 ? 3.0 : 1.0;
@@ -200,11 +205,11 @@ void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality) {
   const int dw = destination->Width(), dh = destination->Height();
   TBitmap work(dw, sh, pf24bit);
 
-  const double sx = static_cast<double>(dw - 1) / (sw - 1);
-  const double sy = static_cast<double>(dh - 1) / (sh - 1);
+  const double sx = static_cast<double>(whole.cx - 1) / (sw - 1);
+  const double sy = static_cast<double>(whole.cy - 1) / (sh - 1);
 
   // Rows first: every source row into the work bitmap.
-  TContributions cols = ComputeContributions(dw, sw, sx, weightFn, radius);
+  TContributions cols = ComputeContributions(from.X, dw, sw, sx, weightFn, radius);
   for (int y = 0; y < sh; ++y) {
     const uint8_t* src = source->ScanLine(y);
     uint8_t* dst = work.ScanLine(y);
@@ -223,7 +228,7 @@ void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality) {
   }
 
   // Then columns: every work column into the destination.
-  TContributions rows = ComputeContributions(dh, sh, sy, weightFn, radius);
+  TContributions rows = ComputeContributions(from.Y, dh, sh, sy, weightFn, radius);
   std::vector<const uint8_t*> workRows(static_cast<size_t>(sh));
   for (int y = 0; y < sh; ++y) workRows[static_cast<size_t>(y)] = work.ScanLine(y);
   for (int i = 0; i < dh; ++i) {

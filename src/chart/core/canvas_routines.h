@@ -98,6 +98,11 @@ ZV_DECLARE_EXCEPTION(ESmoothStretch, Exception)
 void SmoothStretch(TBitmap* source, TBitmap* destination);
 // Quality 0: Lanczos-3 filter; any other: triangle (bilinear) filter.
 void SmoothStretchQuality(TBitmap* source, TBitmap* destination, int quality);
+// The part of that resampling into a picture of size `whole` that starts at
+// `from`: destination (of the part's size) gets the pixels the whole picture
+// has there, and nothing else is computed, so a picture stretched far beyond
+// what is shown of it costs what is shown.
+void SmoothStretchPart(TBitmap* source, TBitmap* destination, int quality, TSize whole, TPoint from);
 // The two filters' weights at distance x.
 float Lanczos3Weight(float x);
 float TriangleWeight(float x);

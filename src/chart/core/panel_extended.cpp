@@ -1,5 +1,7 @@
 // The extended panel: zoom and panning settings, background gradient, back
 // image and the panel background.
+#include <cstdint>
+
 #include "chart/core/panel.h"
 #include "chart/core/utilities.h"
 #include "platform/ui/application/enumnames.h"
@@ -333,10 +335,24 @@ void TCustomGrafPanelExtended::DrawBackImage(const TRect& R, int Z) {
   const int iw = graphic->Width(), ih = graphic->Height();
   if (FBackImage->Mode() == pbmTile) {
     if (iw > 0 && ih > 0) {
-      for (int y = 0; y < h; y += ih)
-        for (int x = 0; x < w; x += iw) {
-          if (atDepth) canvas->DrawGraphicAtDepth(Bounds(r.Left + x, r.Top + y, iw, ih), graphic, Z);
-          else canvas->DrawGraphic(r.Left + x, r.Top + y, graphic);
+      // Flat, only the tiles that meet the device: a picture tiled over far
+      // more than the device costs no more than the device.
+      int64_t x0 = 0, y0 = 0, x1 = w, y1 = h;
+      TRect seen;
+      if (TCanvas* device = canvas->BoundCanvas(); device && !atDepth) {
+        if (!IntersectRect(seen, r, device->ClipRect())) x1 = y1 = 0;
+        else {
+          x0 = (int64_t{seen.Left} - r.Left) / iw * iw;
+          y0 = (int64_t{seen.Top} - r.Top) / ih * ih;
+          x1 = int64_t{seen.Right} - r.Left;
+          y1 = int64_t{seen.Bottom} - r.Top;
+        }
+      }
+      for (int64_t y = y0; y < y1; y += ih)
+        for (int64_t x = x0; x < x1; x += iw) {
+          const int left = static_cast<int>(r.Left + x), top = static_cast<int>(r.Top + y);
+          if (atDepth) canvas->DrawGraphicAtDepth(Bounds(left, top, iw, ih), graphic, Z);
+          else canvas->DrawGraphic(left, top, graphic);
         }
     }
   } else {

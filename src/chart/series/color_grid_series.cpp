@@ -123,6 +123,23 @@ void KeyOutTransparentPixels(TBitmap* Bitmap) {
 }
 }  // namespace
 
+bool TColorGridSeries::SmoothedPart(const TRect& R, TRect& Part) {
+  Part = Rect(0, 0, R.Right - R.Left, R.Bottom - R.Top);
+  TCanvas3D* canvas = FParentChart->PanelCanvas();
+  const TCanvas* device = canvas->BoundCanvas();
+  if (!device || device->DeviceWidth() <= 0 || device->DeviceHeight() <= 0) return true;
+  if (Part.Right <= device->DeviceWidth() && Part.Bottom <= device->DeviceHeight()) return true;
+  // Larger than the device: smoothed where the device shows it when the
+  // picture is drawn flat at its own size, else not at all.
+  if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal()) return false;
+  const TRect at = canvas->ProjectRectAtDepth(R, MiddleZ);
+  if (at.Right - at.Left != Part.Right || at.Bottom - at.Top != Part.Bottom) return false;
+  TRect shown;
+  if (!IntersectRect(shown, at, Rect(0, 0, device->DeviceWidth(), device->DeviceHeight()))) return false;
+  Part = Rect(shown.Left - at.Left, shown.Top - at.Top, shown.Right - at.Left, shown.Bottom - at.Top);
+  return true;
+}
+
 void TColorGridSeries::DrawBitmapAt(const TRect& R, TBitmap* Bitmap) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   KeyOutTransparentPixels(Bitmap);
@@ -171,21 +188,24 @@ void TColorGridSeries::DrawRegularGrid(double X0, double X1, double Z0, double Z
     }
   }
   const int rw = R.Right - R.Left, rh = R.Bottom - R.Top;
-  if (FSmoothBitmap && (w > 1 && h > 1) && rw > 1 && rh > 1) {
+  TRect part;
+  if (FSmoothBitmap && (w > 1 && h > 1) && rw > 1 && rh > 1 && SmoothedPart(R, part)) {
     // The resampler works on 24 bits: the alpha comes back from the
     // nearest cell so that missing cells stay transparent.
     TBitmap source;
     source.Assign(FBitmap.get());
-    TBitmap smooth(rw, rh, pf24bit);
+    TBitmap smooth(part.Width(), part.Height(), pf24bit);
     try {
-      SmoothStretch(&source, &smooth);
+      SmoothStretchPart(&source, &smooth, 0, {rw, rh}, part.TopLeft());
       smooth.SetPixelFormat(pf32bit);
-      for (int y = 0; y < rh; ++y) {
+      for (int y = 0; y < part.Height(); ++y) {
         uint8_t* line = smooth.ScanLine(y);
-        const uint8_t* cells = FBitmap->ScanLine(std::min(h - 1, y * h / rh));
-        for (int x = 0; x < rw; ++x) line[4 * x + 3] = cells[4 * std::min(w - 1, x * w / rw) + 3];
+        const uint8_t* cells = FBitmap->ScanLine(
+            static_cast<int>(std::min<int64_t>(h - 1, (static_cast<int64_t>(part.Top) + y) * h / rh)));
+        for (int x = 0; x < part.Width(); ++x)
+          line[4 * x + 3] = cells[4 * std::min<int64_t>(w - 1, (static_cast<int64_t>(part.Left) + x) * w / rw) + 3];
       }
-      DrawBitmapAt(R, &smooth);
+      DrawBitmapAt(Rect(R.Left + part.Left, R.Top + part.Top, R.Left + part.Right, R.Top + part.Bottom), &smooth);
       return;
     } catch (const ESmoothStretch&) {
       // Too small to resample after all: the cells unsmoothed.

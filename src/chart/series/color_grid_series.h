@@ -81,6 +81,10 @@ protected:
   void DrawIrregularGrid();
   void DrawGridLines(const TRect& R);
   void DrawBitmapAt(const TRect& R, TBitmap* Bitmap);
+  // The part of the grid's picture in R (from R's top left) that is smoothed:
+  // all of it, or only what the device shows of a picture larger than it;
+  // false: drawn unsmoothed.
+  bool SmoothedPart(const TRect& R, TRect& Part);
   double GridSmallest(TChartValueList* List);
 
   // Backing of the grid properties above, and the bitmap the cells are drawn into (owned).

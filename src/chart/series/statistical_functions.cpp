@@ -455,8 +455,9 @@ void TPerimeterFunction::ComputeFrom(TChartSeries* Source) {
   TChartAxis* sh = Source->GetHorizAxis();
   TChartAxis* sv = Source->GetVertAxis();
   if ((!sh || sh->AxisLength == 0 || !sv || sv->AxisLength == 0) && chart->Width() > 0 && chart->Height() > 0) {
-    // The hull is taken on screen: lay the chart out once first.
-    TBitmap image(chart->Width(), chart->Height());
+    // The hull is taken on screen: lay the chart out once first, at its own
+    // size (the pixels are not looked at: one is enough).
+    TBitmap image(1, 1);
     chart->DrawOnCanvas(image.Canvas(), TRect(0, 0, chart->Width(), chart->Height()));
   }
   TCanvas3D* canvas = chart->PanelCanvas();

@@ -151,8 +151,12 @@ void TRasterData::WillCoverAll() {
     Img.swap(Spare);
     Spare = QImage();
   } else {
-    QImage fresh(Img.size(), Img.format());
-    if (fresh.isNull()) return;  // out of memory: the copy on write decides
+    QImage fresh;
+    try {
+      fresh = GfxNewImage(Img.size(), Img.format());
+    } catch (const EOutOfResources&) {
+      return;  // out of memory: the copy on write decides
+    }
     Img.swap(fresh);
   }
   Packed4Valid = false;
@@ -186,7 +190,7 @@ void TRasterData::Resize(int w, int h) {
   if (w == Img.width() && h == Img.height()) return;
   FlushCanvas();
   Spare = QImage();
-  QImage n(w, h, QImage::Format_RGB32);
+  QImage n = GfxNewImage(w, h, QImage::Format_RGB32);
   // New area of a resized bitmap is white, as a fresh bitmap is.
   n.fill(0xFFFFFFFFu);
   if (Format == pf32bit) {
@@ -258,8 +262,8 @@ void TRasterGraphic::SetWidth(int value) { SetSize(value, Height()); }
 void TRasterGraphic::SetHeight(int value) { SetSize(Width(), value); }
 void TRasterGraphic::SetSize(int width, int height) {
   if (width == Width() && height == Height()) return;
-  if (width > 0 && height > 0 && static_cast<long long>(width) * height > 400000000LL)
-    throw EOutOfResources("Not enough storage is available to process this command");
+  // A size beyond what a picture may have is refused before anything changes.
+  CheckSurfaceSize(width, height);
   FData->Resize(width, height);
   Changed();
 }
@@ -477,7 +481,7 @@ void TRasterGraphic::SaveToStream(TStream& stream) const {
   if (img.format() == QImage::Format_BGR888 || img.format() == QImage::Format_RGB16 ||
       img.format() == QImage::Format_RGB555)
     img = img.convertToFormat(QImage::Format_RGB32);
-  if (img.isNull()) img = QImage(1, 1, QImage::Format_RGB32), img.fill(0xFFFFFFFFu);
+  if (img.isNull()) img = GfxNewImage(1, 1, QImage::Format_RGB32), img.fill(0xFFFFFFFFu);
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);

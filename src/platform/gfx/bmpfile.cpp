@@ -62,7 +62,7 @@ void TBitmap::SaveToStream(TStream& stream) const {
   QImage img = FData->Img;
   if (img.isNull()) {
     // An empty bitmap is saved as one white pixel, as a picture file needs one.
-    img = QImage(1, 1, QImage::Format_RGB32);
+    img = GfxNewImage(1, 1, QImage::Format_RGB32);
     img.fill(0xFFFFFFFFu);
   }
   int bits = 24;

@@ -70,7 +70,7 @@ std::vector<int> CosmeticPattern(const TPen& pen) {
 QImage GfxHatchPattern(TBrushStyle style, QRgb fore, QRgb back, bool opaque) {
   // Hatches are the device's 8x8 pixel tiles, not Qt's brush patterns, whose
   // line spacing differs.
-  QImage img(8, 8, QImage::Format_ARGB32);
+  QImage img = GfxNewImage(8, 8, QImage::Format_ARGB32);
   QRgb bg = opaque ? back : 0;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
@@ -278,7 +278,7 @@ void TCanvasImpl::RealizeBrush() {
       // colours at the time it is realised, as the device does.
       QImage mono = pat.convertToFormat(QImage::Format_Mono, QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)},
                                         Qt::ThresholdDither);
-      QImage out(mono.width(), mono.height(), QImage::Format_ARGB32);
+      QImage out = GfxNewImage(mono.size(), QImage::Format_ARGB32);
       QRgb fg = GfxRgb(S.TextColor), bg = GfxRgb(S.BkColor);
       for (int y = 0; y < mono.height(); ++y)
         for (int x = 0; x < mono.width(); ++x) out.setPixel(x, y, mono.pixelIndex(x, y) ? bg : fg);
@@ -567,7 +567,7 @@ void GfxPaintWithQt(TCanvas* canvas, const TRect& bounds,
         // left out.
         constexpr int64_t MaxPixels = 16 * 1024 * 1024;
         if (static_cast<int64_t>(bounds.Width()) * bounds.Height() > MaxPixels) return;
-        QImage img(bounds.Width(), bounds.Height(), QImage::Format_ARGB32_Premultiplied);
+        QImage img = GfxNewImage(bounds.Width(), bounds.Height(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         {
           QPainter p(&img);

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/canvas_records.h"
 #include "platform/gfx/pixelstores.h"
+#include "platform/gfx/qt_private.h"
 
 namespace {
 
@@ -27,10 +28,13 @@ struct TDevRect {
   bool MirrorX = false, MirrorY = false;
 };
 TDevRect MapRect(TCanvasImpl& I, int x, int y, int w, int h) {
-  QPointF a = I.Map(x, y), b = I.Map(x + w, y + h);
+  // In floating point: a size from a file may reach past an int's range.
+  QPointF a = I.Map(x, y), b = I.Map(static_cast<double>(x) + w, static_cast<double>(y) + h);
+  // Held a long way off any device, where a rectangle's size is still an int.
+  auto held = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); };
   TDevRect d;
-  int x0 = static_cast<int>(std::lround(a.x())), x1 = static_cast<int>(std::lround(b.x()));
-  int y0 = static_cast<int>(std::lround(a.y())), y1 = static_cast<int>(std::lround(b.y()));
+  int x0 = held(a.x()), x1 = held(b.x());
+  int y0 = held(a.y()), y1 = held(b.y());
   d.MirrorX = x1 < x0;
   d.MirrorY = y1 < y0;
   d.R = QRect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
@@ -41,7 +45,7 @@ TDevRect MapRect(TCanvasImpl& I, int x, int y, int w, int h) {
 const QImage* SourceImage(TCanvas* c) { return c ? c->Impl()->Image() : nullptr; }
 
 QImage CopyRegion(const QImage& src, const QRect& r) {
-  QImage out(r.size(), QImage::Format_ARGB32);
+  QImage out = GfxNewImage(r.size(), QImage::Format_ARGB32);
   out.fill(0xFF000000u);
   QImage s = src.format() == QImage::Format_ARGB32 ? src : src.convertToFormat(QImage::Format_ARGB32);
   QRect in = r.intersected(s.rect());
@@ -50,6 +54,19 @@ QImage CopyRegion(const QImage& src, const QRect& r) {
     QRgb* dp = reinterpret_cast<QRgb*>(out.scanLine(y - r.top()));
     for (int x = in.left(); x <= in.right(); ++x) dp[x - r.left()] = sp[x];
   }
+  return out;
+}
+// The pixels `shown` (relative to the picture's top left) of src scaled to
+// size, without the rest: the source drawn through a scaling painter, as
+// QImage::scaled draws it.
+QImage ScaledPart(const QImage& src, QSize size, const QRect& shown) {
+  QImage out = GfxNewImage(shown.size(), src.format());
+  out.fill(0);
+  QPainter p(&out);
+  p.setTransform(QTransform::fromScale(static_cast<double>(size.width()) / src.width(),
+                                       static_cast<double>(size.height()) / src.height()) *
+                 QTransform::fromTranslate(-shown.x(), -shown.y()));
+  p.drawImage(QPoint(0, 0), src);
   return out;
 }
 }  // namespace
@@ -100,7 +117,20 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
   if (dr.R.isEmpty()) return;
   bool mx = dr.MirrorX != (d.Width() < 0), my = dr.MirrorY != (d.Height() < 0);
   if (mx || my) part = part.mirrored(mx, my);
-  if (part.size() != dr.R.size()) part = part.scaled(dr.R.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // Where the picture's pixels go: a picture stretched beyond the device in
+  // either direction is scaled only where the device has pixels, so its
+  // size costs no more than the device.
+  QRect at = dr.R;
+  if (part.size() != dr.R.size()) {
+    const QRect box = RegionBox();
+    if (dr.R.width() > box.width() || dr.R.height() > box.height()) {
+      at = dr.R.intersected(box);
+      if (at.isEmpty()) return;
+      part = ScaledPart(part, dr.R.size(), at.translated(-dr.R.topLeft()));
+    } else {
+      part = GfxScaledImage(part, dr.R.size());
+    }
+  }
   QImage* img = Image();
   uint32_t code = rop & 0x00FF0000u;
   bool plainCopy = code == (SRCCOPY & 0x00FF0000u);
@@ -121,7 +151,7 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
       p->setCompositionMode(QPainter::CompositionMode_Source);
       if (img && img->format() == QImage::Format_RGB32) part = part.convertToFormat(QImage::Format_RGB32);
     }
-    p->drawImage(dr.R.topLeft(), part);
+    p->drawImage(at.topLeft(), part);
     p->restore();
     PainterStateValid = false;
     return;
@@ -133,11 +163,11 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
   // The colour reference is stored blue-green-red; pixels are red-green-blue.
   uint32_t solid = RB.Null ? 0 : (RB.Ref & 0xFF) << 16 | (RB.Ref & 0xFF00) | (RB.Ref >> 16 & 0xFF);
   TPixelClip clip(*this, img);
-  for (int y = 0; y < dr.R.height(); ++y) {
-    int dy = dr.R.top() + y;
+  for (int y = 0; y < at.height(); ++y) {
+    int dy = at.top() + y;
     const QRgb* sp = reinterpret_cast<const QRgb*>(part.constScanLine(y));
-    for (int x = 0; x < dr.R.width(); ++x) {
-      int dx = dr.R.left() + x;
+    for (int x = 0; x < at.width(); ++x) {
+      int dx = at.left() + x;
       if (!clip.Visible(dx, dy)) continue;
       uint32_t pv = solid;
       if (!pat.isNull())
@@ -203,7 +233,9 @@ bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, i
       return true;
     }
   } else {
-    empty = QImage(std::max(1, std::abs(width)), std::max(1, std::abs(height)), QImage::Format_ARGB32);
+    // No source pixel is read: one black pixel stretched over the
+    // destination stands for any size of source.
+    empty = GfxNewImage(1, 1, QImage::Format_ARGB32);
     empty.fill(0xFF000000u);
     src = &empty;
     srcRect = empty.rect();
@@ -228,6 +260,8 @@ bool TCanvas::AlphaBlend(int x, int y, int width, int height, TCanvas* source, i
 }
 
 namespace {
+// A gradient's size held to what MapRect takes.
+constexpr int64_t kHeld = 1'000'000'000;
 bool FillGradient(TCanvasImpl& I, const TTriVertex* v, const TGradientRect* rects, int rectCount, unsigned mode) {
   QPainter* p = I.Painter();
   if (!p) return false;
@@ -237,13 +271,19 @@ bool FillGradient(TCanvasImpl& I, const TTriVertex* v, const TGradientRect* rect
   for (int k = 0; k < rectCount; ++k) {
     const TTriVertex& a = v[rects[k].UpperLeft];
     const TTriVertex& b = v[rects[k].LowerRight];
-    TDevRect dr = MapRect(I, a.x, a.y, b.x - a.x, b.y - a.y);
+    TDevRect dr = MapRect(I, a.x, a.y, static_cast<int>(std::clamp<int64_t>(int64_t{b.x} - a.x, -kHeld, kHeld)),
+                          static_cast<int>(std::clamp<int64_t>(int64_t{b.y} - a.y, -kHeld, kHeld)));
     bool horiz = mode == GRADIENT_FILL_RECT_H;
     bool flip = horiz ? (dr.MirrorX != (b.x < a.x)) : (dr.MirrorY != (b.y < a.y));
     const TTriVertex& c0 = flip ? b : a;
     const TTriVertex& c1 = flip ? a : b;
     int n = horiz ? dr.R.width() : dr.R.height();
-    for (int i = 0; i < n; ++i) {
+    // Only the steps that meet the device: a gradient far larger than the
+    // device costs no more than the device.
+    const QRect box = I.RegionBox();
+    const int first = horiz ? box.left() - dr.R.left() : box.top() - dr.R.top();
+    const int last = horiz ? box.right() - dr.R.left() : box.bottom() - dr.R.top();
+    for (int i = std::max(0, first), end = std::min(n, last + 1); i < end; ++i) {
       auto mix = [&](uint16_t s, uint16_t e) {
         long long val = s + (static_cast<long long>(e) - s) * i / std::max(1, n);
         // Vertex colours are 16 bits a channel; the top byte is the pixel's.

@@ -325,6 +325,12 @@ struct TCanvasImpl {
 
   // ---- Helpers ----
   bool IsRaster() const { return Kind == ckRaster; }
+  // The pixels of the device (a recording's: its picture), where a shape
+  // made for it is cut, within GfxRegionSpace; a device of no size yet has
+  // the whole GfxRegionSpace.
+  QRect RegionBox() const;
+  // RegionBox in logical units (the box the device's corners map back to).
+  QRect LogicalBox() const;
   QImage* Image();      // the raster image (prepared for painting), or nil
   QPainter* Painter();  // an open painter on the device, or nil
   void EndPainter();
@@ -484,6 +490,10 @@ inline QRgb GfxRgb(TColor c) {
   TColorRef r = ColorToRGB(c);
   return qRgb(GetRValue(r), GetGValue(r), GetBValue(r));
 }
-// The device pixels whose centres lie inside a path.
-QRegion GfxPathRegion(const QPainterPath& path);
+// The device pixels whose centres lie inside a path, within a box (a
+// canvas's DeviceBox, or GfxRegionSpace): the one place a shape becomes
+// pixels, at a cost bounded by the box.
+QRegion GfxPathRegion(const QPainterPath& path, const QRect& within);
+// Every pixel a device may have, either side of the origin.
+QRect GfxRegionSpace();
 QImage GfxHatchPattern(TBrushStyle style, QRgb fore, QRgb back, bool opaque);

@@ -113,6 +113,6 @@ HRGN TCanvas::PathToRegion() {
   I.Path = QPainterPath();
   I.PathDone = false;
   auto* r = new TRegion();
-  r->Data()->Region = GfxPathRegion(dev);
+  r->Data()->Region = GfxPathRegion(dev, I.RegionBox());
   return r;
 }

@@ -400,11 +400,13 @@ bool TCanvasImpl::FrameSolidRect(int l, int t, int r, int b) {
   auto put = [&](int x, int y) {
     if (whole || clip.Visible(x, y)) reinterpret_cast<QRgb*>(bits + y * bpl)[x] = v;
   };
-  for (int x = L; x <= R; ++x) {
+  // Along the clip's box only: a frame far larger than the device costs no
+  // more than the device.
+  for (int x = std::max(L, clip.Left()), last = std::min(R, clip.Right()); x <= last; ++x) {
     put(x, T);
     if (B != T) put(x, B);
   }
-  for (int y = T + 1; y < B; ++y) {
+  for (int y = std::max(T + 1, clip.Top()), last = std::min(B - 1, clip.Bottom()); y <= last; ++y) {
     put(L, y);
     if (R != L) put(R, y);
   }
@@ -446,11 +448,12 @@ bool TCanvasImpl::SolidBox(int l, int t, int r, int b) {
     }
   }
   const QRgb pen = RP.Color | 0xFF000000u;
-  for (int x = L; x <= R; ++x) {
+  // The border along the clip's box only, as FrameSolidRect draws it.
+  for (int x = std::max(L, clip.Left()), last = std::min(R, clip.Right()); x <= last; ++x) {
     put(x, T, pen);
     if (B != T) put(x, B, pen);
   }
-  for (int y = T + 1; y < B; ++y) {
+  for (int y = std::max(T + 1, clip.Top()), last = std::min(B - 1, clip.Bottom()); y <= last; ++y) {
     put(L, y, pen);
     if (R != L) put(R, y, pen);
   }

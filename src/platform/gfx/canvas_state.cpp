@@ -221,7 +221,7 @@ bool TCanvas::SelectClipPath(int mode) {
   dev.setFillRule(I.Path.fillRule() == Qt::WindingFill || I.S.PolyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   I.Path = QPainterPath();
   I.PathDone = false;
-  CombineClip(I, GfxPathRegion(dev), mode);
+  CombineClip(I, GfxPathRegion(dev, I.RegionBox()), mode);
   return true;
 }
 

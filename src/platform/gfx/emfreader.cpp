@@ -150,14 +150,31 @@ void GfxReadEmf(TStream& stream, TMetafileData& data) {
 void GfxDrawReadMetafile(const TMetafileData& data, TCanvas* canvas, const TRect& rect) {
   if (!data.Svg || !canvas) return;
   const int w = std::abs(rect.Width()), h = std::abs(rect.Height());
-  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return;
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  if (w == 0 || h == 0) return;
+  // The part of the picture drawn: all of it, unless it is larger than the
+  // device either way; then only the part on the device is made.
+  QRect shown(0, 0, w, h);
+  TRect part = rect;
+  const QRect box = canvas->Impl()->LogicalBox();
+  if (w > box.width() || h > box.height()) {
+    const int l = std::min(rect.Left, rect.Right), t = std::min(rect.Top, rect.Bottom);
+    shown = QRect(l, t, w, h).intersected(box).translated(-l, -t);
+    if (shown.isEmpty()) return;
+    // Drawn turned round, the picture's own x (or y) runs the other way.
+    if (rect.Right < rect.Left) shown.moveLeft(w - shown.right() - 1);
+    if (rect.Bottom < rect.Top) shown.moveTop(h - shown.bottom() - 1);
+    const int dx = rect.Right < rect.Left ? -1 : 1, dy = rect.Bottom < rect.Top ? -1 : 1;
+    part = {rect.Left + dx * shown.left(), rect.Top + dy * shown.top(), 0, 0};
+    part.Right = part.Left + dx * shown.width();
+    part.Bottom = part.Top + dy * shown.height();
+  }
+  QImage image = GfxNewImage(shown.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
     QSvgRenderer renderer(*data.Svg);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, w, h));
+    renderer.render(&painter, QRectF(-shown.x(), -shown.y(), w, h));
   }
-  canvas->Impl()->PutImage(image.convertToFormat(QImage::Format_ARGB32), image.rect(), rect, SRCCOPY, -1, true);
+  canvas->Impl()->PutImage(image.convertToFormat(QImage::Format_ARGB32), image.rect(), part, SRCCOPY, -1, true);
 }

@@ -205,7 +205,7 @@ void BrushCopy(TCanvas* canvas, const TRect& dest, TBitmap* bitmap, const TRect&
   if (w <= 0 || h <= 0) return;
   if (bitmap->HasCanvas()) GfxFlushCanvas(bitmap->Canvas());
   const QImage src = GfxBitmapImage(bitmap).convertToFormat(QImage::Format_RGB32);
-  QImage out(w, h, QImage::Format_RGB32);
+  QImage out = GfxNewImage(w, h, QImage::Format_RGB32);
   const QRgb key = qRgb(GetRValue(ColorToRGB(color)), GetGValue(ColorToRGB(color)), GetBValue(ColorToRGB(color)));
   const TColorRef b = ColorToRGB(canvas->Brush()->Color());
   const QRgb brush = qRgb(GetRValue(b), GetGValue(b), GetBValue(b));

@@ -131,6 +131,13 @@ public:
     width = std::max(1, width);
     height = std::max(1, height);
     if (FSurface && width == FWidth && height == FHeight) return true;
+    // The picture is read back whole (ReadPixels): no larger than a picture may be.
+    try {
+      CheckSurfaceSize(width, height);
+    } catch (const EOutOfResources& e) {
+      gError = e.Message();
+      return false;
+    }
     const EGLint attribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
     EGLSurface surface = FEgl->CreatePbufferSurface(FEgl->Display, FEgl->Config, attribs);
     if (!surface) return false;

@@ -44,6 +44,26 @@ ZV_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
 ZV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception)
 ZV_DECLARE_EXCEPTION(EOutOfResources, Exception)
 
+// ---- Sizes of raster pictures --------------------------------------------------
+
+// No raster picture, surface or buffer is made larger than this, whatever
+// size a file or a user asks for: a side of at most kMaxSurfaceSide pixels
+// and at most kMaxSurfacePixels pixels in all (an 8K screen's; 128 MB at 32
+// bits a pixel).
+// What is drawn onto a device is first cut to the device, so drawing a
+// huge shape costs no more than the device holds; a picture asked of a size
+// beyond these is refused (CheckSurfaceSize).
+constexpr int kMaxSurfaceSide = 32767;
+constexpr long long kMaxSurfacePixels = 32LL * 1024 * 1024;
+// Raises EOutOfResources "A picture of W x H pixels is larger than can be
+// made (at most ... pixels, ... a side)" for a size beyond the bounds; a
+// side of 0 or less makes no picture and passes.
+void CheckSurfaceSize(long long width, long long height);
+// The part of a picture of width x height that a surface holds, from its top
+// left: each side held to the bounds (none below 0), then the height to the
+// pixels the width leaves.
+TSize HeldSurfaceSize(long long width, long long height);
+
 // ---- Device constants (the platform's numbering) ----------------------------
 
 // Pen styles, end caps, joins and types of ExtCreatePen.
@@ -392,13 +412,21 @@ private:
 using HRGN = TRegion*;
 
 // Device pixels; the caller owns the region and frees it with DeleteObject.
+// A shape holds only the pixels a device may have (kMaxSurfaceSide each way
+// of the origin); one made for a canvas (the overloads taking it) only those
+// of the canvas's device (its picture, for a recording), so a shape far
+// larger than the device costs no more than the device.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const TRect& rect);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+HRGN CreateEllipticRgn(const TCanvas* device, int left, int top, int right, int bottom);
 HRGN CreateEllipticRgnIndirect(const TRect& rect);
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllipse, int heightEllipse);
+HRGN CreateRoundRectRgn(const TCanvas* device, int left, int top, int right, int bottom, int widthEllipse,
+                        int heightEllipse);
 HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode);
 HRGN CreatePolygonRgn(const std::vector<TPoint>& points, int fillMode);
+HRGN CreatePolygonRgn(const TCanvas* device, const std::vector<TPoint>& points, int fillMode);
 // dest := src1 <mode> src2 (src2 unused by RGN_COPY); returns the kind of the result.
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 int OffsetRgn(HRGN rgn, int dx, int dy);

@@ -4,11 +4,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
@@ -174,8 +177,21 @@ std::vector<char> Dib24Pixels(const QImage& img) {
   return px;
 }
 
-// Gradients are written as pictures.
-QImage RenderGradient(const TMetaRecord& r, QRect& bounds) {
+// The part of a picture of width x height that a record's logical units
+// reach with the mapping of its state.
+QRect FrameOf(const TMetaRecord& r, int width, int height) {
+  TMetafileData none;
+  TCanvas canvas;
+  GfxBindRecorder(&canvas, &none, width, height);
+  canvas.Impl()->ApplyMetaState(*r.State);
+  const QRect box = canvas.Impl()->LogicalBox();
+  GfxUnbind(&canvas);
+  return box;
+}
+
+// Gradients are written as pictures, of the part within the metafile's
+// frame (a gradient far larger than it costs no more than the frame).
+QImage RenderGradient(const TMetaRecord& r, const TMetafileData& in, QRect& bounds) {
   const auto& a = r.A;
   int l = INT32_MAX, t = INT32_MAX, rr = INT32_MIN, b = INT32_MIN;
   // The gradient record is the mode, then six numbers a vertex (x, y, red,
@@ -186,15 +202,29 @@ QImage RenderGradient(const TMetaRecord& r, QRect& bounds) {
     t = std::min(t, a[i + 1]);
     b = std::max(b, a[i + 1]);
   }
-  bounds = QRect(l, t, std::max(1, rr - l), std::max(1, b - t));
+  const QRect frame = FrameOf(r, in.Width, in.Height);
+  // Cut while still wide: the corners may lie an int's whole range apart.
+  const auto cut = [](long long from, long long to, int low, int high) {
+    return std::pair<int, int>(static_cast<int>(std::max<long long>(from, low)),
+                               static_cast<int>(std::min<long long>(std::max(to, from + 1), high + 1LL)));
+  };
+  const auto [x0, x1] = cut(l, rr, frame.left(), frame.right());
+  const auto [y0, y1] = cut(t, b, frame.top(), frame.bottom());
+  if (x1 <= x0 || y1 <= y0) return QImage();
+  bounds = QRect(x0, y0, x1 - x0, y1 - y0);
+  l = x0;
+  t = y0;
   TBitmap bmp(bounds.width(), bounds.height());
   TMetafileData one;
   one.Width = bounds.width();
   one.Height = bounds.height();
   TMetaRecord c = r;
+  const auto moved = [](int v, int by) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(v) - by, INT32_MIN, INT32_MAX));
+  };
   for (size_t i = 1; i + 5 < c.A.size(); i += 6) {
-    c.A[i] -= l;
-    c.A[i + 1] -= t;
+    c.A[i] = moved(c.A[i], l);
+    c.A[i + 1] = moved(c.A[i + 1], t);
   }
   auto st = std::make_shared<TMetaState>();
   c.State = st;
@@ -409,7 +439,7 @@ private:
       case moKinds: break;
       case moGradient: {
         QRect b;
-        QImage img = RenderGradient(r, b);
+        QImage img = RenderGradient(r, D, b);
         Picture(img, b.left(), b.top(), b.right() + 1, b.bottom() + 1, SRCCOPY);
         break;
       }
@@ -619,7 +649,7 @@ private:
       case moKinds: break;
       case moGradient: {
         QRect b;
-        QImage img = RenderGradient(r, b);
+        QImage img = RenderGradient(r, D, b);
         Picture(img, b.left(), b.top(), b.right() + 1, b.bottom() + 1, SRCCOPY);
         break;
       }

@@ -30,6 +30,27 @@ using TNativeEventGate = bool (*)(const QByteArray& type, void* message);
 // The window layer installs both.
 void SetInputGates(TKeyEventGate keys, TNativeEventGate native);
 
+// The one maker of raster images from a size (surfaces.cpp): an image of
+// that size and format, never a null one to read through. A size beyond the
+// layer's bounds (CheckSurfaceSize), or one whose memory cannot be had,
+// raises EOutOfResources naming it; a side of 0 or less gives the empty
+// image. Whatever is drawn onto a device is cut to the device before its
+// size comes here.
+QImage GfxNewImage(int width, int height, QImage::Format format);
+inline QImage GfxNewImage(QSize size, QImage::Format format) {
+  return GfxNewImage(size.width(), size.height(), format);
+}
+// An image scaled to a size (as QImage::scaled, ignoring the aspect ratio,
+// without smoothing), refused as GfxNewImage refuses that size.
+QImage GfxScaledImage(const QImage& image, QSize size);
+// The part of an image within a rectangle, refused as GfxNewImage refuses
+// the rectangle's size (QImage::copy makes the whole rectangle).
+QImage GfxImagePart(const QImage& image, const QRect& part);
+// The part of a surface of the wanted size that is made, from its top left:
+// the size held to the bounds (a window larger than any screen keeps the
+// pixels a screen can show).
+QSize GfxHeldSurfaceSize(QSize wanted);
+
 QColor GfxToQColor(TColor color);           // system colours resolved; clNone is transparent
 TColor GfxFromQColor(const QColor& color);  // its RGB, alpha dropped
 // The Qt font a TFont draws with at its pixel height (the family mapped, no

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
@@ -129,61 +132,121 @@ HRGN Make(const QRegion& r) {
   rgn->Data()->Region = r;
   return rgn;
 }
-// The pixels whose centres lie inside a path (the fill rule of the device).
-QRegion PathRegion(const QPainterPath& path) {
-  QRectF b = path.boundingRect();
-  if (b.isEmpty()) return QRegion();
-  int x0 = static_cast<int>(std::floor(b.left())), y0 = static_cast<int>(std::floor(b.top()));
-  int w = static_cast<int>(std::ceil(b.right())) - x0 + 1, h = static_cast<int>(std::ceil(b.bottom())) - y0 + 1;
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(0);
-  {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-x0, -y0);
-    p.fillPath(path, QColor(0, 0, 0));
+// The pixels of a path rasterised at once: a band of rows holds at most
+// this many, in images no wider than a picture may be.
+constexpr long long kBandPixels = 4LL * 1024 * 1024;
+
+// The first x in [from, end) of a row of coverage bytes that is set (or,
+// with set false, clear); end when there is none. Whole words of the same
+// kind are passed over at once: a huge shape has long runs.
+int NextEdge(const uchar* row, int from, int end, bool set) {
+  int x = from;
+  for (; x < end && (x & 7) != 0; ++x)
+    if ((row[x] != 0) == set) return x;
+  const uint64_t same = set ? 0 : ~uint64_t{0};
+  for (uint64_t word; x + 8 <= end; x += 8) {
+    std::memcpy(&word, row + x, sizeof word);
+    if (word != same) break;
   }
+  for (; x < end; ++x)
+    if ((row[x] != 0) == set) return x;
+  return end;
+}
+}  // namespace
+
+// The pixels whose centres lie inside a path (the fill rule of the device),
+// within a box: only the path's part there is rasterised, a band of rows at
+// a time, so a path far larger than the box costs no more than the box.
+QRegion GfxPathRegion(const QPainterPath& path, const QRect& within) {
+  const QRectF b = path.boundingRect();
+  if (b.isEmpty() || within.isEmpty()) return QRegion();
+  // The box of the pixels the path may cover, cut to `within` while still in
+  // floating point (the path's own numbers may be beyond any int).
+  const double left = std::max(std::floor(b.left()), static_cast<double>(within.left()));
+  const double top = std::max(std::floor(b.top()), static_cast<double>(within.top()));
+  const double right = std::min(std::ceil(b.right()), static_cast<double>(within.right()));
+  const double bottom = std::min(std::ceil(b.bottom()), static_cast<double>(within.bottom()));
+  if (!(left <= right && top <= bottom)) return QRegion();
+  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+  const int w = static_cast<int>(right) - x0 + 1, h = static_cast<int>(bottom) - y0 + 1;
+  const int band = static_cast<int>(std::clamp<long long>(kBandPixels / w, 1, h));
+  std::vector<QImage> tiles;
   std::vector<QRect> rects;
-  for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    int run = -1;
-    for (int x = 0; x <= w; ++x) {
-      bool in = x < w && qAlpha(row[x]) != 0;
-      if (in && run < 0) run = x;
-      if (!in && run >= 0) {
-        rects.emplace_back(x0 + run, y0 + y, x - run, 1);
-        run = -1;
+  for (int from = 0; from < h; from += band) {
+    const int rows = std::min(band, h - from);
+    // Coverage alone, a byte a pixel: the fill without antialiasing sets the
+    // pixels it sets whatever the image's format.
+    tiles.clear();
+    for (int tx = 0; tx < w; tx += kMaxSurfaceSide) {
+      QImage& tile = tiles.emplace_back(GfxNewImage(std::min(kMaxSurfaceSide, w - tx), rows, QImage::Format_Alpha8));
+      tile.fill(0);
+      QPainter p(&tile);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.translate(-(x0 + tx), -(y0 + from));
+      p.fillPath(path, QColor(0, 0, 0));
+    }
+    for (int y = 0; y < rows; ++y) {
+      int run = -1;  // where the run being read started, from x0
+      for (size_t t = 0; t < tiles.size(); ++t) {
+        const uchar* row = tiles[t].constScanLine(y);
+        const int tx = static_cast<int>(t) * kMaxSurfaceSide, tw = tiles[t].width();
+        for (int x = 0; x < tw;) {
+          x = NextEdge(row, x, tw, run < 0);
+          if (x == tw) break;
+          if (run < 0) {
+            run = tx + x;
+          } else {
+            rects.emplace_back(x0 + run, y0 + from + y, tx + x - run, 1);
+            run = -1;
+          }
+        }
       }
+      if (run >= 0) rects.emplace_back(x0 + run, y0 + from + y, w - run, 1);
     }
   }
   QRegion out;
   if (!rects.empty()) out.setRects(rects.data(), static_cast<int>(rects.size()));
   return out;
 }
-}  // namespace
 
-QRegion GfxPathRegion(const QPainterPath& path) { return PathRegion(path); }
-
-HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-  return Make(QRegion(HalfOpen(left, top, right, bottom)));
+QRect GfxRegionSpace() {
+  return QRect(-kMaxSurfaceSide, -kMaxSurfaceSide, 2 * kMaxSurfaceSide + 1, 2 * kMaxSurfaceSide + 1);
 }
-HRGN CreateRectRgnIndirect(const TRect& r) { return CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom); }
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+
+QRect TCanvasImpl::RegionBox() const {
+  // A recording may be of any size: its pixels too are those a device may have.
+  const QRect device(0, 0, Owner->DeviceWidth(), Owner->DeviceHeight());
+  return device.isEmpty() ? GfxRegionSpace() : device.intersected(GfxRegionSpace());
+}
+
+QRect TCanvasImpl::LogicalBox() const {
+  const QRect box = RegionBox();
+  const QRectF logical = Xf.inverted().mapRect(QRectF(box.left(), box.top(), box.width(), box.height()));
+  // Held to what an int holds: a mapping may shrink the device to a point.
+  auto held = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e9, 1e9)); };
+  return QRect(QPoint(held(logical.left()), held(logical.top())),
+               QPoint(held(logical.right()) - 1, held(logical.bottom()) - 1));
+}
+
+namespace {
+// The pixels a shape made for a canvas may have: its device's, or, on a
+// device of no size yet, any a device may have.
+QRect Within(const TCanvas* device) { return device ? device->Impl()->RegionBox() : GfxRegionSpace(); }
+HRGN Elliptic(const QRect& within, int left, int top, int right, int bottom) {
   QRect r = HalfOpen(left, top, right, bottom);
   if (r.isEmpty()) return Make(QRegion());
   QPainterPath p;
   p.addEllipse(QRectF(r));
-  return Make(PathRegion(p));
+  return Make(GfxPathRegion(p, within));
 }
-HRGN CreateEllipticRgnIndirect(const TRect& r) { return CreateEllipticRgn(r.Left, r.Top, r.Right, r.Bottom); }
-HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h) {
+HRGN RoundRect(const QRect& within, int left, int top, int right, int bottom, int w, int h) {
   QRect r = HalfOpen(left, top, right, bottom);
   if (r.isEmpty()) return Make(QRegion());
   QPainterPath p;
   p.addRoundedRect(QRectF(r), std::abs(w) / 2.0, std::abs(h) / 2.0);
-  return Make(PathRegion(p));
+  return Make(GfxPathRegion(p, within));
 }
-HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
+HRGN Polygon(const QRect& within, const TPoint* points, int count, int fillMode) {
   if (!points || count < 3) return Make(QRegion());
   QPolygonF poly;
   for (int i = 0; i < count; ++i) poly << QPointF(points[i].X, points[i].Y);
@@ -191,10 +254,35 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
   p.addPolygon(poly);
   p.closeSubpath();
   p.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-  return Make(PathRegion(p));
+  return Make(GfxPathRegion(p, within));
+}
+}  // namespace
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  return Make(QRegion(HalfOpen(left, top, right, bottom)));
+}
+HRGN CreateRectRgnIndirect(const TRect& r) { return CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom); }
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+  return Elliptic(GfxRegionSpace(), left, top, right, bottom);
+}
+HRGN CreateEllipticRgn(const TCanvas* device, int left, int top, int right, int bottom) {
+  return Elliptic(Within(device), left, top, right, bottom);
+}
+HRGN CreateEllipticRgnIndirect(const TRect& r) { return CreateEllipticRgn(r.Left, r.Top, r.Right, r.Bottom); }
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h) {
+  return RoundRect(GfxRegionSpace(), left, top, right, bottom, w, h);
+}
+HRGN CreateRoundRectRgn(const TCanvas* device, int left, int top, int right, int bottom, int w, int h) {
+  return RoundRect(Within(device), left, top, right, bottom, w, h);
+}
+HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
+  return Polygon(GfxRegionSpace(), points, count, fillMode);
 }
 HRGN CreatePolygonRgn(const std::vector<TPoint>& points, int fillMode) {
   return CreatePolygonRgn(points.data(), static_cast<int>(points.size()), fillMode);
+}
+HRGN CreatePolygonRgn(const TCanvas* device, const std::vector<TPoint>& points, int fillMode) {
+  return Polygon(Within(device), points.data(), static_cast<int>(points.size()), fillMode);
 }
 
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/qt_private.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ public:
         return true;
       }
     const QImage drawn = Draw(glyphs, device, hints, colour, background, block->Size, block->At);
-    pixels.Pixels = drawn.copy(block->Touch.translated(block->At));
+    pixels.Pixels = GfxImagePart(drawn, block->Touch.translated(block->At));
     if (kept.size() >= MaxBlockColours) kept.pop_back();
     kept.insert(kept.begin(), {colour, background, pixels.Pixels});
     return true;
@@ -176,7 +177,7 @@ private:
   // device's format and resolution filled with the background.
   static QImage Draw(const TTextGlyphs& glyphs, const QImage& device, QPainter::RenderHints hints, QRgb colour,
                      QRgb background, QSize size, QPoint at) {
-    QImage img(size, device.format());
+    QImage img = GfxNewImage(size, device.format());
     img.setDotsPerMeterX(device.dotsPerMeterX());
     img.setDotsPerMeterY(device.dotsPerMeterY());
     img.fill(background);
@@ -205,7 +206,7 @@ private:
     const int margin = 4 + (face.Ascent + face.Descent) / 2;
     block.At = QPoint(margin - ink.left(), margin - ink.top());
     block.Size = QSize(ink.width() + 2 * margin, ink.height() + 2 * margin);
-    if (block.Size.width() * block.Size.height() <= 4 * MaxBlockPixels) {
+    if (static_cast<long long>(block.Size.width()) * block.Size.height() <= 4LL * MaxBlockPixels) {
       QRect touched = ink.translated(block.At);
       for (const auto& [colour, background] :
            {std::pair<QRgb, QRgb>{0xFFFFFFFFu, 0xFF000000u}, {0xFF000000u, 0xFFFFFFFFu}}) {
@@ -218,7 +219,8 @@ private:
       }
       touched.adjust(-1, -1, 1, 1);
       if (touched.left() > 0 && touched.top() > 0 && touched.right() < block.Size.width() - 1 &&
-          touched.bottom() < block.Size.height() - 1 && touched.width() * touched.height() <= MaxBlockPixels) {
+          touched.bottom() < block.Size.height() - 1 &&
+          static_cast<long long>(touched.width()) * touched.height() <= MaxBlockPixels) {
         block.Touch = touched.translated(-block.At);
         block.Usable = true;
       }

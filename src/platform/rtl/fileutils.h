@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/heldfolder.h"
 
 // The path separator, the drive separator (none) and the separator of a list of paths.
@@ -57,8 +58,9 @@ std::string OtherNameReason(const struct stat& st);
 std::string OtherNameAt(const std::string& fileName);
 
 // What a file was when a program read it (its handle's device, inode,
-// size and times), or that there was none: a save made from what was read
-// replaces that file only while it is unchanged (WriteFileAtomicOver).
+// size, times and the digest of its bytes), or that there was none: a save
+// made from what was read replaces that file only while it is unchanged
+// (WriteFileAtomicOver).
 struct TFileVersion {
   // Whether a file was there; its device and inode, size in bytes, and last
   // modification and status change times.
@@ -68,9 +70,23 @@ struct TFileVersion {
   off_t Size = 0;
   struct timespec Modified {
   }, Changed{};
+  // The SHA-256 of the bytes read (32 bytes): a change in place that keeps
+  // the size and puts the times back is told by them. Empty only for a file
+  // a save found but may not read (it replaces it judged by the rest).
+  std::string Digest;
 };
-// Of the file a handle has open (a TReadFile's).
-TFileVersion VersionOfOpenFile(int handle);
+// Of the file a handle has open (a TReadFile's), with the bytes the caller
+// read from it, or without them the handle's bytes read for it. A version
+// that cannot be had matches no file: no save is made over it.
+TFileVersion VersionOfOpenFile(int handle, const std::string* bytesRead = nullptr);
+// Whether the file at fileName now (a link followed) is that version, its
+// bytes unread: the device, inode, size and times. For a writer that reads
+// its file again only when another program changed it.
+bool FileIsVersion(const std::string& fileName, const TFileVersion& version);
+// The file at fileName now as FileIsVersion looks at it, its bytes unread
+// (no digest); none when there is none. What tells a change of a file that
+// could not be read.
+TFileVersion LookAtFile(const std::string& fileName);
 
 // ---- Writing
 // Every file the program writes, creates, removes, renames or locks is
@@ -118,13 +134,19 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 enum class TSaveDurability { Flushed, Regenerable };
 // The one way files are saved for the user: readers see the old or the new
 // file, never a part. The data goes to a temporary file "<name>.tmp<pid>-<n>"
-// in the same folder, which is flushed to disk and renamed over the name (a
-// symbolic link is followed and its target replaced; the mode and, where
-// allowed, the owner of an existing file are kept). A read-only or non-plain
-// target is refused. On any failure the temporary file is removed, the old
-// file is untouched, and EInOutError says what failed ("Cannot save <name>:
-// writing failed - No space left on device; ..."), with the system's error
-// number in SysError. Files in the process's own work folder (InWorkFolder:
+// in the same folder, which is flushed to disk and put in the place of the
+// name (a symbolic link is followed and its target replaced; the mode and,
+// where allowed, the owner of an existing file are kept). A read-only or
+// non-plain target is refused. On any failure the temporary file is removed,
+// the old file is untouched, and EInOutError says what failed ("Cannot save
+// <name>: writing failed - No space left on device; ..."), with the system's
+// error number in SysError. Every save replaces only the version of the file
+// it started from: the one a writer read (WriteFileAtomicOver), else the one
+// it found as it began (its bytes' digest taken then), so that what another
+// program writes, puts there or removes while it saves is never lost: the
+// save is refused instead (EFileChanged, "Cannot save <name>: another
+// program changed it while it was being saved; ..."), and a file that was
+// not there is made only where there is still none. Files in the process's own work folder (InWorkFolder:
 // scratch that ends with the program) are replaced the same way but not
 // flushed, and left alone when they hold the data already; a Regenerable
 // save is not flushed either, and leaves a file that holds the data as it is.
@@ -161,17 +183,29 @@ private:
   std::string FFolder;
   THeldFolder FHeld;
 };
+// A save refused because another program changed, replaced or removed the
+// file since it was read or found, or made one where there was none; the
+// file is left as that program wrote it. A writer that keeps its changes
+// reads the file again and makes them on it (TFolderLock::SaveMadeFromRead).
+class EFileChanged : public EInOutError {
+public:
+  using EInOutError::EInOutError;
+};
 // The same save of data made from the file as it was read (read): when
 // another program has changed, replaced or removed the file since, or made
-// one where there was none, it is refused ("Cannot save <name>: another
-// program changed it since it was read; ..."), the file left as that program
-// wrote it. Looked at once the data is on the disk, and again after the new
-// file and the one at the name swapped names in one step (a file system
-// that cannot swap renames after the first look): what came out is put back
-// when it is not the file read. A file that was not there is made only where
-// there is still none. Left open: a write into the old file in the
-// microseconds between the second look and its removal.
-void WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read);
+// one where there was none, it is refused with EFileChanged ("Cannot save
+// <name>: another program changed it since it was read; ..."), the file left
+// as that program wrote it. Looked at once the data is on the disk, and
+// again after the new file and the one at the name swapped names in one
+// step: what came out is put back when it is not the file read, its device,
+// inode, size, modification time and bytes (their digest). A file system
+// that cannot swap (a FUSE mount answering EINVAL) gets a plain rename after
+// a last look at them: a change in the moment between that look and the
+// rename is lost there, since the rename leaves nothing to look at or put
+// back. Left open everywhere: a write into the old file, through a handle
+// opened before, in the microseconds between the second look and its
+// removal. The version saved (the new file at the name).
+TFileVersion WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read);
 // Raises the EInOutError a save of fileName would end with before writing
 // (a refused link, a missing folder, a read-only file); writes nothing. For a
 // question asked before a save, so no one is asked about a save that cannot be.
@@ -243,10 +277,14 @@ std::string CreateUniqueFolder(const std::string& prefix);
 // system that does not answer) ends the wait in EInOutError naming the file
 // ("Cannot save <name>: another program (process 1234) is saving into its
 // folder <folder> and has not finished within 5 seconds; try again once it
-// has; the file was not changed."). Where the file's folder cannot be
-// reached, or the user has no folder for locks, nothing is locked: the save
-// says why it cannot be made, or its identity check (WriteFileAtomicOver)
-// still keeps what another program wrote meanwhile.
+// has; the file was not changed."). The lock only keeps the user's own
+// saves from meeting: what keeps every change is the identity check of each
+// save, which writers who share no lock (another user, another cache
+// folder) meet too. So where the lock cannot be had (no folder for locks of
+// the user's own, a full disk, a link, pipe or folder at the lock's name, a
+// file system without locks) the saves go on without it and the user is told
+// why, once (SayNotice, dialogs.h); a file's folder that cannot be reached
+// is said by the save itself.
 class TFolderLock {
 public:
   // Resolves fileName and waits for the lock on the folder it lies in.
@@ -259,16 +297,35 @@ public:
   // for a link "/b/link.xlsx" to it); the name as given where the walk to it
   // was refused (the save then says why).
   const std::string& Target() const { return FTarget; }
+  // Why the lock is not held ("the folder for locks ... is a file"); empty
+  // while it is, or where the file's folder could not be reached.
+  const std::string& Unlocked() const { return FUnlocked; }
   // The saves of WriteFileAtomic and WriteFileAtomicOver of that file, made
   // in the folder held, whatever was swapped in on the path since; their
   // messages name the file as given.
   void WriteFileAtomic(const std::string& data) const;
-  void WriteFileAtomicOver(const std::string& data, const TFileVersion& read) const;
+  TFileVersion WriteFileAtomicOver(const std::string& data, const TFileVersion& read) const;
+  // What a writer made from its file as it read it: the version read and the
+  // bytes to save over it.
+  struct TMadeFromRead {
+    TFileVersion Read;
+    std::string Bytes;
+  };
+  // The save of a writer that keeps its changes until they are written and
+  // makes its file from what it reads of it with them on top (a settings
+  // file's queue, the settings store's journal, a sheet saved into a book):
+  // Make reads the file as it is now and gives what it made; a save refused
+  // because another program changed the file since (EFileChanged) is made
+  // again from the file as it is then, for SaveLockWaitSeconds at most, after
+  // which that refusal passes. Whatever else Make or the save raises passes
+  // at once. The version saved.
+  TFileVersion SaveMadeFromRead(const std::function<TMadeFromRead()>& Make) const;
 
 private:
-  void Save(const std::string& data, const TFileVersion* read) const;
+  TFileVersion Save(const std::string& data, const TFileVersion* read) const;
+  void NotLocked(const std::string& why);
 
-  std::string FFileName, FTarget, FName;
+  std::string FFileName, FTarget, FName, FUnlocked;
   THeldFolder FFolder;  // where Target lies
   THeldFolder FLocks;   // the folder of the lock file, and its name there
   std::string FLockName;

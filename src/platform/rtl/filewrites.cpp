@@ -22,9 +22,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/heldfolder.h"
+#include "platform/rtl/sha256.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "platform/rtl/threadtext.h"
@@ -272,6 +274,42 @@ bool SameContent(const THeldFolder& folder, const std::string& name, const void*
   return same;
 }
 
+// The SHA-256 of what a handle open for reading holds, read from its
+// start; empty when it cannot be read.
+std::string DigestOfHandle(int fd) {
+  TSha256 sum;
+  std::vector<char> buffer(size_t(1) << 16);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    sum.Add(buffer.data(), static_cast<size_t>(n));
+    at += n;
+  }
+  return sum.HexDigest();
+}
+
+std::string DigestOf(const void* data, size_t size) {
+  TSha256 sum;
+  sum.Add(data, size);
+  return sum.HexDigest();
+}
+
+// The digest of the plain file at name in the folder, a link there never
+// followed, when it is the file of that device and inode; empty when it is
+// not, or cannot be read.
+std::string DigestAt(const THeldFolder& folder, const std::string& name, dev_t device, ino_t inode) {
+  const int fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st;
+  std::string digest;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode)
+    digest = DigestOfHandle(fd);
+  ::close(fd);
+  return digest;
+}
+
 // Six letters and digits, for names no other file has.
 std::string RandomLetters() {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -404,35 +442,22 @@ void JudgeSaveTarget(const std::string& fileName, const TReachedNameIn& at, bool
     SaveFailed(fileName, "the folder " + folder.Path() + " is read-only", EACCES, 5);
 }
 
-// Puts the temporary file in the place of an existing one that need not
-// reach the disk now. Renaming over a file makes some file systems (ext4)
-// write the new data out first, which takes milliseconds; swapping the two
-// names and removing the old file under the temporary name does not, and a
-// reader still finds the old file or the new one. 0, or -1 with errno set.
-int SwapInPlace(const THeldFolder& folder, const std::string& temp, const std::string& name) {
-  if (::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE) != 0)
-    return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
-  if (::unlinkat(folder.Handle(), temp.c_str(), 0) == 0) return 0;
-  // Not a plain file any more (swapped in meanwhile): it goes back.
-  const int err = errno;
-  ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE);
-  errno = err;
-  return -1;
-}
-
 // The atomic save of whole data (Next empty) or of the pieces Next hands
 // out; with noReplace an existing file is kept and the save refused.
-// With over, only while the file is the version read.
+// Only while the file is the version read (over), else the one found as the
+// save begins. With written, the version saved is put there.
 void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* data, size_t size,
             const std::function<bool(std::string& piece)>& Next, const std::function<void(size_t written)>& Written,
-            bool noReplace, TSaveDurability durability, const TFileVersion* over = nullptr);
+            bool noReplace, TSaveDurability durability, const TFileVersion* over = nullptr,
+            TFileVersion* written = nullptr);
 
 void SaveAtomically(const std::string& fileName, const void* data, size_t size,
                     const std::function<bool(std::string& piece)>& Next,
                     const std::function<void(size_t written)>& Written, bool noReplace = false,
-                    TSaveDurability durability = TSaveDurability::Flushed, const TFileVersion* over = nullptr) {
+                    TSaveDurability durability = TSaveDurability::Flushed, const TFileVersion* over = nullptr,
+                    TFileVersion* written = nullptr) {
   const TReachedName at = ReachSaveTarget(fileName, noReplace);
-  SaveIn(fileName, In(at), data, size, Next, Written, noReplace, durability, over);
+  SaveIn(fileName, In(at), data, size, Next, Written, noReplace, durability, over, written);
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -448,11 +473,30 @@ bool StillAsRead(const THeldFolder& folder, const std::string& name, const TFile
 }
 
 // Whether the file now at name (moved there from the file read by an
-// exchange, which changed its status time) is the file read.
+// exchange, which changed its status time) is the file read: its device,
+// inode, size, modification time and, where the version has them, bytes.
 bool SameFileAsRead(const THeldFolder& folder, const std::string& name, const TFileVersion& read) {
   struct stat st;
-  return ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == read.Device &&
-         st.st_ino == read.Inode && st.st_size == read.Size && SameTime(st.st_mtim, read.Modified);
+  if (::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != read.Device ||
+      st.st_ino != read.Inode || st.st_size != read.Size || !SameTime(st.st_mtim, read.Modified))
+    return false;
+  return read.Digest.empty() || DigestAt(folder, name, read.Device, read.Inode) == read.Digest;
+}
+
+// The version of the file at name that a save found as it began: what it
+// replaces, unless another program changes it first. A file the user may
+// not read is judged by all but its bytes.
+TFileVersion FoundVersion(const THeldFolder& folder, const std::string& name, const TReachedNameIn& at) {
+  TFileVersion found;
+  if (!at.Exists) return found;
+  found.Exists = true;
+  found.Device = at.Stat.st_dev;
+  found.Inode = at.Stat.st_ino;
+  found.Size = at.Stat.st_size;
+  found.Modified = at.Stat.st_mtim;
+  found.Changed = at.Stat.st_ctim;
+  found.Digest = DigestAt(folder, name, found.Device, found.Inode);
+  return found;
 }
 
 // Puts the temporary file (ours) in the place of the file read, only while
@@ -467,12 +511,17 @@ int ExchangeIfAsRead(const THeldFolder& folder, const std::string& temp, const s
       ::unlinkat(folder.Handle(), temp.c_str(), 0);
       return 1;
     }
-    // A file system without exchanges: the last look stands.
     if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without exchanges: a last look, bytes and all, then a
+    // rename, which leaves nothing to look at after.
+    if (!StillAsRead(folder, name, read) || !SameFileAsRead(folder, name, read)) {
+      ::unlinkat(folder.Handle(), temp.c_str(), 0);
+      return 1;
+    }
     return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
   }
   if (SameFileAsRead(folder, temp, read)) {
-    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);  // one left (a failing disk) goes with the stale ones
     return 0;
   }
   ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE);
@@ -483,17 +532,64 @@ int ExchangeIfAsRead(const THeldFolder& folder, const std::string& temp, const s
   return 1;
 }
 
-[[noreturn]] void ChangedMeanwhile(const std::string& fileName, const TFileVersion& read) {
-  SaveFailed(fileName,
-             read.Exists ? "another program changed it since it was read"
-                         : "another program made a file of that name since it was found missing",
-             0, 5);
+// Puts the temporary file at a name where there was none, never over a file
+// another program made there meanwhile: 0, 1 when one is there (this save's
+// file removed), or -1 with errno set.
+int MakeWhereNone(const THeldFolder& folder, const std::string& temp, const std::string& name) {
+  const auto there = [&] {
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    return 1;
+  };
+  if (::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno == EEXIST) return there();
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without no-replace renames: a second name fails where a
+  // name is; without second names either, a last look before the rename.
+  if (::linkat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), 0) == 0) {
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    return 0;
+  }
+  if (errno == EEXIST) return there();
+  struct stat st;
+  if (::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return there();
+  if (errno != ENOENT) return -1;
+  return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+}
+
+// A save refused because the file is no longer the version it started from:
+// read (since it was read) or found (while the save was made).
+[[noreturn]] void ChangedMeanwhile(const std::string& fileName, const TFileVersion& from, bool found) {
+  const std::string what = from.Exists
+                               ? (found ? "another program changed it while it was being saved"
+                                        : "another program changed it since it was read")
+                               : (found ? "another program made a file of that name while it was being saved"
+                                        : "another program made a file of that name since it was found missing");
+  throw EFileChanged("Cannot save " + fileName + ": " + what + "; the file was not changed.", 5, 0);
+}
+
+// The version of the file at name that this save put there (ours, holding
+// the bytes of that digest).
+TFileVersion SavedVersion(const THeldFolder& folder, const std::string& name, const struct stat& ours,
+                          std::string digest) {
+  struct stat st;
+  const bool there = ::fstatat(folder.Handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     st.st_dev == ours.st_dev && st.st_ino == ours.st_ino;
+  const struct stat& of = there ? st : ours;  // one replaced since is no longer ours: none matches
+  TFileVersion v;
+  v.Exists = true;
+  v.Device = of.st_dev;
+  v.Inode = of.st_ino;
+  v.Size = of.st_size;
+  v.Modified = of.st_mtim;
+  v.Changed = of.st_ctim;
+  v.Digest = std::move(digest);
+  return v;
 }
 
 // The save of fileName once its target is judged: at a name in a folder held.
 void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* data, size_t size,
             const std::function<bool(std::string& piece)>& Next, const std::function<void(size_t written)>& Written,
-            bool noReplace, TSaveDurability durability, const TFileVersion* over) {
+            bool noReplace, TSaveDurability durability, const TFileVersion* over, TFileVersion* written) {
   const THeldFolder& folder = at.Folder;
   const std::string& name = at.Name;
   const std::string target = folder.PathOf(name);
@@ -506,16 +602,6 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
   // temporary files there, and one that already holds the data stays as it
   // is. So does a file made anew by every run that holds this run's data: a
   // read costs less than the replacing.
-  if (over && !StillAsRead(folder, name, *over)) ChangedMeanwhile(fileName, *over);
-  const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
-  const bool kept = scratch || durability == TSaveDurability::Regenerable;
-  if (!Next && kept && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size))
-    return;
-  if (!scratch && (durability != TSaveDurability::Regenerable || FirstSaveOfRun(folder, name)))
-    RemoveStaleIn(folder, name);
-  const bool flush = !scratch && durability == TSaveDurability::Flushed;
-
-  static std::atomic<unsigned> counter{0};
   const size_t nameMax = NameMax(folder);
   // Said in words of its own: the system's "File name too long" would not say by how much.
   if (name.size() > nameMax)
@@ -523,6 +609,21 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
                "its name has " + std::to_string(name.size()) + " bytes, more than the " + std::to_string(nameMax) +
                    " the folder " + folder.Path() + " takes",
                0, InOutErrorCode(ENAMETOOLONG));
+  if (over && !StillAsRead(folder, name, *over)) ChangedMeanwhile(fileName, *over, false);
+  const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
+  const bool kept = scratch || durability == TSaveDurability::Regenerable;
+  if (!Next && kept && existing && static_cast<size_t>(st.st_size) == size && SameContent(folder, name, data, size)) {
+    if (written) *written = SavedVersion(folder, name, st, DigestOf(data, size));
+    return;
+  }
+  // What this save replaces: the version read, else the file as found now.
+  const TFileVersion found = over ? TFileVersion{} : FoundVersion(folder, name, at);
+  const TFileVersion& from = over ? *over : found;
+  if (!scratch && (durability != TSaveDurability::Regenerable || FirstSaveOfRun(folder, name)))
+    RemoveStaleIn(folder, name);
+  const bool flush = !scratch && durability == TSaveDurability::Flushed;
+
+  static std::atomic<unsigned> counter{0};
   const std::string temp =
       TempStem(name, nameMax) + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   const int fd = ::openat(folder.Handle(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -539,7 +640,9 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
     removed = true;
     SaveFailed(fileName, what, err, 101);
   };
+  TSha256 sum;  // of what is written, for the version saved
   auto writeAll = [&](const char* p, size_t left) {
+    if (written) sum.Add(p, left);
     while (left > 0) {
       const ssize_t n = ::write(fd, p, std::min<size_t>(left, size_t(1) << 30));
       if (n < 0) {
@@ -574,9 +677,16 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
     // Keep the owner (when we may) and the mode of the file replaced.
     [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     if (::fchmod(fd, mode) != 0) fail("setting the file mode failed", errno);
-    // Its extended attributes and access control list too, or no save.
-    if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty())
+    // Its extended attributes and access control list too, or no save; a
+    // file gone from the name meanwhile is another program's change.
+    if (const TLostAttribute lost = CopyAttributes(folder, name, fd); !lost.What.empty()) {
+      if (lost.Err == ENOENT && from.Exists) {
+        ::close(fd);
+        ::unlinkat(folder.Handle(), temp.c_str(), 0);
+        ChangedMeanwhile(fileName, from, !over);
+      }
       fail(lost.What.c_str(), lost.Err);
+    }
   }
   if (flush && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
   struct stat ours {};
@@ -587,25 +697,23 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
     SaveFailed(fileName, "writing failed", err, 101);
   }
   // What another program wrote while this save was made is not replaced.
-  if (over && !StillAsRead(folder, name, *over)) {
+  if (!StillAsRead(folder, name, from)) {
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
-    ChangedMeanwhile(fileName, *over);
+    ChangedMeanwhile(fileName, from, !over);
   }
   // Within the folder held: whatever was swapped in on the path meanwhile,
   // the file lands where the walk went.
-  const bool made = noReplace || (over && !over->Exists);
-  const int renamed = made ? ::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_NOREPLACE)
-                      : over               ? ExchangeIfAsRead(folder, temp, name, *over, ours)
-                      : !flush && existing ? SwapInPlace(folder, temp, name)
-                                           : ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
-  if (renamed > 0) ChangedMeanwhile(fileName, *over);
-  if (renamed != 0) {
+  const int put = from.Exists ? ExchangeIfAsRead(folder, temp, name, from, ours) : MakeWhereNone(folder, temp, name);
+  if (put > 0) {
+    if (noReplace) SaveFailed(fileName, "the file exists", EEXIST, InOutErrorCode(EEXIST));
+    ChangedMeanwhile(fileName, from, !over);
+  }
+  if (put != 0) {
     const int err = errno;
     ::unlinkat(folder.Handle(), temp.c_str(), 0);
-    if (err == EEXIST && over) ChangedMeanwhile(fileName, *over);
-    SaveFailed(fileName, err == EEXIST ? std::string("the file exists") : std::string("replacing the file failed"), err,
-               InOutErrorCode(err));
+    SaveFailed(fileName, "replacing the file failed", err, InOutErrorCode(err));
   }
+  if (written) *written = SavedVersion(folder, name, ours, sum.HexDigest());
   if (!flush) return;
   // The rename itself reaches the disk with the folder.
   const int dirFd = OpenListable(folder);
@@ -823,11 +931,27 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::
   SaveAtomically(fileName, nullptr, 0, Next, Written);
 }
 
-TFileVersion VersionOfOpenFile(int handle) {
+TFileVersion VersionOfOpenFile(int handle, const std::string* bytesRead) {
   TFileVersion v;
-  v.Exists = true;  // a file that cannot be looked at matches none: no save over it
+  v.Exists = true;  // a file that cannot be looked at or read matches none: no save over it
   struct stat st;
   if (::fstat(handle, &st) != 0) return v;
+  std::string digest = bytesRead ? DigestOf(bytesRead->data(), bytesRead->size()) : DigestOfHandle(handle);
+  if (digest.empty()) return v;
+  v.Device = st.st_dev;
+  v.Inode = st.st_ino;
+  v.Size = st.st_size;
+  v.Modified = st.st_mtim;
+  v.Changed = st.st_ctim;
+  v.Digest = std::move(digest);
+  return v;
+}
+
+TFileVersion LookAtFile(const std::string& fileName) {
+  TFileVersion v;
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) != 0) return v;
+  v.Exists = true;
   v.Device = st.st_dev;
   v.Inode = st.st_ino;
   v.Size = st.st_size;
@@ -836,8 +960,17 @@ TFileVersion VersionOfOpenFile(int handle) {
   return v;
 }
 
-void WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read) {
-  SaveAtomically(fileName, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, &read);
+bool FileIsVersion(const std::string& fileName, const TFileVersion& version) {
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) != 0) return !version.Exists && errno == ENOENT;
+  return version.Exists && st.st_dev == version.Device && st.st_ino == version.Inode && st.st_size == version.Size &&
+         SameTime(st.st_mtim, version.Modified) && SameTime(st.st_ctim, version.Changed);
+}
+
+TFileVersion WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read) {
+  TFileVersion saved;
+  SaveAtomically(fileName, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, &read, &saved);
+  return saved;
 }
 
 namespace {
@@ -1112,10 +1245,12 @@ TFolderLock::TFolderLock(const std::string& fileName) : FFileName(fileName), FTa
   TReachedName locks;
   try {
     locks = ReachName(SaveLockFolder(), TLastName::Folder);
-  } catch (const TFileProblem&) {
+  } catch (const TFileProblem& p) {
+    NotLocked("the folder for locks cannot be reached: " + ProblemText(p));
     return;
-  } catch (const EInOutError&) {
-    return;  // no folder of the user's own for locks: unlocked
+  } catch (const EInOutError& e) {
+    NotLocked("there is no folder for locks: " + e.Message());
+    return;
   }
   char name[64];
   std::snprintf(name, sizeof name, "%llx-%llx.lock", static_cast<unsigned long long>(folder.st_dev),
@@ -1123,8 +1258,14 @@ TFolderLock::TFolderLock(const std::string& fileName) : FFileName(fileName), FTa
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SaveLockWaitSeconds);
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
-    const int fd = ::openat(locks.Folder.Handle(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    // A stored file of one name alone: a link, a pipe or a folder put at the
+    // name is no lock, and is left as it is.
+    TFileProblem why("");
+    const int fd = OpenJudged(locks.Folder, name, O_RDWR | O_CREAT, 0600, AnyOwner, why);
+    if (fd < 0) {
+      NotLocked("the lock file " + locks.Folder.PathOf(name) + ": " + ProblemText(why));
+      return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // Its last holder removes the file as it lets go: a lock taken on a
       // file no longer at the name is no lock, and is tried again.
@@ -1147,7 +1288,10 @@ TFolderLock::TFolderLock(const std::string& fileName) : FFileName(fileName), FTa
     const pid_t holder = err == EWOULDBLOCK ? LockHolder(fd) : 0;
     ::close(fd);
     if (err == EINTR) continue;
-    if (err != EWOULDBLOCK) return;  // a file system without locks
+    if (err != EWOULDBLOCK) {
+      NotLocked("the file system of " + locks.Folder.Path() + " takes no locks - " + std::strerror(err));
+      return;
+    }
     if (std::chrono::steady_clock::now() >= deadline)
       SaveFailed(fileName,
                  "another program" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
@@ -1159,29 +1303,66 @@ TFolderLock::TFolderLock(const std::string& fileName) : FFileName(fileName), FTa
   }
 }
 
+void TFolderLock::NotLocked(const std::string& why) {
+  FUnlocked = why;
+  while (!FUnlocked.empty() && FUnlocked.back() == '.') FUnlocked.pop_back();
+  SayNotice("Saves are made without the lock that keeps this user's saves into one folder apart (" + FUnlocked +
+            "). Each save still replaces its file only while no other program has changed it, and says so where "
+            "one has.");
+}
+
 TFolderLock::~TFolderLock() {
   if (FHandle < 0) return;
-  ::unlinkat(FLocks.Handle(), FLockName.c_str(), 0);  // still held: no one takes it before it is gone
-  ::close(FHandle);                                   // also releases the lock
+  // Still held: no one takes it before it is gone. Only while the name is
+  // this file: whatever the user put there since stays.
+  struct stat held, named;
+  if (::fstat(FHandle, &held) == 0 && ::fstatat(FLocks.Handle(), FLockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    ::unlinkat(FLocks.Handle(), FLockName.c_str(), 0);
+  ::close(FHandle);  // also releases the lock
 }
 
 void TFolderLock::WriteFileAtomic(const std::string& data) const { Save(data, nullptr); }
 
-void TFolderLock::WriteFileAtomicOver(const std::string& data, const TFileVersion& read) const { Save(data, &read); }
+TFileVersion TFolderLock::WriteFileAtomicOver(const std::string& data, const TFileVersion& read) const {
+  return Save(data, &read);
+}
 
-void TFolderLock::Save(const std::string& data, const TFileVersion* read) const {
+TFileVersion TFolderLock::SaveMadeFromRead(const std::function<TMadeFromRead()>& Make) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SaveLockWaitSeconds);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const TMadeFromRead made = Make();
+    try {
+      return Save(made.Bytes, &made.Read);
+    } catch (const EFileChanged&) {
+      // Each refusal is another program's save that went through: the file
+      // is read again with it, however many writers share no lock.
+      if (std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
+TFileVersion TFolderLock::Save(const std::string& data, const TFileVersion* read) const {
+  TFileVersion saved;
   bool exists = false;
   struct stat st;
-  if (!FFolder.Held())
-    return SaveAtomically(FFileName, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read);
+  if (!FFolder.Held()) {
+    SaveAtomically(FFileName, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read, &saved);
+    return saved;
+  }
   if (!LookIn(FFolder, FName, exists, st)) {
     // A link put at the name since it was resolved: judged as a path resolved already.
     const TFollowNoLinks none;
-    return SaveAtomically(FTarget, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read);
+    SaveAtomically(FTarget, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read, &saved);
+    return saved;
   }
   const TReachedNameIn at{FFolder, FName, exists, st};
   JudgeSaveTarget(FFileName, at, false);
-  SaveIn(FFileName, at, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read);
+  SaveIn(FFileName, at, data.data(), data.size(), {}, {}, false, TSaveDurability::Flushed, read, &saved);
+  return saved;
 }
 
 void CheckSaveTarget(const std::string& fileName) { ReachSaveTarget(fileName, false); }

@@ -10,6 +10,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"
@@ -277,31 +278,33 @@ void TMemIniFile::Load() {
   std::string text;
   FUnreadable.clear();
   FDamagedText.clear();
-  if (FileExists(FileName())) {
-    try {
-      text = ReadRegularFile(FileName(), MaxSettingsFileSize, "a settings file");
-    } catch (const EInOutError& e) {
-      // Read as empty, but never written over: that would lose every setting.
-      text.clear();
-      FUnreadable = e.Message();
-      ReportOnce(FileName() + " cannot be read (" + FUnreadable + "); it is left as it is");
+  FRead = TFileVersion{};
+  FSeen = TFileVersion{};
+  try {
+    text = ReadFileIfThere(FileName(), MaxSettingsFileSize, "a settings file", FRead).value_or(std::string());
+    FSeen = FRead;
+  } catch (const EInOutError& e) {
+    // Read as empty, but never written over: that would lose every setting.
+    text.clear();
+    FUnreadable = e.Message();
+    FSeen = LookAtFile(FileName());
+    ReportOnce(FileName() + " cannot be read (" + FUnreadable + "); it is left as it is");
+  }
+  if (text.find('\0') != std::string::npos) {
+    // The lines that hold such bytes are dropped; the .bak copy keeps them.
+    // Lines end where the parser ends them (CR, LF or CR LF): a good line
+    // before a lone CR stays.
+    FDamagedText = text;
+    ReportOnce(FileName() + " is damaged (it holds bytes that are not text)");
+    std::string clean;
+    for (size_t pos = 0; pos < text.size();) {
+      size_t end = text.find_first_of("\r\n", pos);
+      if (end == std::string::npos) end = text.size();
+      else end += text.compare(end, 2, "\r\n") == 0 ? 2u : 1u;
+      if (std::memchr(text.data() + pos, 0, end - pos) == nullptr) clean.append(text, pos, end - pos);
+      pos = end;
     }
-    if (text.find('\0') != std::string::npos) {
-      // The lines that hold such bytes are dropped; the .bak copy keeps them.
-      // Lines end where the parser ends them (CR, LF or CR LF): a good line
-      // before a lone CR stays.
-      FDamagedText = text;
-      ReportOnce(FileName() + " is damaged (it holds bytes that are not text)");
-      std::string clean;
-      for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = text.size();
-        else end += text.compare(end, 2, "\r\n") == 0 ? 2u : 1u;
-        if (std::memchr(text.data() + pos, 0, end - pos) == nullptr) clean.append(text, pos, end - pos);
-        pos = end;
-      }
-      text.swap(clean);
-    }
+    text.swap(clean);
   }
   FData->Parse(text);
   FModified = false;
@@ -320,16 +323,20 @@ void TMemIniFile::CheckWritable() const {
                             FUnreadable + "); it was left as it is");
 }
 
+void TMemIniFile::KeepDamaged() {
+  if (FDamagedText.empty()) return;
+  // What was damaged is kept beside the file before the file is replaced.
+  WriteFileAtomic(FileName() + ".bak", FDamagedText);
+  FDamagedText.clear();
+  ReportOnce(FileName() + " was damaged: a copy of it was kept as " + FileName() + ".bak");
+}
+
 void TMemIniFile::WriteWholeFile() {
   CheckWritable();
   try {
-    if (!FDamagedText.empty()) {
-      // What was damaged is kept beside the file before the file is replaced.
-      WriteFileAtomic(FileName() + ".bak", FDamagedText);
-      FDamagedText.clear();
-      ReportOnce(FileName() + " was damaged: a copy of it was kept as " + FileName() + ".bak");
-    }
-    WriteFileAtomic(FileName(), FData->Text());
+    KeepDamaged();
+    FRead = WriteFileAtomicOver(FileName(), FData->Text(), FRead);
+    FSeen = FRead;
   } catch (const EInOutError& e) {
     throw EIniFileException("Unable to write to " + FileName() + " (" + e.Message() + ")");
   }
@@ -459,35 +466,13 @@ void TMemIniFile::Clear() {
 // applied on top, and the result replaces the file. Programs writing one file
 // at once so keep each other's keys.
 
-TIniFile::TIniFile(const std::string& fileName) : TMemIniFile(fileName) { Remember(); }
+TIniFile::TIniFile(const std::string& fileName) : TMemIniFile(fileName) {}
 
 TIniFile::~TIniFile() = default;
 
-void TIniFile::Remember() {
-  struct stat st;
-  if (::stat(FileName().c_str(), &st) == 0) {
-    FStampSize = static_cast<long long>(st.st_size);
-    FStampTime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    FStampIno = static_cast<unsigned long long>(st.st_ino);
-  } else {
-    FStampSize = -1;
-    FStampTime = 0;
-    FStampIno = 0;
-  }
-}
-
 void TIniFile::BeforeAccess() {
-  if (FApplying) return;
-  struct stat st;
-  const bool exists = ::stat(FileName().c_str(), &st) == 0;
-  const bool same =
-      exists ? (FStampSize == static_cast<long long>(st.st_size) &&
-                FStampTime == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec &&
-                FStampIno == static_cast<unsigned long long>(st.st_ino))
-             : FStampSize < 0;
-  if (same) return;
+  if (FApplying || FileIsVersion(FileName(), FSeen)) return;
   Reload();  // an unwritten change stays on top until it can be written
-  Remember();
 }
 
 void TIniFile::Reload() {
@@ -547,8 +532,7 @@ void TIniFile::Commit(const TChange& change) {
   Reload();
   CheckWritable();
   Take(change);
-  if (!FPending.empty()) Save();
-  Remember();
+  if (!FPending.empty()) Save(*lock);
 }
 
 void TIniFile::Queue(const TChange& change) {
@@ -564,10 +548,25 @@ void TIniFile::Queue(const TChange& change) {
   FPending.push_back(change);
 }
 
-void TIniFile::Save() {
+void TIniFile::Save(const TFolderLock& lock) {
   FModified = true;
-  WriteWholeFile();  // raises and keeps the queue when the file cannot be written
+  bool first = true;
+  try {
+    FRead = lock.SaveMadeFromRead([&] {
+      // Made on the file as read under the lock; after another program's
+      // save came first, on the file as that one left it.
+      if (!std::exchange(first, false)) Reload();
+      CheckWritable();
+      KeepDamaged();
+      return TFolderLock::TMadeFromRead{FRead, FData->Text()};
+    });
+    FSeen = FRead;
+  } catch (const EInOutError& e) {
+    // Raised, the queue kept for the next change or UpdateFile.
+    throw EIniFileException("Unable to write to " + FileName() + " (" + e.Message() + ")");
+  }
   FPending.clear();
+  FModified = false;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
@@ -596,11 +595,10 @@ void TIniFile::AfterChange() {
 void TIniFile::UpdateFile() {
   if (FPending.empty()) {
     Load();
-    Remember();
     return;
   }
   const auto lock = Lock();
   Reload();
-  Save();
-  Remember();
+  CheckWritable();
+  Save(*lock);
 }

@@ -20,8 +20,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-
-class TFolderLock;
+#include "platform/rtl/fileutils.h"
 
 class TStrings;
 
@@ -121,7 +120,11 @@ protected:
   void Load();
   // Raises EIniFileException when the file could not be read.
   void CheckWritable() const;
-  // Writes the whole text through the atomic save (see UpdateFile).
+  // Copies a damaged file read to "<name>.bak" before it is replaced
+  // (EInOutError when that fails).
+  void KeepDamaged();
+  // Writes the whole text through the atomic save over the version read
+  // (see UpdateFile): a file another program changed since is not replaced.
   void WriteWholeFile();
   static void ReportOnce(const std::string& message);
 
@@ -130,14 +133,20 @@ protected:
   bool FModified = false;
   std::string FUnreadable;   // why the file could not be read; empty when it could
   std::string FDamagedText;  // the damaged file as read, until it is kept as .bak
+  // The file the lines were read from (or saved as); none while it could
+  // not be read. FSeen: the same, or the file's look when it could not be
+  // read (what a change of it is told by).
+  TFileVersion FRead, FSeen;
 };
 
 // An INI file whose changes are written at once; it also notices when another
 // program changed the file and reads it again before the next access. Each
-// change is made, under a lock, on the file as it is then, so programs
-// writing one file at once keep each other's keys. A change that cannot be
-// written stays queued (one value per key) and is applied again with the next
-// one.
+// change is made, under a lock, on the file as it is then, and saved only
+// over the file as read: a save another program's came before is made again
+// on the file as that one left it, so programs writing one file at once keep
+// each other's keys, whether they share the lock or not. A change that
+// cannot be written stays queued (one value per key) and is applied again
+// with the next one.
 class TIniFile : public TMemIniFile {
 public:
   // Reads fileName as TMemIniFile does.
@@ -164,18 +173,17 @@ private:
   void Commit(const TChange& change);
   // Applies the change to the text held, queued to be written.
   void Take(const TChange& change);
-  // The lock of the file's folder; EIniFileException when it cannot be had.
+  // The lock of the file's folder; EIniFileException when another program
+  // of the user's holds it too long.
   std::unique_ptr<TFolderLock> Lock();
   void Apply(const TChange& change);
   void Queue(const TChange& change);
   void Reload();
-  void Save();
-  void Remember();
+  // Writes the queue on the file as it is now, under the lock: read again
+  // with the queue on top as often as another program's save comes between.
+  void Save(const TFolderLock& lock);
 
   std::vector<TChange> FPending;  // changes not yet written
   bool FApplying = false;
   bool FChanged = false;
-  long long FStampSize = -1;
-  long long FStampTime = 0;
-  unsigned long long FStampIno = 0;
 };

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/positions.h"
 #include "platform/rtl/stringlist.h"
@@ -446,31 +447,6 @@ int& BatchDepth() {
   return depth;
 }
 
-struct TFileStamp {
-  bool Exists = false;
-  dev_t Dev = 0;
-  ino_t Ino = 0;
-  off_t Size = 0;
-  struct timespec MTime = {};
-  bool operator==(const TFileStamp& o) const {
-    return Exists == o.Exists && Dev == o.Dev && Ino == o.Ino && Size == o.Size && MTime.tv_sec == o.MTime.tv_sec &&
-           MTime.tv_nsec == o.MTime.tv_nsec;
-  }
-};
-
-TFileStamp StampOf(const std::string& fileName) {
-  TFileStamp stamp;
-  struct stat st;
-  if (::stat(fileName.c_str(), &st) == 0) {
-    stamp.Exists = true;
-    stamp.Dev = st.st_dev;
-    stamp.Ino = st.st_ino;
-    stamp.Size = st.st_size;
-    stamp.MTime = st.st_mtim;
-  }
-  return stamp;
-}
-
 // The changes of this process not yet written, in order. A value changed
 // again replaces its queued change (a writer that cannot write, the disk
 // being full, keeps one value per name, not every value it was given).
@@ -588,65 +564,76 @@ public:
     if (FJournal.Empty()) return true;
     const std::string folder = ExtractFilePath(FFileName);
     if (!ForceDirectories(folder)) {
-      ReportOnce("cannot make the folder " + folder);
+      Refused("cannot make the folder " + folder);
       return false;
     }
     bool ok = true;
     try {
       // Saves of the store by the user's other programs wait for this one,
-      // which reads what they wrote, then puts our changes on top.
+      // which reads what they wrote, then puts our changes on top; a save of
+      // a program that shares no lock with this one, coming between the read
+      // and the save, makes it read again and put them on top of that.
       const TFolderLock lock(FFileName);
-      Load();
-      if (!FUnreadable.empty()) throw ERegistryException(FUnreadable);
-      if (!FDamagedText.empty()) {
-        // What could not be read is kept beside the store before it is dropped.
-        WriteFileAtomic(FFileName + ".bak", FDamagedText);
-        FDamagedText.clear();
-        ReportOnce(FFileName + " was damaged: a copy of it was kept as " + FFileName + ".bak");
-      }
-      WriteFileAtomic(FFileName, Serialize(*FRoot));
-      FStamp = StampOf(FFileName);
+      FRead = lock.SaveMadeFromRead([&] {
+        Load();
+        if (!FUnreadable.empty()) throw ERegistryException(FUnreadable);
+        if (!FDamagedText.empty()) {
+          // What could not be read is kept beside the store before it is dropped.
+          WriteFileAtomic(FFileName + ".bak", FDamagedText);
+          FDamagedText.clear();
+          ReportOnce(FFileName + " was damaged: a copy of it was kept as " + FFileName + ".bak");
+        }
+        return TFolderLock::TMadeFromRead{FRead, Serialize(*FRoot)};
+      });
+      FSeen = FRead;
       FJournal.Clear();
     } catch (const Exception& e) {
-      ReportOnce(e.Message());
+      Refused(e.Message());
       ok = false;
     }
     return ok;
   }
 
 private:
+  // A save of the store that failed: its changes stay in the journal, for
+  // the next save; the user is told.
+  void Refused(const std::string& why) {
+    ReportOnce(why);
+    SayNotice("The settings were not saved: " + why);
+  }
+
   void Refresh() {
     FChecked = BatchDepth() > 0;
-    if (FRoot && StampOf(FFileName) == FStamp) return;
+    if (FRoot && FileIsVersion(FFileName, FSeen)) return;
     Load();
   }
 
   void Load() {
     auto root = std::make_unique<TRegNode>();
-    const TFileStamp stamp = StampOf(FFileName);
     FUnreadable.clear();
     FDamagedText.clear();
-    if (stamp.Exists) {
-      std::string text;
-      try {
-        text = ReadRegularFile(FFileName, MaxSettingsFileSize, "a settings file");
-      } catch (const Exception& e) {
-        FUnreadable = "the settings file " + FFileName + " cannot be read (" + e.Message() +
-                      "); it is left as it is and no setting is written to it";
-        ReportOnce(FUnreadable);
-      }
-      const int damaged = Parse(text, *root);
-      if (damaged > 0) {
-        FDamagedText = std::move(text);
-        if (!FDamageReported) {
-          FDamageReported = true;
-          std::fprintf(stderr, "[registry] %s: %d damaged line(s) ignored\n", FFileName.c_str(), damaged);
-        }
+    FRead = TFileVersion{};
+    FSeen = TFileVersion{};
+    std::string text;
+    try {
+      text = ReadFileIfThere(FFileName, MaxSettingsFileSize, "a settings file", FRead).value_or(std::string());
+      FSeen = FRead;
+    } catch (const Exception& e) {
+      FUnreadable = "the settings file " + FFileName + " cannot be read (" + e.Message() +
+                    "); it is left as it is and no setting is written to it";
+      FSeen = LookAtFile(FFileName);
+      ReportOnce(FUnreadable);
+    }
+    const int damaged = Parse(text, *root);
+    if (damaged > 0) {
+      FDamagedText = std::move(text);
+      if (!FDamageReported) {
+        FDamageReported = true;
+        std::fprintf(stderr, "[registry] %s: %d damaged line(s) ignored\n", FFileName.c_str(), damaged);
       }
     }
     FJournal.ApplyTo(root.get());
     FRoot = std::move(root);
-    FStamp = stamp;
   }
 
   void ReportOnce(const std::string& message) {
@@ -657,7 +644,9 @@ private:
 
   std::string FFileName;
   std::unique_ptr<TRegNode> FRoot;
-  TFileStamp FStamp;
+  // The file read (or saved), none while it could not be read; FSeen: the
+  // same, or its look when it could not be read.
+  TFileVersion FRead, FSeen;
   TRegJournal FJournal;
   bool FDamageReported = false;
   std::string FLastReport;

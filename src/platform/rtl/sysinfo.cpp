@@ -367,18 +367,51 @@ TRunFolderState& RunState() {
   return *state;
 }
 
-// Makes each missing folder of the path (private when made here).
-void MakeFolders(const std::string& path) {
-  if (!ForceDirectories(path, 0700)) WorkFolderError(LastFileProblem(), 0);
+// The owner of the folder a path leads to, or of the nearest folder above it
+// that is there (where a missing one would be made); where names the folder.
+bool FolderOwner(const std::string& path, uid_t& owner, std::string& where) {
+  for (std::string at = ExcludeTrailingPathDelimiter(path); !at.empty();) {
+    struct stat st;
+    if (::stat(at.c_str(), &st) == 0) {
+      owner = st.st_uid;
+      where = at;
+      return true;
+    }
+    if (errno != ENOENT || at == "/") return false;
+    const std::string up = ExtractFileDir(at);
+    at = up == at ? std::string() : up;
+  }
+  return false;
+}
+
+// Refuses a cache folder that is, or would be made in, a folder of another
+// user's: only the user's own or the system's (root's, such as /tmp) are
+// written into.
+void RefuseOthersCache(const std::string& cache) {
+  uid_t owner = 0;
+  std::string where;
+  if (!FolderOwner(cache, owner, where) || owner == ::getuid() || owner == 0) return;
+  const std::string folder = ExcludeTrailingPathDelimiter(cache);
+  throw EInOutError("I/O error 5 (Access denied): the cache folder " + folder +
+                        (where == folder ? std::string() : ", to be made in " + where) + ", belongs to " +
+                        OwnerName(owner) + "; nothing is written into another user's folder",
+                    5);
 }
 
 // The program's folder in the user's cache ($XDG_CACHE_HOME/Zelvora, else
-// ~/.cache/Zelvora), made private when missing; with a trailing '/'.
+// ~/.cache/Zelvora), made private when missing; with a trailing '/'. The
+// cache folder is the user's own (or the system's): one of another user's,
+// however the variable or the home folder leads there, is refused.
 std::string CacheBase() {
   const std::string xdg = Env("XDG_CACHE_HOME");
   const std::string cache = !xdg.empty() && xdg[0] == '/' ? WithSlash(xdg) : HomeFolder() + ".cache/";
-  MakeFolders(cache + "Zelvora");
-  EnsurePrivateBase(cache + "Zelvora");
+  const auto failed = [] {
+    throw EInOutError("I/O error 5 (Access denied): cannot make the cache folder: " + LastFileProblem(), 5);
+  };
+  RefuseOthersCache(cache);
+  if (!ForceDirectories(cache + "Zelvora", 0700)) failed();
+  RefuseOthersCache(cache);  // another user's folder put there meanwhile
+  if (!MakePrivateFolder(cache + "Zelvora")) failed();
   return cache + "Zelvora/";
 }
 

@@ -99,14 +99,18 @@ int RemoveStaleWorkFolders();
 // name. It is $XDG_CACHE_HOME/Zelvora/run (else ~/.cache/Zelvora/run),
 // mode 0700; while a running program holds that one (each holds its folder
 // for its whole run), the next free of run-2, run-3, ... up to run-99, so
-// the folder of another running program is never touched. Raises
-// EInOutError when no safe folder can be had.
+// the folder of another running program is never touched. The cache
+// folder is the user's own, or the system's (root's): one of another
+// user's, however XDG_CACHE_HOME or the home folder leads there (a link, a
+// folder a missing one would be made in), is refused, naming it and its
+// owner, and nothing is made there. Raises EInOutError when no safe folder
+// can be had.
 std::string RunFolder();
 // The per-user folder of the locks the file layer's saves take
 // (TFolderLock): $XDG_CACHE_HOME/Zelvora/locks (else ~/.cache/Zelvora/locks),
 // mode 0700 and the user's own, so that no other user's process can take a
-// lock there; with a trailing '/'. Raises EInOutError when no safe folder
-// can be had.
+// lock there, in a cache folder judged as RunFolder judges it; with a
+// trailing '/'. Raises EInOutError when no safe folder can be had.
 std::string SaveLockFolder();
 // Where settings live: ZELVORA_CONFIG_HOME when set, else
 // $XDG_CONFIG_HOME/Zelvora, else ~/.config/Zelvora; with a trailing '/'.

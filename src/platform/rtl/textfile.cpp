@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,14 +335,19 @@ std::size_t TReadFile::Read(void* buffer, std::size_t count) {
 std::string TReadFile::ReadAll() {
   const off_t at = FHandle >= 0 ? ::lseek(FHandle, 0, SEEK_CUR) : 0;
   const std::uint64_t from = at > 0 ? static_cast<std::uint64_t>(at) : 0;
-  std::string text(static_cast<std::size_t>(FSize > from ? FSize - from : 0), '\0');
-  std::size_t have = 0;
-  while (have < text.size()) {
-    const std::size_t n = Read(text.data() + have, text.size() - have);
+  const auto size = static_cast<std::size_t>(FSize > from ? FSize - from : 0);
+  // Read through a buffer that stays in the cache and appended: a string of
+  // the whole size made first is filled with zeros that the read overwrites
+  // at once, a large file's memory written twice.
+  constexpr std::size_t Chunk = std::size_t{1} << 17;
+  std::string text;
+  text.reserve(size);
+  const std::unique_ptr<char[]> buffer(new char[std::min(size, Chunk) + 1]);
+  while (text.size() < size) {
+    const std::size_t n = Read(buffer.get(), std::min(Chunk, size - text.size()));
     if (n == 0) break;
-    have += n;
+    text.append(buffer.get(), n);
   }
-  text.resize(have);
   return text;
 }
 
@@ -354,6 +361,23 @@ int TReadFile::Release() {
 
 std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind) {
   return TReadFile(fileName, maxSize, kind).ReadAll();
+}
+
+std::optional<std::string> ReadFileIfThere(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
+                                           TFileVersion& version) {
+  version = TFileVersion{};
+  std::optional<TReadFile> file;
+  try {
+    file.emplace(fileName, maxSize, kind);
+  } catch (const EInOutError& e) {
+    // None at the open, or none that could be: a name longer than its folder
+    // takes, a folder on the way that is missing or a file.
+    if (e.SysError == ENOENT || !FileExists(fileName)) return std::nullopt;
+    throw;
+  }
+  std::string bytes = file->ReadAll();
+  version = VersionOfOpenFile(file->Handle(), &bytes);
+  return bytes;
 }
 
 std::string ReadFileText(const std::string& fileName) { return ReadRegularFile(fileName, MaxReadFileSize); }

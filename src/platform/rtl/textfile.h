@@ -23,9 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/rtl/exceptions.h"
+
+struct TFileVersion;  // fileutils.h
 
 // A text file read or written line by line; errors raise EInOutError with
 // the error number listed at the top of this file.
@@ -181,6 +184,12 @@ private:
 // the atomic save, WriteFileAtomic). They raise EInOutError. Reading goes
 // through TReadFile: only a regular file of at most maxSize bytes is read.
 std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxSize, const std::string& kind = "");
+// The same of a file that may be missing (none, its version none, where
+// the open finds no file or FileExists none: one removed since it was looked
+// for is as good as none), with the version of the file read (fileutils.h): what a save of
+// a file made from these bytes replaces only while it is unchanged.
+std::optional<std::string> ReadFileIfThere(const std::string& fileName, std::uint64_t maxSize, const std::string& kind,
+                                           TFileVersion& version);
 std::string ReadFileText(const std::string& fileName);
 // ---- End of reading
 void WriteFileText(const std::string& fileName, const std::string& text);

@@ -11,6 +11,7 @@
 #include "app/refine/patternplot.h"
 #include "app/text/texteditor.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/controls/statusbar.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
 #include "support/gui/windowmanager.h"
@@ -32,7 +33,17 @@ void AltKey(char letter) {
   windowmanager::FakeKey(kAltKey, false);
 }
 
-class DesktopKeys : public mainwindowtest::StartedProgramTest {};
+class DesktopKeys : public mainwindowtest::StartedProgramTest {
+protected:
+  // The program started, and up with the keys: a manager may hand out the
+  // keys its first window asked for after the next window took them
+  // (fluxbox), as no person works that fast.
+  void StartUp() {
+    Start();
+    ASSERT_TRUE(windowmanager::WaitFor("the main window to take the keys",
+                                       [this] { return windowmanager::TakesKeys(Form.get()); }));
+  }
+};
 
 // The Alt keys of the refinement window go on working after Start and after
 // each Step, where the plot and then the watch list once took them; and the
@@ -44,14 +55,16 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   ASSERT_TRUE(CopyFile(DesktopExamples() + "xray-cw.inp", dir.File("xray-cw.inp"), false));
   ASSERT_TRUE(CopyFile(DesktopExamples() + "xray-cw.dat", dir.File("xray-cw.dat"), false));
   windowmanager::RepeatHeldKeys();
-  Start();
+  StartUp();
   AssignDatafile = true;
   TDialogResponder dialogs;
   Form->ProcessFile(dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
   ASSERT_TRUE(windowmanager::WaitUntilSettled(RefineForm.Get()));
+  // The keys go to it once Qt has heard it has them too (Qt drops a key for
+  // a window it has not heard of yet).
   ASSERT_TRUE(windowmanager::WaitFor("the refinement window to have the keys",
-                                     [] { return windowmanager::HasInputFocus(RefineForm.Get()); }));
+                                     [] { return windowmanager::TakesKeys(RefineForm.Get()); }));
   // Dynamic Plotting and Watch Values by their Alt keys.
   AltKey('p');
   ASSERT_TRUE(windowmanager::WaitFor("the plot box checked", [] { return RefineForm->CheckBoxPlot->Checked(); }));
@@ -84,9 +97,21 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
     ASSERT_TRUE(ran) << "cycle " << RefineForm->LabelCycle->Caption() << "; "
                      << (dialogs.Count() ? dialogs.Last().Text : std::string());
     ASSERT_TRUE(windowmanager::WaitUntilSettled(*step.Shown));
-    EXPECT_TRUE(windowmanager::HasInputFocus(RefineForm.Get())) << "the keys went to " << windowmanager::InputFocus();
+    EXPECT_TRUE(windowmanager::HasInputFocus(RefineForm.Get()))
+        << "the keys went to " << windowmanager::InputFocus() << ": " << windowmanager::FocusWidget();
     EXPECT_TRUE(RefineForm->Active());
   }
+  // Taken up without the keys, the plot still takes them from a click, as
+  // any window does, and the refinement window back through the manager.
+  auto* plotWindow = static_cast<TPlotForm*>(plot);
+  TStatusBar* bar = plotWindow->StatusBar1;
+  ASSERT_TRUE(windowmanager::FakeClick(bar->ClientToScreen(TPoint(bar->Width() / 2, bar->Height() / 2))));
+  EXPECT_TRUE(
+      windowmanager::WaitFor("the plot to take the keys from a click", [&] { return windowmanager::TakesKeys(plot); }))
+      << "the keys went to " << windowmanager::InputFocus() << ": " << windowmanager::FocusWidget();
+  ASSERT_TRUE(windowmanager::Activate(RefineForm.Get()));
+  EXPECT_TRUE(windowmanager::WaitFor("the refinement window to take the keys back",
+                                     [] { return windowmanager::TakesKeys(RefineForm.Get()); }));
   RefineForm->ButtonFinishClick(nullptr);
   RefineForm->Close();
 
@@ -106,7 +131,8 @@ TEST_F(DesktopKeys, TheWindowARunIsDrivenFromKeepsTheKeys) {
   ASSERT_TRUE(windowmanager::WaitUntilSettled(RefinePlotWindow));
   ASSERT_TRUE(windowmanager::WaitUntilSettled(FormWatch.Get()));
   shot("manual edit");
-  EXPECT_TRUE(windowmanager::HasInputFocus(editor)) << "the keys went to " << windowmanager::InputFocus();
+  EXPECT_TRUE(windowmanager::HasInputFocus(editor))
+      << "the keys went to " << windowmanager::InputFocus() << ": " << windowmanager::FocusWidget();
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
 }
 
@@ -119,7 +145,7 @@ TEST_F(DesktopKeys, CtrlVPastesWhicheverKeyGoesUpFirst) {
   constexpr uint32_t kCtrl = 0xffe3, kEnd = 0xff57;
   TTempDir dir;
   ASSERT_TRUE(CopyFile(DesktopExamples() + "xray-cw.inp", dir.File("xray-cw.inp"), false));
-  Start();
+  StartUp();
   TDialogResponder dialogs;
   Form->ProcessFile(dir.File("xray-cw.inp"));
   Form->actPhases->Execute();

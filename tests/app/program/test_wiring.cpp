@@ -136,7 +136,10 @@ void Drive(const TFiles& f) {
   guitest::Click(RefineForm->ButtonData, 5, 5);
   ASSERT_EQ(DataFileName, f.Data);
   StartStepFinish();
-  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  // Only the import's note of what it leaves to the user.
+  ASSERT_EQ(dialogs.Count(), 1u) << dialogs.Last().Text;
+  EXPECT_EQ(dialogs.Last().Text.rfind(ExtractFileName(f.Exp) + " was imported. Not carried over: ", 0), 0u)
+      << dialogs.Last().Text;
   EXPECT_EQ(TTempDir::Read(f.Exp), f.ExpText);
   EXPECT_EQ(InputFileName, ChangeFileExt(f.Exp, ".inp"));
   EXPECT_TRUE(FileExists(ChangeFileExt(f.Exp, ".inp")));

@@ -367,9 +367,11 @@ TEST_F(Canvas3DTest, ClipCube) {
   ASSERT_EQ(hull.size(), 1u);
   // The box's outline: six corners of the projected box.
   EXPECT_EQ(hull[0].Points.size(), 6u);
+  // The outline reaches 10 pixels above the device; the clip holds the
+  // device's pixels of it.
   TRect box;
   Canvas.BoundCanvas()->GetClipBox(box);
-  EXPECT_EQ(box, Rect(10, -10, 70, 40));
+  EXPECT_EQ(box, Rect(10, 0, 70, 40));
   Canvas.RemoveClipRegion();
 }
 

@@ -145,18 +145,17 @@ TEST_F(ChartGridTest, TypedValuesGoIntoTheSeries) {
   TypeInto(3, 2 + 1, "3");
   EXPECT_FALSE(a->PointIsNull(1));
 
-  // Labels go to every series shown that has a point in the row.
+  // Labels go to every series shown.
   TypeInto(2, 2 + 0, "first");
   EXPECT_EQ(a->PointLabel(0), "first");
   EXPECT_EQ(Grid->CellText(2, 2), "first");
 }
 
-// A label typed into the Text column names the points of its row: a series
-// with points is given null points up to the row, as for a value, but an
-// empty series gets no point the user never typed, nor does a label cleared
-// make any. Only the row of a grid whose series are all empty gets one, in
-// the first series, so that the typed label stays.
-TEST_F(ChartGridTest, ALabelMakesNoPointInAnEmptySeries) {
+// A label typed into the Text column names the points of its row in every
+// series shown: each is given null points up to the row, as for a value, an
+// empty series too, and a label cleared is cleared in each. A grid of one
+// series gives its label to that series alone.
+TEST_F(ChartGridTest, ALabelNamesItsRowInEverySeriesShown) {
   const struct {
     const char* What;
     std::vector<int> Points;  // of series A, B and C
@@ -166,10 +165,10 @@ TEST_F(ChartGridTest, ALabelMakesNoPointInAnEmptySeries) {
     std::vector<int> CountsAfter;
     std::vector<std::string> LabelsAfter;  // of each series at the row, "-" where it has no point there
   } cases[] = {
-      {"a row of A and B", {5, 2, 0}, false, 0, "peak", {5, 2, 0}, {"peak", "peak", "-"}},
-      {"a row past B's points", {5, 2, 0}, false, 3, "peak", {5, 4, 0}, {"peak", "peak", "-"}},
-      {"a label cleared", {5, 2, 0}, false, 3, "", {5, 2, 0}, {"", "-", "-"}},
-      {"the row of empty series", {0, 0, 0}, false, 0, "peak", {1, 0, 0}, {"peak", "-", "-"}},
+      {"a row of A and B", {5, 2, 0}, false, 0, "peak", {5, 2, 1}, {"peak", "peak", "peak"}},
+      {"a row past B's points", {5, 2, 0}, false, 3, "peak", {5, 4, 4}, {"peak", "peak", "peak"}},
+      {"a label cleared", {5, 2, 0}, false, 3, "", {5, 4, 4}, {"", "", ""}},
+      {"the row of empty series", {0, 0, 0}, false, 0, "peak", {1, 1, 1}, {"peak", "peak", "peak"}},
       {"the row of one empty series", {5, 2, 0}, true, 0, "peak", {5, 2, 1}, {"", "", "peak"}},
   };
   for (const auto& c : cases) {
@@ -189,6 +188,13 @@ TEST_F(ChartGridTest, ALabelMakesNoPointInAnEmptySeries) {
       EXPECT_EQ(series[i]->Count(), c.CountsAfter[i]);
       const bool has = c.Row < series[i]->Count();
       EXPECT_EQ(has ? series[i]->PointLabel(TPointIndex::OfSeries(c.Row)) : "-", c.LabelsAfter[i]);
+      // The points made for the label are null: no value in the grid, none drawn.
+      for (int p = c.Points[i]; p < series[i]->Count(); ++p) {
+        EXPECT_TRUE(series[i]->PointIsNull(TPointIndex::OfSeries(p))) << p;
+        if (!c.OneSeries) {
+          EXPECT_EQ(Grid->CellText(2 + static_cast<int>(i), Grid->FixedRows() + p), "") << p;
+        }
+      }
     }
     EXPECT_EQ(Grid->CellText(1, Grid->FixedRows() + c.Row), c.Typed);
     Grid->SetSeries(nullptr);
@@ -315,6 +321,33 @@ TEST_F(ChartGridTest, RowsAreAppendedAndDeleted) {
   Grid->SetRow(2);
   Grid->DeleteRow();
   EXPECT_DOUBLE_EQ(a->XValues()->GetValue(0), 1);
+}
+
+// Insert alone appends a row; the clipboard's keys on Insert (Shift+Insert
+// pastes, Ctrl+Insert copies), which this grid does not take, leave no
+// empty point behind.
+TEST_F(ChartGridTest, OnlyInsertAloneAppendsARow) {
+  struct Case {
+    const char* Name;
+    TShiftState Shift;
+    int Added;
+  };
+  const Case cases[] = {
+      {"Insert", {}, 1},
+      {"Shift+Insert", {ssShift}, 0},
+      {"Ctrl+Insert", {ssCtrl}, 0},
+  };
+  auto* a = AddLine(*Chart, "A", {10, 20, 30});
+  Grid->SetChart(Chart);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int points = a->Count();
+    const auto rows = Grid->RowCount();
+    Grid->SetFocus();
+    guitest::Key(Grid, VK_INSERT, "", c.Shift);
+    EXPECT_EQ(a->Count(), points + c.Added);
+    EXPECT_EQ(Grid->RowCount(), rows + c.Added);
+  }
 }
 
 // The labels and colours columns name themselves in the last header row,

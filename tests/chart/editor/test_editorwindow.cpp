@@ -713,8 +713,8 @@ TEST_F(EditorWindow, TheExportTabEmbedsTheExportDialog) {
         EXPECT_EQ(page->LabelSize->Caption(), "?");
         EXPECT_EQ(page->UDWidth->Position(), 300);  // the chart's size now
         EXPECT_EQ(page->PageControl1->ActivePage(), page->TabData);
-        EXPECT_FALSE(page->BCopy->Enabled());  // still "Excel"...
-        EXPECT_EQ(page->RGText->ItemIndex(), 3);
+        EXPECT_EQ(page->RGText->ItemIndex(), 0);  // shown again it starts on Text...
+        EXPECT_TRUE(page->BCopy->Enabled());      // ... which the Data page copies
         EXPECT_TRUE(page->BSave->Enabled());
         if (!c.NativeShown) return;
         // ... and the native page saves the chart as a chart file.
@@ -741,11 +741,11 @@ TEST_F(EditorWindow, TheExportTabEmbedsTheExportDialog) {
   EXPECT_EQ(loaded.SeriesAt(1)->PointCount(), 3);
 }
 
-// The export tab left and shown again keeps what was chosen on it: the data
-// format, the delimiter (the data written with it), the picture format and
-// the series; the first showing starts on Text, Tab, the first picture
-// format and all series. Once every showing fell back to Text and Tab.
-TEST_F(EditorWindow, TheExportTabKeepsItsChoicesWhenShownAgain) {
+// Each showing of the export tab starts on Text, Tab, the first picture
+// format and all series, with the chart's series as they are then; what a
+// showing does not set (the custom delimiter's text, the include boxes, the
+// native format) stays as it was left.
+TEST_F(EditorWindow, TheExportTabStartsEachShowingOnTextAndTab) {
   Edit([&](TChartEditForm* f) {
     const auto show = [f](TTabSheet* tab) {
       f->MainPage->SetActivePage(tab);
@@ -754,10 +754,6 @@ TEST_F(EditorWindow, TheExportTabKeepsItsChoicesWhenShownAgain) {
     show(f->TabExport);
     TGrafExportForm* page = f->ExportPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->RGText->ItemIndex(), 0);
-    EXPECT_EQ(page->CBDelim->ItemIndex(), 1);
-    EXPECT_EQ(page->LBFormat->ItemIndex(), 0);
-    EXPECT_EQ(page->CBSeries->ItemIndex(), 0);
     ASSERT_GT(page->LBFormat->Items()->Count(), 1);
     ASSERT_EQ(page->CBSeries->Items()->Count(), 3);
     const auto delimiter = [page] {
@@ -765,40 +761,57 @@ TEST_F(EditorWindow, TheExportTabKeepsItsChoicesWhenShownAgain) {
       const auto* text = dynamic_cast<TSeriesDataText*>(data.get());
       return text ? text->Delimiter : '?';
     };
+    const auto startsAfresh = [&] {
+      return page->RGText->ItemIndex() == 0 && page->CBDelim->ItemIndex() == 1 && delimiter() == '\t' &&
+             page->LBFormat->ItemIndex() == 0 && page->CBSeries->ItemIndex() == 0;
+    };
+    EXPECT_TRUE(startsAfresh()) << "the first showing";
     const int lastFormat = page->LBFormat->Items()->Count() - 1;
     const struct {
       const char* Chosen;
       std::function<void()> Choose;
-      std::function<bool()> Kept;
+      std::function<bool()> Stays;  // what the showing leaves as it was, if anything
     } cases[] = {
-        {"XML", [&] { page->RGText->SetItemIndex(1); }, [&] { return page->RGText->ItemIndex() == 1; }},
-        {"Excel", [&] { page->RGText->SetItemIndex(3); }, [&] { return page->RGText->ItemIndex() == 3; }},
-        {"Text, Comma",
-         [&] {
-           page->RGText->SetItemIndex(0);
-           page->CBDelim->SetItemIndex(2);
-         },
-         [&] { return page->RGText->ItemIndex() == 0 && page->CBDelim->ItemIndex() == 2 && delimiter() == ','; }},
+        {"XML", [&] { page->RGText->SetItemIndex(1); }, nullptr},
+        {"Excel", [&] { page->RGText->SetItemIndex(3); }, nullptr},
+        {"Text, Comma", [&] { page->CBDelim->SetItemIndex(2); }, nullptr},
         {"Custom |",
          [&] {
            page->CBDelim->SetItemIndex(4);
            page->ECustom->SetText("|");
          },
-         [&] { return page->CBDelim->ItemIndex() == 4 && delimiter() == '|'; }},
-        {"the last picture format", [&] { page->LBFormat->SetItemIndex(lastFormat); },
-         [&] { return page->LBFormat->ItemIndex() == lastFormat; }},
-        {"the second series", [&] { page->CBSeries->SetItemIndex(2); },
-         [&] { return page->CBSeries->ItemIndex() == 2; }},
+         [&] { return page->ECustom->Text() == "|"; }},
+        {"the last picture format", [&] { page->LBFormat->SetItemIndex(lastFormat); }, nullptr},
+        {"the second series", [&] { page->CBSeries->SetItemIndex(2); }, nullptr},
+        {"no labels, text chart files",
+         [&] {
+           page->CBLabels->SetChecked(false);
+           page->CBNativeFormat->SetItemIndex(1);
+         },
+         [&] { return !page->CBLabels->Checked() && page->CBNativeFormat->ItemIndex() == 1; }},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.Chosen);
       c.Choose();
-      ASSERT_TRUE(c.Kept());
+      // The choice took: away from the start, or onto what stays.
+      if (c.Stays) {
+        ASSERT_TRUE(c.Stays());
+      } else {
+        ASSERT_FALSE(startsAfresh());
+      }
       show(f->TabChart);
       show(f->TabExport);
       EXPECT_EQ(f->ExportPage(), page);
-      EXPECT_TRUE(c.Kept());
+      EXPECT_TRUE(startsAfresh());
+      if (c.Stays) {
+        EXPECT_TRUE(c.Stays());
+      }
     }
+    // A series added while the tab was away is offered when it comes back.
+    show(f->TabChart);
+    editortest::AddLine(*chart, "Added", {1});
+    show(f->TabExport);
+    EXPECT_EQ(page->CBSeries->Items()->Count(), 4);
   });
 }
 

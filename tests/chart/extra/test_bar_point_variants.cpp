@@ -224,3 +224,47 @@ TEST(Bar3DSeries, BarsSpanFromTheirOffsetAndTheRangeCoversThem) {
   s.series->AddBar3D(2, -4, -1);
   EXPECT_DOUBLE_EQ(s.series->SmallestY(), -5);
 }
+
+// A bar's mark stands off the end of its bar, offset and value together, on
+// the side the bar grows to from its offset, whatever the series' origin;
+// its value and percent are the bar's own length and share. Bars from 10 up
+// to 15, from 12 down to 9 and from -4 up to -2.
+TEST(Bar3DSeries, MarksStandOffTheBarsEndsAndCountTheirLengths) {
+  struct Case {
+    TMultiBar Multi;
+    double Origin;
+  };
+  const Case cases[] = {{mbSide, 0}, {mbNone, 0}, {mbSide, 20}, {mbSide, -30}, {mbStacked, 0}};
+  const double values[] = {5, -3, 2}, offsets[] = {10, 12, -4};
+  const char* const texts[] = {"5", "-3", "2"};
+  const char* const percents[] = {"50 %", "30 %", "20 %"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("MultiBar " + std::to_string(c.Multi) + ", origin " + std::to_string(c.Origin));
+    TExtraScene<TBar3DSeries> s;
+    s.series->SetMultiBar(c.Multi);
+    s.series->SetYOrigin(c.Origin);
+    s.series->SetAutoMarkPosition(false);
+    s.series->Marks()->SetVisible(true);
+    for (int i = 0; i < 3; ++i) s.series->AddBar3D(i, values[i], offsets[i]);
+    s.chart.Pass();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const int end = s.chart.LeftAxis()->ValueToPixel(offsets[i] + values[i]);
+      const TSeriesMarkPosition* p = s.series->Marks()->Positions()->PositionAt(i);
+      ASSERT_NE(p, nullptr);
+      const int distance = s.series->Marks()->Callout()->Distance();
+      if (values[i] > 0) {
+        EXPECT_EQ(p->ArrowFrom.Y, end - distance);
+        EXPECT_LT(p->LeftTop.Y + p->Height, end) << "above the bar";
+      } else {
+        EXPECT_EQ(p->ArrowFrom.Y, end + distance);
+        EXPECT_GT(p->LeftTop.Y, end) << "below the bar";
+      }
+      s.series->Marks()->SetStyle(smsValue);
+      EXPECT_EQ(s.series->BuildMarkText(i), texts[i]);
+      s.series->Marks()->SetStyle(smsPercent);
+      EXPECT_EQ(s.series->BuildMarkText(i), percents[i]);
+      s.series->Marks()->SetStyle(smsValue);
+    }
+  }
+}

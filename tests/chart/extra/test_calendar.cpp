@@ -75,6 +75,47 @@ TEST(CalendarLayout, SixDayRowsUnderTheHeadersAndTrailingDaysAround) {
   EXPECT_EQ(jt[8], "1");
 }
 
+// A cell lies between the grid lines: from one pixel past the left and top
+// lines to the next lines (right and bottom edges unpainted), less its
+// shadow's size but one. Today and Sunday start without a shadow.
+TEST(CalendarLayout, ACellFillsItsPlaceLessItsShadow) {
+  enum TShadowSetting { Default, Size3, SizeMinus2, NoShadowObject };
+  struct Case {
+    const char* What;
+    TShadowSetting Shadow;
+    int Column, Row;  // where September 10th (Today) or the 29th (the last Sunday) lie
+    bool Today;
+    int Short;  // pixels the cell ends short of the next grid line
+  };
+  // September 2024 with Monday first: the 1st in column 7 of row 3.
+  const Case cases[] = {
+      {"Today", Default, 2, 5, true, 0},
+      {"Sunday", Default, 7, 7, false, 0},
+      {"Today with a shadow of 3", Size3, 2, 5, true, 3},
+      {"Sunday with a shadow of 3", Size3, 7, 7, false, 3},
+      {"Today with its shadow cast up and left", SizeMinus2, 2, 5, true, 0},
+      {"Today without a shadow object", NoShadowObject, 2, 5, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCalendarScene s(0, EncodeDate(2024, 9, 10));
+    TCalendarCell* cell = c.Today ? s.series->Today() : s.series->Sunday();
+    if (c.Shadow == Size3) cell->Shadow()->SetUniformSize(3);
+    if (c.Shadow == SizeMinus2) cell->Shadow()->SetUniformSize(-2);
+    if (c.Shadow == NoShadowObject) cell->SetShadow(nullptr);
+    s.chart.Pass();
+    const TRect expected = Rect(s.series->ColumnX(c.Column - 1) + 1, s.series->RowY(c.Row - 1) + 1,
+                                s.series->ColumnX(c.Column) - c.Short, s.series->RowY(c.Row) - c.Short);
+    EXPECT_EQ(cell->ShapeBox, expected);
+    // The fill: the cell's colour up to the pixel before the next lines.
+    bool filled = false;
+    for (const TCanvasCall& call : s.chart.Rec->CallsOf("Rectangle", 0))
+      if (call.BrushColor == cell->Color() && call.Arg(2) == expected.Right && call.Arg(3) == expected.Bottom)
+        filled = true;
+    EXPECT_TRUE(filled);
+  }
+}
+
 TEST(CalendarPicking, ClicksPickDaysOfThisAndTheNeighbouringMonths) {
   TCalendarScene s(0, EncodeDate(2024, 9, 10));
   struct Case {

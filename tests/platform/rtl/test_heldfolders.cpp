@@ -248,6 +248,21 @@ std::vector<TEntry> Entries() {
            return "";
          });
        }},
+      // Read, then made again on the file as another program's save left it
+      // (EFileChanged) until it is saved.
+      {"TFolderLock save made from what it read", true,
+       [](auto& f, auto&) {
+         return Why([&] {
+           const TFolderLock lock(f + "/x.inp");
+           lock.SaveMadeFromRead([&] {
+             TFolderLock::TMadeFromRead made;
+             ReadFileIfThere(lock.Target(), MaxReadFileSize, "", made.Read);
+             made.Bytes = "new";
+             return made;
+           });
+           return "";
+         });
+       }},
   };
 }
 

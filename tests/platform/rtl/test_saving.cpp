@@ -24,6 +24,7 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/db/dataset.h"
@@ -353,6 +354,28 @@ void AtLastMoment(const char* newName) {
   act();
 }
 
+// A file system that knows neither the exchange of two names nor the rename
+// that keeps an existing name (a FUSE or network mount): both answer EINVAL.
+bool gPlainRenamesOnly = false;
+
+// Another program's change of a file in place at the same size, its times
+// put back as they were to the nanosecond (as a restore or a synchronising
+// program does): only its bytes tell it.
+void RewrittenInPlaceTimesKept(const std::string& f) {
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  const std::string bytes = TTempDir::Read(f);
+  const std::string other(bytes.size(), 'X');
+  const int fd = ::open(f.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+  ::close(fd);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(TTempDir::Read(f), other);
+}
+
 }  // namespace
 
 extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) noexcept {
@@ -363,6 +386,10 @@ extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const
 extern "C" int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName,
                          unsigned flags) noexcept {
   AtLastMoment(newName);
+  if (gPlainRenamesOnly && flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
   return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, flags));
 }
 
@@ -370,7 +397,10 @@ extern "C" int renameat2(int oldFolder, const char* oldName, int newFolder, cons
 // file: what another program wrote, put in its place or removed meanwhile
 // stays, and so does a file made where there was none; the refusal names
 // the file and says why. So too when the other program acts at the last
-// moment, after the save's last look and just before its rename.
+// moment, after the save's last look and just before its rename, also when
+// it changes bytes in place and puts the file's times back (the bytes the
+// save read tell it), and on a file system without exchanges, where the
+// save looks at the file, bytes and all, a last time just before its rename.
 TEST(Saving, ASaveFromAFileReadReplacesItOnlyWhileItIsUnchanged) {
   TTempDir dir;
   const struct {
@@ -394,52 +424,166 @@ TEST(Saving, ASaveFromAFileReadReplacesItOnlyWhileItIsUnchanged) {
          ASSERT_EQ(::rename((f + ".other").c_str(), f.c_str()), 0);
        },
        "another program changed it since it was read"},
+      {"rewritten in place at the same size, its times put back", true, RewrittenInPlaceTimesKept,
+       "another program changed it since it was read"},
       {"removed", true, [](const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); },
        "another program changed it since it was read"},
       {"made where there was none", false, [](const std::string& f) { MadeByAnother(f, "theirs"); },
        "another program made a file of that name since it was found missing"},
   };
-  for (const bool lastMoment : {false, true})
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (lastMoment ? ", at the last moment" : ""));
-      const std::string file = dir.File("book.dat");
-      ::unlink(file.c_str());
-      TFileVersion read;
-      if (c.Existed) {
-        dir.Write("book.dat", "first");
-        // A time the rewrite cannot share, however coarse the clock.
-        const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
-        const TReadFile in(file);
-        read = VersionOfOpenFile(in.Handle());
+  struct TPlainRenames {
+    ~TPlainRenames() { gPlainRenamesOnly = false; }
+  } plainRenames;
+  for (const bool plain : {false, true})
+    for (const bool lastMoment : {false, true})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (lastMoment ? ", at the last moment" : "") +
+                     (plain ? ", on a file system without exchanges" : ""));
+        gPlainRenamesOnly = plain;
+        const std::string file = dir.File("book.dat");
+        ::unlink(file.c_str());
+        TFileVersion read;
+        if (c.Existed) {
+          dir.Write("book.dat", "first");
+          // A time the rewrite cannot share, however coarse the clock.
+          const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+          ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
+          const TReadFile in(file);
+          read = VersionOfOpenFile(in.Handle());
+        }
+        std::string there;
+        bool existed = false;
+        const auto meanwhile = [&] {
+          c.Meanwhile(file);
+          there = TTempDir::Read(file);
+          existed = FileExists(file);
+        };
+        if (lastMoment) {
+          gLastMomentName = "book.dat";
+          gLastMoment = meanwhile;
+        } else {
+          meanwhile();
+        }
+        try {
+          WriteFileAtomicOver(file, "saved", read);
+          EXPECT_EQ(c.Why, nullptr) << "saved";
+          EXPECT_EQ(TTempDir::Read(file), "saved");
+        } catch (const EInOutError& e) {
+          ASSERT_NE(c.Why, nullptr) << e.Message();
+          EXPECT_EQ(e.Message(), "Cannot save " + file + ": " + c.Why + "; the file was not changed.");
+          EXPECT_EQ(TTempDir::Read(file), there);
+          EXPECT_EQ(FileExists(file), existed);
+        }
+        EXPECT_FALSE(gLastMoment) << "the save made no rename into the name";
+        gLastMoment = nullptr;
+        EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
       }
-      std::string there;
-      bool existed = false;
-      const auto meanwhile = [&] {
-        c.Meanwhile(file);
-        there = TTempDir::Read(file);
-        existed = FileExists(file);
-      };
-      if (lastMoment) {
-        gLastMomentName = "book.dat";
-        gLastMoment = meanwhile;
-      } else {
-        meanwhile();
-      }
-      try {
-        WriteFileAtomicOver(file, "saved", read);
-        EXPECT_EQ(c.Why, nullptr) << "saved";
-        EXPECT_EQ(TTempDir::Read(file), "saved");
-      } catch (const EInOutError& e) {
-        ASSERT_NE(c.Why, nullptr) << e.Message();
-        EXPECT_EQ(e.Message(), "Cannot save " + file + ": " + c.Why + "; the file was not changed.");
-        EXPECT_EQ(TTempDir::Read(file), there);
-        EXPECT_EQ(FileExists(file), existed);
-      }
-      EXPECT_FALSE(gLastMoment) << "the save made no rename into the name";
-      gLastMoment = nullptr;
-      EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
+}
+
+// Every save of the layer, also one of a writer that read nothing (a model,
+// a chart or an export written whole, a run's listing), replaces only the
+// file it found as it began: what another program writes in place (its
+// times put back too), puts there, removes or makes where there was none at
+// the last moment, just before the save's rename, stays, and the save says
+// so; with nothing meanwhile it saves. On a file system without exchanges
+// and no-replace renames too.
+TEST(Saving, EverySaveReplacesOnlyTheFileItFoundAsItBegan) {
+  struct TEntry {
+    const char* Name;
+    std::function<std::string(const std::string& file)> Save;  // "" when it said it saved, else what it said
+  };
+  const auto raised = [](const std::function<void()>& save) {
+    try {
+      save();
+      return std::string();
+    } catch (const Exception& e) {
+      return e.Message();
     }
+  };
+  std::vector<TEntry> entries;
+  for (const TWriter& w : Writers())
+    entries.push_back({w.Name, [&raised, &w](const std::string& f) { return raised([&] { w.Save(f, "saved"); }); }});
+  entries.push_back({"WriteFileAtomic of bytes",
+                     [&raised](const std::string& f) { return raised([&] { WriteFileAtomic(f, "saved", 5); }); }});
+  entries.push_back({"WriteFileAtomic in pieces", [&raised](const std::string& f) {
+                       return raised([&] {
+                         bool given = false;
+                         WriteFileAtomic(f, [&](std::string& piece) {
+                           piece = "saved";
+                           return !std::exchange(given, true);
+                         });
+                       });
+                     }});
+  entries.push_back({"CopyFile", [](const std::string& f) {
+                       const std::string source = f + ".source";
+                       WriteFileAtomic(source, "saved");
+                       const bool copied = CopyFile(source, f, false);
+                       DeleteFile(source);
+                       return copied ? std::string() : FileProblem();
+                     }});
+  entries.push_back({"TRunFolder save", [&raised](const std::string& f) {
+                       return raised([&] {
+                         const TRunFolder run(ExtractFileDir(f));
+                         run.WriteFileAtomic(f, "saved", TSaveDurability::Regenerable);
+                       });
+                     }});
+  entries.push_back({"TFolderLock save", [&raised](const std::string& f) {
+                       return raised([&] { TFolderLock(f).WriteFileAtomic("saved"); });
+                     }});
+  const struct {
+    const char* Name;
+    bool Existed;
+    std::function<void(const std::string&)> Meanwhile;
+    const char* Why;  // nullptr: saved
+  } cases[] = {
+      {"nothing", true, [](const std::string&) {}, nullptr},
+      {"nothing where there was none", false, [](const std::string&) {}, nullptr},
+      {"rewritten in place at the same size, its times put back", true, RewrittenInPlaceTimesKept,
+       "another program changed it while it was being saved"},
+      {"replaced by a rename", true,
+       [](const std::string& f) {
+         MadeByAnother(f + ".other", "other bytes");
+         ASSERT_EQ(::rename((f + ".other").c_str(), f.c_str()), 0);
+       },
+       "another program changed it while it was being saved"},
+      {"removed", true, [](const std::string& f) { ASSERT_EQ(::unlink(f.c_str()), 0); },
+       "another program changed it while it was being saved"},
+      {"made where there was none", false, [](const std::string& f) { MadeByAnother(f, "theirs"); },
+       "another program made a file of that name while it was being saved"},
+  };
+  struct TPlainRenames {
+    ~TPlainRenames() { gPlainRenamesOnly = false; }
+  } plainRenames;
+  for (const bool plain : {false, true})
+    for (const TEntry& e : entries)
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(e.Name) + ", " + c.Name + (plain ? ", on a file system without exchanges" : ""));
+        gPlainRenamesOnly = plain;
+        TTempDir dir;
+        const std::string file = dir.File("model.inp");
+        if (c.Existed) dir.Write("model.inp", "the file found");
+        std::string there;
+        bool existed = false;
+        gLastMomentName = "model.inp";
+        gLastMoment = [&] {
+          c.Meanwhile(file);
+          there = TTempDir::Read(file);
+          existed = FileExists(file);
+        };
+        const std::string said = e.Save(file);
+        EXPECT_FALSE(gLastMoment) << "the save made no rename into the name";
+        gLastMoment = nullptr;
+        if (!c.Why) {
+          EXPECT_EQ(said, "");
+          EXPECT_EQ(TTempDir::Read(file).substr(0, 5), "saved");  // a list's lines end
+        } else {
+          EXPECT_NE(said.find("Cannot save " + file + ": " + c.Why + "; the file was not changed."), std::string::npos)
+              << said;
+          EXPECT_EQ(TTempDir::Read(file), there);
+          EXPECT_EQ(FileExists(file), existed);
+        }
+        EXPECT_EQ(Leftovers(dir.Path(), "model.inp.tmp"), std::vector<std::string>{});
+      }
 }
 
 TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {

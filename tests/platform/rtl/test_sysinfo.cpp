@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "support/childprocess.h"
 
 TEST(SysInfo, MemoryAndPlatform) {
   const TMemoryStatus m = GlobalMemoryStatus();
@@ -239,4 +242,86 @@ TEST(SysInfo, RunFolderOutlivesTheProgramAndIsHeldByOne) {
   // The next program takes the folder the ended one freed, with what it left.
   EXPECT_EQ(ChildRunFolder(), first);
   EXPECT_TRUE(FileExists(first + "child.out"));
+}
+
+// The cache folder the program keeps its run folders and the locks of its
+// saves in is the user's own: wherever XDG_CACHE_HOME or the home folder
+// leads, a folder of another user's (it, a link to it, or the folder a
+// missing one would be made in) is refused, naming it and its owner, and
+// nothing is made or written there; the user's own is taken, made where
+// missing.
+TEST(SysInfo, TheCacheFolderIsNeverAnotherUsersFolder) {
+  const bool root = ::geteuid() == 0;
+  const char* tmpEnv = std::getenv("TMPDIR");
+  ASSERT_TRUE(tmpEnv && *tmpEnv) << "the test runs with its own TMPDIR";
+  const std::string scratch = IncludeTrailingPathDelimiter(tmpEnv) + "cache-owners-test/";
+  ASSERT_TRUE(ForceDirectories(scratch + "mine"));
+  ASSERT_TRUE(ForceDirectories(scratch + "theirs"));
+  ASSERT_TRUE(ForceDirectories(scratch + "their-home"));
+  ::chmod((scratch + "theirs").c_str(), 0777);
+  ::chmod((scratch + "their-home").c_str(), 0777);
+  if (root) {
+    ASSERT_EQ(::chown((scratch + "theirs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((scratch + "their-home").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::symlink((scratch + "theirs").c_str(), (scratch + "link").c_str()), 0);
+  const struct {
+    const char* What;
+    bool Theirs;          // needs another user's folder: root only
+    const char* Cache;    // XDG_CACHE_HOME below scratch; nullptr: unset
+    const char* Home;     // HOME below scratch
+    const char* Refused;  // the folder named in the refusal; nullptr: taken
+  } cases[] = {
+      {"XDG_CACHE_HOME the user's own folder", false, "mine", "mine", nullptr},
+      {"XDG_CACHE_HOME missing in the user's own folder", false, "mine/new/cache", "mine", nullptr},
+      {"no XDG_CACHE_HOME, the home the user's own", false, nullptr, "mine", nullptr},
+      {"XDG_CACHE_HOME another user's folder", true, "theirs", "mine", "theirs"},
+      {"XDG_CACHE_HOME missing in another user's folder", true, "theirs/cache", "mine", "theirs/cache"},
+      {"XDG_CACHE_HOME a link to another user's folder", true, "link", "mine", "link"},
+      {"no XDG_CACHE_HOME, the home another user's", true, nullptr, "their-home", "their-home/.cache"},
+  };
+  const std::vector<std::pair<const char*, std::string (*)()>> users = {{"the run folder", &RunFolder},
+                                                                        {"the folder of save locks", &SaveLockFolder}};
+  int skipped = 0;
+  for (const auto& c : cases) {
+    if (c.Theirs && !root) {
+      ++skipped;
+      continue;
+    }
+    for (const auto& [user, folderOf] : users) {
+      SCOPED_TRACE(std::string(c.What) + ", " + user);
+      const auto listing = [&] {
+        std::string names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(scratch + "theirs"))
+          names += e.path().string() + "\n";
+        for (const auto& e : std::filesystem::recursive_directory_iterator(scratch + "their-home"))
+          names += e.path().string() + "\n";
+        return names;
+      };
+      const std::string before = listing();
+      const auto folderOfUser = folderOf;
+      const std::string got = RunInChild([&] {
+        if (c.Cache) ::setenv("XDG_CACHE_HOME", (scratch + c.Cache).c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
+        ::setenv("HOME", (scratch + c.Home).c_str(), 1);
+        try {
+          return "taken " + folderOfUser();
+        } catch (const EInOutError& e) {
+          return "refused: " + e.Message();
+        }
+      });
+      if (!c.Refused) {
+        const std::string cache = c.Cache ? scratch + c.Cache : scratch + c.Home + "/.cache";
+        EXPECT_EQ(got.rfind("taken " + cache + "/Zelvora/", 0), 0u) << got;
+      } else {
+        EXPECT_EQ(got.rfind("refused: ", 0), 0u) << got;
+        EXPECT_NE(got.find("the cache folder " + scratch + c.Refused), std::string::npos) << got;
+        EXPECT_NE(got.find("belongs to nobody"), std::string::npos) << got;
+        EXPECT_EQ(listing(), before) << "something was made in another user's folder";
+      }
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+  if (skipped > 0) GTEST_SKIP() << "the rows of another user's folders need root (chown)";
 }

@@ -422,6 +422,14 @@ TEST_F(GridFixture, StringGridHoldsWhatWasSetThroughEveryChangeOfItsLines) {
          s.Counts(2, 3);
          s.Set(1, 2, "last");
        }},
+      {"cells given their texts in turn in a reserved row that holds an object",
+       [&marker](TState& s) {
+         s.G.SetColCount(6);
+         s.G.SetRowCount(3);
+         s.G.ReserveRowCells(1, 6);
+         s.Set(0, 1, "a"), s.Object(0, 1, &marker), s.Set(1, 1, "b"), s.Set(2, 1, "c"), s.Set(2, 1, "c");
+         s.Set(3, 1, ""), s.Set(5, 1, "f"), s.Set(4, 1, "e"), s.Object(2, 1, &marker);
+       }},
       {"a loaded row too wide for a chunk",
        [](TState& s) {
          s.G.SetColCount(3000);

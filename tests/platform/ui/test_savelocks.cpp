@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/ui/exchange/workbook.h"
 #include "support/childprocess.h"
 #include "support/hangclock.h"
@@ -338,6 +342,254 @@ TEST(SaveLocks, NoLockAnotherProcessHoldsMakesASaveWaitWithoutBound) {
   }
   if (skipped > 0)
     GTEST_SKIP() << "the rows of another user need root (to run a child as nobody); the user's own were checked";
+}
+
+// A save that makes its file from what it read of it, with changes of its
+// own on top (a unit that takes TFolderLock): Change makes change k of
+// writer w and gives what it said ("" when it said it saved), Holds tells
+// whether the file holds that change.
+struct TMergingSave {
+  const char* What;
+  const char* Unit;
+  std::string Name;  // the file's name in its folder
+  int Changes;       // by each writer
+  std::function<std::string(const std::string& file, int w, int k)> Change;
+  std::function<bool(const std::string& file, int w, int k)> Holds;
+};
+
+std::string Mark(int w, int k) { return "W" + std::to_string(w) + "K" + std::to_string(k); }
+
+std::vector<TMergingSave> MergingSaves() {
+  const std::string store = ExtractFileName(TRegistry::StoreFileName(HKEY_CURRENT_USER));
+  return {
+      {"a settings value", "src/platform/rtl/inifiles.cpp", "settings.ini", 40,
+       [](const std::string& file, int w, int k) {
+         static std::unique_ptr<TIniFile> ini;  // one object a program keeps
+         if (!ini) ini = std::make_unique<TIniFile>(file);
+         return Refusal([&] { ini->WriteString("Writer" + std::to_string(w), Mark(w, k), "kept"); });
+       },
+       [](const std::string& file, int w, int k) {
+         return TMemIniFile(file).ReadString("Writer" + std::to_string(w), Mark(w, k), "") == "kept";
+       }},
+      {"the registry's store", "src/platform/rtl/registry.cpp", store, 40,
+       [](const std::string& file, int w, int k) {
+         ::setenv("ZELVORA_CONFIG_HOME", ExtractFilePath(file).c_str(), 1);
+         TRegistry reg;
+         if (!reg.OpenKey("Software\\ZelvoraLockTest\\" + Mark(w, 0), true)) return std::string("not opened");
+         reg.WriteString(Mark(w, k), "kept");
+         reg.CloseKey();  // saved here: a refusal goes to the standard error
+         return std::string();
+       },
+       [](const std::string& file, int w, int k) {
+         const std::string text = TTempDir::Read(file);
+         const std::string key = "[Software\\ZelvoraLockTest\\" + Mark(w, 0) + "]";
+         const size_t at = text.find(key);
+         const size_t end = at == std::string::npos ? at : text.find("\n[", at + key.size());
+         return at != std::string::npos &&
+                text.substr(at, end - at).find("\"" + Mark(w, k) + "\"") != std::string::npos;
+       }},
+      {"a sheet saved into a book", "src/platform/ui/exchange/workbook.cpp", "book.xlsx", 6,
+       [](const std::string& file, int w, int k) {
+         return Refusal([&] { SaveSheetIntoWorkbook(file, Mark(w, k), 1, 1, {{0, 0, "kept"}}); });
+       },
+       [](const std::string& file, int w, int k) { return SheetText(file, Mark(w, k)) == "kept"; }},
+  };
+}
+
+// Two writers of one file that share no lock, or have none: how each is set
+// up in its own process (folder: where the file lies; dir: the test's own).
+struct TUnshared {
+  const char* What;
+  bool Root;      // needs root (another user, another user's folder, a mount)
+  bool Notice;    // no lock can be had: the user is told so
+  bool Everyone;  // the file's folder is one another user may write in
+  // Lays down what both writers meet (before they start).
+  std::function<void(const TTempDir& dir, const std::string& folder)> Lay;
+  // Sets up writer w in its process; "" when it could.
+  std::function<std::string(const TTempDir& dir, int w)> Writer;
+};
+
+// The name of the lock of the user's saves into folder, in a cache.
+std::string LockName(const std::string& cache, const std::string& folder) {
+  struct stat st {};
+  ::stat(folder.c_str(), &st);
+  char name[64];
+  std::snprintf(name, sizeof name, "%llx-%llx.lock", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return cache + "Zelvora/locks/" + name;
+}
+
+// A shared cache whose lock of the folder is an entry planted there.
+TUnshared Planted(const char* what, const std::function<void(const std::string& at)>& plant) {
+  return {what,
+          false,
+          true,
+          false,
+          [plant](const TTempDir& dir, const std::string& folder) {
+            const std::string cache = dir.File("cache/");
+            ::mkdir(cache.c_str(), 0700);
+            ::mkdir((cache + "Zelvora").c_str(), 0700);
+            ::mkdir((cache + "Zelvora/locks").c_str(), 0700);
+            plant(LockName(cache, folder));
+          },
+          [](const TTempDir& dir, int) {
+            ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+            return std::string();
+          }};
+}
+
+std::vector<TUnshared> Unshared() {
+  const auto ownCache = [](const TTempDir& dir, int w) {
+    const std::string cache = dir.File("cache-" + std::to_string(w));
+    ::mkdir(cache.c_str(), 0700);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    return std::string();
+  };
+  return {
+      {"two instances of the user's, each with a cache folder of its own", false, false, false,
+       [](const TTempDir&, const std::string&) {}, ownCache},
+      {"another user, with a cache folder of its own", true, false, true, [](const TTempDir&, const std::string&) {},
+       [ownCache](const TTempDir& dir, int w) {
+         if (w == 0) return ownCache(dir, w);
+         const std::string cache = dir.File("nobody-cache");
+         ::mkdir(cache.c_str(), 0700);
+         if (::chown(cache.c_str(), kNobody, kNobody) != 0) return Errno("chown");
+         if (!DropPrivileges() || ::geteuid() != kNobody) return std::string("not nobody");
+         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+         return std::string();
+       }},
+      {"two instances whose cache folder is a file", false, true, false,
+       [](const TTempDir& dir, const std::string&) { dir.Write("cache", "a file"); },
+       [](const TTempDir& dir, int) {
+         ::setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+         return std::string();
+       }},
+      {"two instances without a cache folder, their home another user's", true, true, false,
+       [](const TTempDir& dir, const std::string&) {
+         ::mkdir(dir.File("home").c_str(), 0755);
+         ASSERT_EQ(::chown(dir.File("home").c_str(), kNobody, kNobody), 0);
+       },
+       [](const TTempDir& dir, int) {
+         ::unsetenv("XDG_CACHE_HOME");
+         ::setenv("HOME", dir.File("home").c_str(), 1);
+         return std::string();
+       }},
+      {"two instances whose cache lies on a disk that is full", true, true, false,
+       [](const TTempDir& dir, const std::string&) { ::mkdir(dir.File("cache").c_str(), 0700); },
+       [](const TTempDir& dir, int) {
+         // A disk of its own for each, as full as can be: every inode taken
+         // once the program's folders are made.
+         const std::string cache = dir.File("cache");
+         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("zvfull", cache.c_str(), "tmpfs", 0, "size=65536,nr_inodes=3,mode=0700") != 0)
+           return Errno("mounting a full disk");
+         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+         return SaveLockFolder().empty() ? std::string("no folder for locks") : std::string();
+       }},
+      Planted("a symbolic link planted at the lock's name",
+              [](const std::string& at) { ASSERT_EQ(::symlink("elsewhere", at.c_str()), 0); }),
+      Planted("a named pipe planted at the lock's name",
+              [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }),
+      Planted("a folder planted at the lock's name",
+              [](const std::string& at) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }),
+  };
+}
+
+// What a process said on its standard error while act ran.
+std::string StandardErrorOf(const std::string& file, const std::function<void()>& act) {
+  std::fflush(stderr);
+  const int err = ::dup(2);
+  const int to = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ::dup2(to, 2);
+  ::close(to);
+  act();
+  std::fflush(stderr);
+  ::dup2(err, 2);
+  ::close(err);
+  return TTempDir::Read(file);
+}
+
+// Two writers of one file that share no lock, or cannot have one, change it
+// at once, each many times, through every save that makes its file from what
+// it read: each change is kept (a save another one's came between is made
+// again on the file as that one left it), or its refusal said; where no lock
+// can be had the user is told why, and an entry planted at the lock's name is
+// left as it was. (Without the identity check two instances with caches of
+// their own kept about 60 of every 100 settings each, saying all were saved.)
+TEST(SaveLocks, NoChangeIsLostBetweenWritersThatShareNoLock) {
+  const bool root = ::geteuid() == 0;
+  int skipped = 0;
+  for (const TUnshared& u : Unshared()) {
+    if (u.Root && !root) {
+      ++skipped;
+      continue;
+    }
+    for (const TMergingSave& s : MergingSaves()) {
+      SCOPED_TRACE(std::string(u.What) + ", " + s.What);
+      TTempDir dir(TTempDir::rEveryone);
+      const std::string folder = dir.File("f");
+      ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), u.Everyone ? 0777 : 0755), 0);
+      const std::string file = folder + "/" + s.Name;
+      u.Lay(dir, folder);
+      const auto picture = [&] {
+        const std::string planted = LockName(dir.File("cache/"), folder);
+        struct stat st {};
+        return ::lstat(planted.c_str(), &st) == 0 ? std::to_string(st.st_mode) : std::string("none");
+      };
+      const std::string plantedBefore = picture();
+      int gate[2];
+      ASSERT_EQ(::pipe(gate), 0);
+      std::vector<pid_t> writers;
+      for (int w = 0; w < 2; ++w)
+        writers.push_back(StartChild([&, w] {
+          ::close(gate[1]);
+          std::string report;
+          const std::string said = StandardErrorOf(dir.File("stderr-" + std::to_string(w)), [&] {
+            report = u.Writer(dir, w);
+            ::umask(0);  // the other user reads and replaces what this one saved
+            char c;
+            while (::read(gate[0], &c, 1) < 0) {
+            }  // both start when the parent closes the gate
+            if (!report.empty()) {
+              report = "not set up: " + report;
+              return;
+            }
+            for (int k = 0; k < s.Changes; ++k)
+              if (const std::string refused = s.Change(file, w, k); !refused.empty())
+                report += std::to_string(k) + ": " + refused + "\n";
+          });
+          dir.Write("report-" + std::to_string(w), report);
+        }));
+      ::close(gate[0]);
+      ::close(gate[1]);
+      for (pid_t writer : writers) EXPECT_EQ(WaitChild(writer), 0);
+      int kept = 0;
+      for (int w = 0; w < 2; ++w) {
+        const std::string report = TTempDir::Read(dir.File("report-" + std::to_string(w)));
+        const std::string said = TTempDir::Read(dir.File("stderr-" + std::to_string(w)));
+        for (int k = 0; k < s.Changes; ++k) {
+          const bool held = s.Holds(file, w, k);
+          kept += held;
+          // A change lost is one whose refusal was said.
+          if (!held) {
+            EXPECT_TRUE(report.find(std::to_string(k) + ": ") != std::string::npos ||
+                        said.find("The settings were not saved") != std::string::npos)
+                << "writer " << w << " lost change " << k << " without a word";
+          }
+        }
+        EXPECT_EQ(report, "") << "writer " << w;
+        const size_t notice = said.find("[notice] Saves are made without the lock");
+        EXPECT_EQ(notice != std::string::npos, u.Notice) << said;
+        if (notice != std::string::npos) {
+          EXPECT_EQ(said.find("[notice] Saves are made", notice + 1), std::string::npos) << "said more than once";
+        }
+      }
+      EXPECT_EQ(kept, 2 * s.Changes);
+      EXPECT_EQ(picture(), plantedBefore) << "the entry planted at the lock's name was changed";
+    }
+  }
+  if (skipped > 0) GTEST_SKIP() << "the rows of another user, another user's home and a full disk need root";
 }
 
 // LibreOffice's lock file beside the book a link leads to keeps every save

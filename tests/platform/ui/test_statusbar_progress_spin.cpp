@@ -1,6 +1,7 @@
 // The status bar, progress bar and spin edit the program's windows place.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/controls/progress.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/statusbar.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
@@ -133,6 +135,63 @@ TEST(SpinEdit, TypedAndPastedTextsAreKeptAsTypedAndTheValueFollowsOnlyAWholeNumb
   spin->SetText("abc");
   guitest::Key(spin, VK_UP);
   EXPECT_EQ(spin->Text(), "4");
+  SetDesktopDecimalSeparator(0);
+}
+
+// The whole text shows selected when typing replaces it, and the keys that
+// select a box's whole text select it: typed over, " 3 " reads 3 whichever
+// way the text was selected, as a user sees it selected.
+TEST(SpinEdit, TheKeysThatSelectTheWholeTextSelectItAndWhatIsTypedReplacesIt) {
+  SetDesktopDecimalSeparator('.');
+  TForm form(nullptr);
+  auto* spin = new TSpinEdit(&form);
+  spin->SetParent(&form);
+  spin->SetMinValue(1);
+  spin->SetMaxValue(100);
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetTop(40);
+  form.Show();
+  form.Perform(CM_ACTIVATE, 0, 0);
+  struct TCase {
+    const char* How;
+    std::function<void()> Select;  // with "12" typed into the box
+  };
+  const TCase cases[] = {
+      {"entered again",
+       [&] {
+         other->SetFocus();
+         guitest::ProcessEvents();
+         spin->SetFocus();
+         guitest::ProcessEvents();
+       }},
+      {"Ctrl+A", [&] { guitest::Key(spin, 'A', "\x01", {ssCtrl}); }},
+      {"Shift+Home", [&] { guitest::Key(spin, VK_HOME, "", {ssShift}); }},
+      {"Shift+End", [&] { guitest::Key(spin, VK_END, "", {ssShift}); }},
+      {"a double click", [&] { guitest::DblClick(spin, 10, spin->Height() / 2); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.How);
+    spin->SetValue(30);
+    spin->SetFocus();
+    guitest::TypeText(spin, "12");
+    ASSERT_EQ(spin->Text(), "12");
+    EXPECT_FALSE(spin->ShowsSelection()) << "typed on, nothing selected";
+    c.Select();
+    ASSERT_TRUE(spin->Focused());
+    EXPECT_TRUE(spin->ShowsSelection());
+    guitest::TypeText(spin, " 3 ");
+    EXPECT_EQ(spin->Text(), " 3 ");
+    EXPECT_EQ(spin->Value(), 3);
+  }
+  // Delete takes a selected text away; a box left shows no selection.
+  guitest::Key(spin, 'A', "\x01", {ssCtrl});
+  guitest::Key(spin, VK_DELETE);
+  EXPECT_EQ(spin->Text(), "");
+  EXPECT_EQ(spin->Value(), 3) << "the number before the typing, while the text reads none";
+  spin->SetValue(5);
+  other->SetFocus();
+  EXPECT_FALSE(spin->ShowsSelection());
   SetDesktopDecimalSeparator(0);
 }
 

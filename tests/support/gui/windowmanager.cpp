@@ -617,6 +617,19 @@ std::string FocusState() {
 
 }  // namespace
 
+std::string FocusWidget() {
+  const QWidget* f = QApplication::focusWidget();
+  if (!f) return "no widget has Qt's focus; " + FocusState();
+  std::string name = f->metaObject()->className();
+  for (const QWidget* w = f; w; w = w->parentWidget())
+    if (const QVariant v = w->property("zvControl"); v.isValid()) {
+      const auto* c = static_cast<const TWinControl*>(v.value<void*>());
+      name += std::string(" of ") + c->ClassName() + " " + c->Name();
+      break;
+    }
+  return name + " in '" + f->window()->windowTitle().toStdString() + "'";
+}
+
 ::testing::AssertionResult Activate(QWidget* window) {
   xcb_connection_t* c = Connection();
   if (!c || !window->windowHandle()) return ::testing::AssertionFailure() << "no X window to activate";
@@ -921,20 +934,36 @@ TRect NotClosedNote() {
   return TRect{};
 }
 
-bool FakeClick(TPoint ScreenPos) { return FakeClick(ScreenPos, 1); }
+namespace {
 
-bool FakeClick(TPoint ScreenPos, int Button) {
+bool FakeButtonClick(TPoint ScreenPos, uint8_t Button) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   const xcb_window_t root = Root(c);
-  const auto button = static_cast<uint8_t>(Button);
   xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<int16_t>(ScreenPos.X),
                       static_cast<int16_t>(ScreenPos.Y), 0);
-  xcb_test_fake_input(c, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_PRESS, Button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(c, XCB_BUTTON_RELEASE, Button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   xcb_flush(c);
   return true;
 }
+
+}  // namespace
+
+bool FakeClick(TPoint ScreenPos) { return FakeButtonClick(ScreenPos, 1); }
+
+bool FakeRightClick(TPoint ScreenPos) { return FakeButtonClick(ScreenPos, 3); }
+
+bool ManagerLists(TWinControl* Window) {
+  xcb_connection_t* c = Connection();
+  QWidget* w = Window && Window->HandleAllocated() ? Window->Impl()->Widget.data() : nullptr;
+  if (!c || !w) return false;
+  const auto id = static_cast<uint32_t>(w->winId());
+  for (uint32_t w : Cardinals(c, Root(c), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW))
+    if (w == id) return true;
+  return false;
+}
+
 
 bool FakeClickAsAPerson(TPoint ScreenPos, int Button) {
   if (!Connection()) return false;
@@ -1043,7 +1072,7 @@ public:
   if (!c || !WindowOf(Form)) return ::testing::AssertionFailure() << "no window to close";
   const std::set<xcb_window_t> before = ShownTopWindows(c);
   TKeysLeaving keys;
-  FakeClick(TitleBarOf(Form), 3);
+  FakeRightClick(TitleBarOf(Form));
   // The menu is a window of the manager's, shown over the others, with the
   // keys (the focus given to it, or the keyboard grabbed for it).
   THangClock clock("the window manager's menu of the window up with the keys");

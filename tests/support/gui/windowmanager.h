@@ -159,6 +159,9 @@ std::string TitleOf(uint32_t Window);
 // Makes the top-level window the active one as a person does, through the
 // window manager, and runs the program's events until it has the keys.
 ::testing::AssertionResult Activate(QWidget* Window);
+// The widget Qt gives the keys to, with the control it is part of and its
+// window's title, for a failure's message.
+std::string FocusWidget();
 // Whether the keys the server sends now go to the window: it has the
 // server's input focus, and Qt has heard so (Qt drops a key for a window
 // other than the one it last heard had the focus, when a box holds that).
@@ -239,8 +242,8 @@ bool GateCloseRequest(uint32_t Window, uint32_t Time);
 // screen, empty while none shows.
 TRect NotClosedNote();
 bool FakeClick(TPoint ScreenPos);
-// A click of another button (3: the right one).
-bool FakeClick(TPoint ScreenPos, int Button);
+// The same with the right button.
+bool FakeRightClick(TPoint ScreenPos);
 // A click as a hand gives it: the button down a few milliseconds after the
 // call and let go a tenth of a second later, by the server's clock (the
 // test goes on meanwhile).
@@ -258,14 +261,17 @@ bool CloseAsAScriptDoes(uint32_t Window);
 // chosen in it by keys, as each manager's menu takes them (icewm's by its
 // letter, the others' the last item); fails when the menu never came.
 ::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form);
-// The mouse moved to a screen point, no button pressed.
-bool FakePointer(TPoint ScreenPos);
 // The mouse moved to a screen point (again, should the window there have
 // moved); true once the program has heard from the server that the pointer
 // is in the widget it shows there: its window is up on the screen there,
 // with nothing over it, and the program reads its events, so a click sent
 // now goes to that widget.
 bool PointerOver(TPoint ScreenPos);
+// Whether the manager lists the shown top-level window among the windows it
+// manages (_NET_CLIENT_LIST), as a task bar or a pager shows them.
+bool ManagerLists(TWinControl* Window);
+// The mouse moved to a screen point, no button pressed.
+bool FakePointer(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);

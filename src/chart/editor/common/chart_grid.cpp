@@ -587,16 +587,10 @@ bool TCustomChartGrid::ApplyEdit(int ACol, TGridRow ARow, const std::string& Val
     // Edited data is the user's: a series marked so is no longer refilled with
     // sample values, and its points are saved with the chart.
     for (TChartSeries* s : shown) s->SetManualData(true);
-    // A label names the points of its row: a series with points gets null
-    // points up to the row, as for a value typed there, but an empty series
-    // gets none the user never typed, nor does an emptied label make any.
-    // Only a row of series that are all empty gets its point, in the first
-    // one, whose label the row then shows, so that what was typed is kept.
-    std::vector<TChartSeries*> labelled;
-    for (TChartSeries* s : shown)
-      if (RowPoint(s, ARow) || (!Value.empty() && s->Count() > 0)) labelled.push_back(s);
-    if (labelled.empty() && !shown.empty() && !Value.empty()) labelled.push_back(shown.front());
-    for (TChartSeries* s : labelled) {
+    // A label names the points of its row in every series shown: each gets
+    // null points up to the row (drawn nowhere, their cells empty), as for a
+    // value typed there, and the label at the row.
+    for (TChartSeries* s : shown) {
       if (const std::optional<TPointIndex> p = RowPoint(s, ARow, true)) s->SetPointLabel(*p, Value);
       s->NotifyDataChanged();
       s->RequestRedraw();
@@ -833,6 +827,9 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         }
         break;
       case VK_INSERT:
+        // Insert alone: Shift+Insert and Ctrl+Insert are the clipboard's
+        // keys, which this grid does not take, and add no row.
+        if (Shift * TShiftState{ssShift, ssAlt, ssCtrl} != TShiftState{}) break;
         AppendRow();
         Key = 0;
         return;

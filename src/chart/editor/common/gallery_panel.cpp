@@ -119,7 +119,9 @@ void TGalleryChart::AfterDrawHook() {
 
 void TGalleryChart::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
   const int w = ARect.Right - ARect.Left, h = ARect.Bottom - ARect.Top;
-  if (!FSmooth || FBusy || w < 4 || h < 4) {
+  // Smoothed only while the large picture is one a surface holds.
+  const TSize large = HeldSurfaceSize(4LL * w, 4LL * h);
+  if (!FSmooth || FBusy || w < 4 || h < 4 || large.cx != 4LL * w || large.cy != 4LL * h) {
     TCustomChart::DrawOnCanvas(ACanvas, ARect);
     return;
   }

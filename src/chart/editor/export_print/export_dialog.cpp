@@ -202,22 +202,11 @@ TGrafExportFormat* TGrafExportFormBase::SelectedFormat() const {
   return i >= 0 && i < FFormats->Count() ? static_cast<TGrafExportFormat*>(FFormats->Objects(i)) : nullptr;
 }
 
-TGrafExportFormBase::TChoices TGrafExportFormBase::Choices() const {
-  TChoices c;
-  c.Text = std::max(RGText->ItemIndex(), 0);
-  c.Delimiter = CBDelim->ItemIndex() >= 0 ? CBDelim->ItemIndex() : 1;
-  if (LBFormat->ItemIndex() >= 0) c.Format = LBFormat->Items()->Strings(LBFormat->ItemIndex());
-  if (CBSeries->ItemIndex() >= 0) c.Series = CBSeries->Items()->Strings(CBSeries->ItemIndex());
-  return c;
-}
-
 void TGrafExportFormBase::FormShow(TObject*) {
-  // Shown again (the chart editor's page, when its tab comes back), the
-  // dialog keeps what was chosen on it; the first showing starts on Text,
-  // Tab, the first picture format and all series.
-  const TChoices kept = FShown ? Choices() : TChoices{};
-  FShown = true;
-  RGText->SetItemIndex(kept.Text);
+  // Every showing (the chart editor's page too, each time its tab comes back)
+  // starts on Text, Tab, the first picture format and all series, with the
+  // panel's size and series as they are now.
+  RGText->SetItemIndex(0);
   for (TSaveDialog* d : {SaveDialogPicture, SaveDialogData, SaveDialogNative})
     d->Options = {ofHideReadOnly, ofEnableSizing};
   if (Tag() != 0) {
@@ -234,16 +223,14 @@ void TGrafExportFormBase::FormShow(TObject*) {
     UDHeight->SetPosition(FPanel->Height());
     FRatio = FPanel->Height() != 0 ? static_cast<double>(FPanel->Width()) / FPanel->Height() : 0;
     PrepareDataTab();
-    if (const int series = CBSeries->Items()->IndexOf(kept.Series); series >= 0) CBSeries->SetItemIndex(series);
     FreeFormats();
     // Rebuilt from scratch, so that the formats' filter indexes match the
     // filter however often the dialog is shown.
     SaveDialogPicture->Filter = {};
     FillPictureFormats(SaveDialogPicture, FPanel, FFormats.get());
     for (int i = 0; i < FFormats->Count(); ++i) LBFormat->Items()->Add(FFormats->Strings(i));
-    CBDelim->SetItemIndex(kept.Delimiter);
-    const int format = LBFormat->Items()->IndexOf(kept.Format);
-    LBFormat->SetItemIndex(format >= 0 ? format : 0);
+    CBDelim->SetItemIndex(1);
+    LBFormat->SetItemIndex(0);
     RGFormatClick(this);
     EnableButtons();
     FUpdating = false;

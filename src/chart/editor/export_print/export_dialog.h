@@ -103,15 +103,6 @@ protected:
   std::unique_ptr<TStringList> FFormats;
   TCustomGrafPanel* FPanel = nullptr;
   bool FUpdating = false;
-  // What was chosen on the pages (the data format and delimiter, the picture
-  // format, the series), kept over a new showing of the dialog.
-  struct TChoices {
-    // Indexes of the data format and delimiter lists; names of the picture format and series.
-    int Text = 0, Delimiter = 1;
-    std::string Format, Series;
-  };
-  TChoices Choices() const;
-  bool FShown = false;
   double FRatio = 0;
   std::string FMailSubject = "GrafChart";
   TFileFilter FNativeFilter;

@@ -227,6 +227,24 @@ TCursor TGrafPreviewPanel::CursorOfHit(int Hit) {
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
+bool TGrafPreviewPanel::PanelBitmapHeld(TCustomGrafPanel* APanel, const TRect& R) {
+  TRect target = R;
+  int th, tw, lh, lw;
+  APanel->ScaleRectForPrint(target, APanel->GetOutputRect(), th, tw, lh, lw);
+  const TSize held = HeldSurfaceSize(std::max(lw, 1), std::max(lh, 1));
+  return held.cx == std::max(lw, 1) && held.cy == std::max(lh, 1);
+}
+
+bool TGrafPreviewPanel::ShownPart(const TRect& R, TRect& Part) {
+  Part = Rect(0, 0, R.Width(), R.Height());
+  const TCanvas* device = PanelCanvas()->BoundCanvas();
+  if (!device || device->DeviceWidth() <= 0 || device->DeviceHeight() <= 0) return true;
+  TRect shown;
+  if (!IntersectRect(shown, R, Rect(0, 0, device->DeviceWidth(), device->DeviceHeight()))) return false;
+  Part = Rect(shown.Left - R.Left, shown.Top - R.Top, shown.Right - R.Left, shown.Bottom - R.Top);
+  return true;
+}
+
 std::unique_ptr<TBitmap> TGrafPreviewPanel::PanelBitmap(TCustomGrafPanel* APanel, const TRect& R) {
   APanel->IsPrinting = true;
   std::unique_ptr<TBitmap> bitmap;
@@ -251,13 +269,19 @@ void TGrafPreviewPanel::DrawPanel(TCustomGrafPanel* APanel) {
   canvas->ClipToRect(clip ? FMarginsRect : FPaperRect);
   try {
     if (FShowImage && FMarginsRect.Width() > 0 && FMarginsRect.Height() > 0) {
-      if (FAsBitmap) {
+      if (FAsBitmap && PanelBitmapHeld(APanel, FMarginsRect)) {
         std::unique_ptr<TBitmap> bitmap = PanelBitmap(APanel, FMarginsRect);
+        TRect part;
         if (FSmoothBitmap && bitmap->Width() > 1 && bitmap->Height() > 1 && FMarginsRect.Width() > 1 &&
-            FMarginsRect.Height() > 1) {
-          TBitmap smooth(FMarginsRect.Width(), FMarginsRect.Height(), pf24bit);
-          SmoothStretchQuality(bitmap.get(), &smooth, 0);  // the best filter
-          canvas->StretchDraw(FMarginsRect, &smooth);
+            FMarginsRect.Height() > 1 && ShownPart(FMarginsRect, part)) {
+          // Smoothed where the panel shows the page: margins far beyond the
+          // panel cost no more than the panel.
+          TBitmap smooth(part.Width(), part.Height(), pf24bit);
+          SmoothStretchPart(bitmap.get(), &smooth, 0, {FMarginsRect.Width(), FMarginsRect.Height()},
+                            part.TopLeft());  // the best filter
+          canvas->StretchDraw(Rect(FMarginsRect.Left + part.Left, FMarginsRect.Top + part.Top,
+                                   FMarginsRect.Left + part.Right, FMarginsRect.Top + part.Bottom),
+                              &smooth);
         } else {
           canvas->StretchDraw(FMarginsRect, bitmap.get());
         }

@@ -83,6 +83,11 @@ public:
   void Print();
   // The panel drawn as a bitmap at its print size for the rectangle.
   std::unique_ptr<TBitmap> PanelBitmap(TCustomGrafPanel* APanel, const TRect& R);
+  // Whether the picture PanelBitmap makes for R is one a surface holds (else
+  // the page is drawn as a metafile).
+  bool PanelBitmapHeld(TCustomGrafPanel* APanel, const TRect& R);
+  // The part of R (from its top left) the panel shows; false: none.
+  bool ShownPart(const TRect& R, TRect& Part);
   // Applies a set orientation to the printer.
   void ApplyOrientation();
 

@@ -266,11 +266,15 @@ void TCalendarSeries::DrawCellText(TCalendarCell* Cell, int X, int Y, const std:
 
 void TCalendarSeries::DrawCell(TCalendarCell* Cell, int Column, int Row, const std::string& Text) {
   if (!Cell->Visible()) return;
+  // The cell lies between the grid lines, its shadow inside it: the shape
+  // ends one pixel short of its shadow's end, and one without a shadow fills
+  // up to the next line (the right and bottom edges are not painted). A
+  // shadow cast up or left takes no room on the right or below.
+  const TGrafShadow* s = Cell->Shadow();
+  const int right = s ? std::max(0, s->HorizSize()) : 0, down = s ? std::max(0, s->VertSize()) : 0;
   TRect r = Rect(ColumnX(Column - 1) + 1, RowY(Row - 1) + 1, ColumnX(Column) - 1, RowY(Row) - 1);
-  if (TGrafShadow* s = Cell->Shadow()) {
-    r.Right -= std::max(0, s->HorizSize() - 1);
-    r.Bottom -= std::max(0, s->VertSize() - 1);
-  }
+  r.Right -= right - 1;
+  r.Bottom -= down - 1;
   Cell->ShapeBox = r;
   Cell->PaintRotated(r, 0, StartZ);
   DrawCellText(Cell, ColumnX(Column - 0.5), RowY(Row - 0.5), Text);

@@ -212,12 +212,18 @@ void TLightTool::DrawLighting() {
     bool& Flag;
     ~TClear() { Flag = false; }
   } clear{FDrawing};
-  const int w = FParentChart->Width(), h = FParentChart->Height();
+  TCanvas* source = canvas->GetDrawingDC();
+  // The chart's part on the device it is drawn on: a chart larger than its
+  // device is lit where the device shows it.
+  const TSize held = source ? HeldSurfaceSize(std::min(FParentChart->Width(), source->DeviceWidth()),
+                                              std::min(FParentChart->Height(), source->DeviceHeight()))
+                            : TSize{FParentChart->Width(), FParentChart->Height()};
+  const int w = held.cx, h = held.cy;
   if (w <= 0 || h <= 0) return;
   // The copy keeps its pixels' memory from pass to pass while the size stays.
   if (!FPicture || FPicture->Width() != w || FPicture->Height() != h || FPicture->PixelFormat() != pfDevice)
     FPicture = std::make_unique<TBitmap>(w, h, pfDevice);
-  if (TCanvas* source = canvas->GetDrawingDC()) {
+  if (source) {
     FPicture->Canvas()->CopyRect(Rect(0, 0, w, h), source, Rect(0, 0, w, h));
   } else {
     FPicture = FParentChart->RenderBitmap(FParentChart->GetPanelColor(), Rect(0, 0, w, h), pfDevice);

@@ -25,7 +25,9 @@
 #include "platform/ui/application/hintwindows.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/application/taborder.h"
 #include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/menus/menuloop.h"
@@ -114,6 +116,15 @@ private:
   TCustomForm* FForm;
   std::shared_ptr<bool> FAlive;
 };
+
+// A window mapped as one that takes no keys (ShowWithoutFocus) takes them
+// again: it is up, or hidden, or shown as any other.
+void TakeKeysAgain(TWinControlImpl* impl) {
+  if (!impl->MappedWithoutKeys) return;
+  impl->MappedWithoutKeys = false;
+  if (QWindow* window = impl->Widget ? impl->Widget->windowHandle() : nullptr)
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+}
 
 // The watch on the form's native window (made again with the window).
 void WatchExposure(TCustomForm* form, QWidget* w) {
@@ -412,15 +423,19 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     Place(psShown);
     FImpl->AwaitsFrame = true;
     FImpl->UndersizeAnswered = false;
+    if (!FShowingWithoutFocus) TakeKeysAgain(FImpl.get());
     if (FWindowState == wsMaximized) w->showMaximized();
     else if (FWindowState == wsMinimized) w->showMinimized();
     else w->show();
     WatchExposure(this, w);
     // A window system that frames at once (offscreen) has done so now.
     CheckWindowFramed(this, false);
-    if (QGuiApplication::platformName() != "offscreen") {
+    // A raise asks some managers for the keys (xfwm4 gives them to a window
+    // raised over the one that has them): a window shown without them goes
+    // where the manager maps it.
+    if (QGuiApplication::platformName() != "offscreen" && !FShowingWithoutFocus) {
       w->raise();
-      if (!FShowingWithoutFocus) w->activateWindow();
+      w->activateWindow();
     }
     if (FShowingWithoutFocus) {
       TControl::CMVisibleChanged(M);
@@ -431,10 +446,14 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
       Screen->SetActiveForm(this);
       Activate();
     }
-    if (FActiveControl && FActiveControl->CanFocus()) FActiveControl->SetFocus();
+    // The keys go to the control the window last had, else to its first:
+    // never to no control of it.
+    TWinControl* to = FActiveControl && FActiveControl->CanFocus() ? FActiveControl : NextTabStop(this, true);
+    if (to) to->SetFocus();
   } else {
     FFormState.Exclude(fsVisible);
     FImpl->AwaitsFrame = false;
+    TakeKeysAgain(FImpl.get());
     if (FImpl->Widget) FImpl->Widget->hide();
     DoHide();
     if (Screen->ActiveForm() == this) {
@@ -561,6 +580,7 @@ void TCustomForm::Place(TPlaceStage Stage) {
 
 void CheckWindowFramed(TWinControl* Control, bool Exposed) {
   TWinControlImpl* impl = Control->Impl();
+  if (impl->Widget && UpOnTheScreen(impl->Widget)) TakeKeysAgain(impl);
   if (!impl->AwaitsFrame) return;
   auto* form = dynamic_cast<TCustomForm*>(Control);
   if (form && form->Framed()) {
@@ -601,12 +621,26 @@ void TCustomForm::Show() {
 }
 
 void TCustomForm::ShowWithoutFocus() {
+  // Up already: left where it lies (a raise would ask for the keys).
+  if (FImpl->Widget && FImpl->Widget->isVisible()) return;
   HandleNeeded();
   QWidget* w = FImpl->Widget;
   // The window system is told too: a window manager gives a new window the
   // focus unless the window asks it not to.
   const bool asked = w && w->testAttribute(Qt::WA_ShowWithoutActivating);
   if (w) w->setAttribute(Qt::WA_ShowWithoutActivating);
+  // A manager may give the keys to a window it maps whatever its user time
+  // says (fluxbox; icewm reads it only on the window itself, not on the
+  // window Qt keeps it on): the window is mapped as one that takes no keys
+  // (its hints say so) and takes them again once it is up, so that a click
+  // gives them to it.
+  if (w && !w->isVisible() && QGuiApplication::platformName() != "offscreen") {
+    w->winId();
+    if (QWindow* window = w->windowHandle()) {
+      window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+      FImpl->MappedWithoutKeys = true;
+    }
+  }
   FShowingWithoutFocus = true;
   struct TDone {
     TCustomForm* Form;
@@ -764,6 +798,16 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 namespace {
+// The tab row whose pages hold Control (or that is it), else the first of
+// the window's Tab order that is shown.
+TCustomTabControl* TabRowOf(TWinControl* Control) {
+  for (TWinControl* c = Control; c; c = c->Parent())
+    if (auto* row = dynamic_cast<TCustomTabControl*>(c); row && row->CanFocus()) return row;
+  for (TWinControl* c : WindowTabOrderList(Control))
+    if (auto* row = dynamic_cast<TCustomTabControl*>(c); row && row->CanFocus()) return row;
+  return nullptr;
+}
+
 // The form's default (Return) or cancel (Esc) button, at any depth.
 TButton* FindDialogButton(const TWinControl* Parent, bool Default) {
   for (int i = 0; i < Parent->ControlCount(); ++i) {
@@ -801,6 +845,29 @@ void TCustomForm::Dispatch(TMessage& M) {
         SelectNextSibling(FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN);
         M.Result = 1;
         return;
+      }
+      // Tab and Shift+Tab go to the next and previous control of the
+      // window's Tab order; Ctrl+Tab and Ctrl+Shift+Tab turn the page of the
+      // tab row the focus is in, else of the window's first.
+      if (M.WParam == VK_TAB) {
+        const TShiftState shift = KeyDataToShiftState(M.LParam);
+        if (shift.Contains(ssAlt)) {
+          TWinControl::Dispatch(M);
+          return;
+        }
+        if (!shift.Contains(ssCtrl)) {
+          // A window without a control Tab stops at keeps the focus where it is.
+          FocusNextControl(!shift.Contains(ssShift));
+          M.Result = 1;
+          return;
+        }
+        if (TCustomTabControl* row = TabRowOf(FActiveControl ? FActiveControl : this)) {
+          row->SelectNextTab(!shift.Contains(ssShift));
+          // The page the focus was on is gone: the tab row takes it.
+          if (FActiveControl && !FActiveControl->CanFocus() && row->CanFocus()) row->SetFocus();
+          M.Result = 1;
+          return;
+        }
       }
       // Return clicks the focused button, else the default one; Esc the
       // cancel button.
@@ -852,12 +919,17 @@ std::string TApplication::ExeName() const {
 void TApplication::Run() {
   EnsureQtApplication();
   if (FMainForm) FMainForm->Show();
+  // What the file layer tells the user in passing waits for a round that
+  // ends here, outside any handler, and is shown then.
+  HoldNotices(true);
   while (!FTerminated) {
     // The main loop holds no object of its own: it asks for the main form anew each round.
     (void)HandleMessage(TLoopHold::Nothing());
+    for (const std::string& notice : TakeNotices()) ::ShowMessage(notice);
     if (FMainForm && !FMainForm->Visible() && !FTerminated) FTerminated = true;
     if (!FMainForm) break;
   }
+  HoldNotices(false);
 }
 
 bool TApplication::ProcessMessages(const TLoopHold& Held) {

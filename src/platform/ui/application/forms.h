@@ -68,9 +68,11 @@ public:
   // Fires OnCreate once (Application->CreateForm and the first Show call it).
   void DoCreate();
   void Show();
-  // Shows the window, or brings it to the top when it shows, leaving the
-  // focus with the window the user works in: for the windows a run fills as
-  // it goes (a plot, a list of values), which its steps show, not the user.
+  // Shows the window beside the one the user works in, which keeps the keys
+  // under every window manager: for the windows a run fills as it goes (a
+  // plot, a list of values), which its steps show, not the user. A window
+  // shown already is left where it lies; one put up takes the keys only
+  // from the user (a click) once it is up.
   void ShowWithoutFocus();
   void Hide() { SetVisible(false); }
   // Raises EInvalidOperation "Cannot make a visible window modal" for a

@@ -22,7 +22,10 @@ constexpr int kBalloonMargin = 8, kBalloonIcon = 16, kBalloonMaxWidth = 320;
 void THintWindow::DeclareProperties(TClassInfo&) {}
 ZV_CLASS_IMPL(THintWindow, TPopupControl)
 
-THintWindow::THintWindow(TComponent* AOwner) : TPopupControl(AOwner) { SetColor(clInfoBk); }
+THintWindow::THintWindow(TComponent* AOwner) : TPopupControl(AOwner) {
+  SetShowsHint(true);
+  SetColor(clInfoBk);
+}
 
 TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint) {
   TCanvas* c = Canvas();
@@ -70,6 +73,7 @@ ZV_CLASS_IMPL(TBalloonHint, TPopupControl)
 
 TBalloonHint::TBalloonHint(TComponent* AOwner) : TPopupControl(AOwner) {
   ++gBalloons;
+  SetShowsHint(true);
   SetColor(clInfoBk);
 }
 

@@ -34,3 +34,18 @@ bool InWindowTabOrder(TWinControl* Control) {
   const std::vector<TWinControl*> list = WindowTabOrderList(Control);
   return std::find(list.begin(), list.end(), Control) != list.end();
 }
+
+TWinControl* NextTabStop(TWinControl* Control, bool Forward) {
+  const std::vector<TWinControl*> list = WindowTabOrderList(Control);
+  const int n = static_cast<int>(list.size());
+  int at = -1;
+  for (TWinControl* c = Control; c && at < 0 && c->Parent(); c = c->Parent())
+    if (const auto it = std::find(list.begin(), list.end(), c); it != list.end())
+      at = static_cast<int>(it - list.begin());
+  for (int step = 1; step <= n; ++step) {
+    const int i = at < 0 ? (Forward ? step - 1 : n - step) : ((at + (Forward ? step : -step)) % n + n) % n;
+    TWinControl* w = list[static_cast<size_t>(i)];
+    if (w->TabStop() && w->CanFocus()) return w;
+  }
+  return nullptr;
+}

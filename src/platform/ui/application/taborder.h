@@ -23,3 +23,10 @@ void AddTabOrderList(TWinControl* Parent, std::vector<TWinControl*>& List);
 std::vector<TWinControl*> WindowTabOrderList(TWinControl* Control);
 // Whether Tab may stop at Control: it is in its window's Tab order list.
 bool InWindowTabOrder(TWinControl* Control);
+// Where Tab (Shift+Tab: Forward false) goes from Control: the next (previous)
+// control of its window's Tab order, round past the end, that is a Tab stop
+// and can take the focus (shown, on the page shown, enabled). A control that
+// is no place of the order (a grid's cell editor) leaves from the one that
+// holds it; the window itself leaves from before the first. Null when the
+// window has no such control.
+TWinControl* NextTabStop(TWinControl* Control, bool Forward);

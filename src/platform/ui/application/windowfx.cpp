@@ -158,7 +158,7 @@ std::unique_ptr<TBitmap> ShellFileIcon(const std::string& FileName, bool Small) 
     const QMimeType mt = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     icon = QIcon::fromTheme(mt.iconName(), QIcon::fromTheme(mt.genericIconName()));
   }
-  QImage img(size, size, QImage::Format_ARGB32);
+  QImage img = GfxNewImage(size, size, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   QPixmap pm = icon.isNull() ? QPixmap() : icon.pixmap(size, size);
   if (!pm.isNull()) {

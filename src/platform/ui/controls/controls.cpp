@@ -418,11 +418,30 @@ void TControl::WMCancelMode(TMessage& M) {
 
 void TControl::WMCaptureChanged(TMessage& M) { DefaultHandler(M); }
 
+TPoint TControl::KeyboardMenuPoint() const { return Point(ClientWidth() / 2, ClientHeight() / 2); }
+
 void TControl::WMContextMenu(TMessage& M) {
   bool handled = false;
   const TPoint screen = Point(static_cast<int16_t>(M.LParamLo()), static_cast<int16_t>(M.LParamHi()));
-  if (OnContextPopup) OnContextPopup(this, ScreenToClient(screen), handled);
+  const bool byKeys = screen.X == -1 && screen.Y == -1;
+  if (OnContextPopup) OnContextPopup(this, byKeys ? screen : ScreenToClient(screen), handled);
   if (handled) {
+    M.Result = 1;
+    return;
+  }
+  static bool clicking = false;
+  if (byKeys && !clicking) {
+    // The keys are a right click where the control shows what its menu is
+    // for: whatever prepares the menu on the press (the row a grid's menu
+    // acts on, the items it enables) prepares it alike, and the release asks
+    // for the menu at that point, up the parents as a click's request goes.
+    const TPoint p = KeyboardMenuPoint();
+    clicking = true;
+    struct TDone {
+      ~TDone() { clicking = false; }
+    } done;
+    Perform(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.X, p.Y));
+    Perform(WM_RBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
     M.Result = 1;
     return;
   }
@@ -1247,8 +1266,14 @@ TPoint TWinControl::ClientOrigin() const {
 }
 
 void TWinControl::DefaultHandler(TMessage& M) {
+  // A menu key no handler took asks for the control's context menu; the
+  // window system's control never sees it.
+  if ((M.Msg == WM_KEYDOWN || M.Msg == WM_SYSKEYDOWN) &&
+      IsContextMenuKey(static_cast<uint16_t>(M.WParam), KeyDataToShiftState(M.LParam))) {
+    Perform(WM_CONTEXTMENU, HandleAllocated() ? static_cast<WPARAM>(FImpl->Handle) : 0, KeyboardMenuRequest);
+    return;
+  }
   if (FImpl) FImpl->DefaultCalled = true;
-  (void)M;
 }
 
 void TWinControl::Dispatch(TMessage& M) {
@@ -1451,6 +1476,11 @@ bool TWinControl::DoKeyPress(TMessage& M) {
   return key == 0;
 }
 
+bool IsContextMenuKey(uint16_t Key, TShiftState Shift) {
+  const TShiftState mods = Shift * TShiftState{ssShift, ssAlt, ssCtrl};
+  return (Key == VK_F10 && mods == TShiftState{ssShift}) || (Key == VK_APPS && mods.Empty());
+}
+
 TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift) {
   if (Shift * TShiftState{ssShift, ssAlt, ssCtrl} != TShiftState{ssCtrl}) return TClipboardKey::None;
   switch (Key) {
@@ -1485,35 +1515,21 @@ bool TWinControl::FocusNextControl(bool Forward) {
   QWidget* start = QApplication::focusWidget();
   QWidget* own = FImpl ? FImpl->Widget.data() : nullptr;
   if (!start || !own || (start != own && !own->isAncestorOf(start))) return false;
-  // The control holding the focus is passed over as a whole (its own
-  // scroll bars, editors and panels included).
-  QWidget* holder = start;
+  TWinControl* from = this;
   for (QWidget* w = start; w; w = w->parentWidget())
-    if (w->property("zvControl").isValid()) {
-      holder = w;
+    if (const QVariant v = w->property("zvControl"); v.isValid()) {
+      from = static_cast<TWinControl*>(v.value<void*>());
       break;
     }
-  QWidget* window = start->window();
-  // Only Tab stops; controls their parent keeps out of the Tab order
-  // (hidden behind a toolbar's chevron) are passed over with all they hold.
-  const std::vector<TWinControl*> order = WindowTabOrderList(this);
-  auto inOrder = [&](QWidget* w) {
-    for (; w; w = w->parentWidget())
-      if (const QVariant v = w->property("zvControl"); v.isValid()) {
-        auto* c = static_cast<TWinControl*>(v.value<void*>());
-        return c->TabStop() && std::find(order.begin(), order.end(), c) != order.end();
-      }
-    return true;
-  };
-  for (QWidget* w = Forward ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
-       w = Forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
-    if (w == holder || holder->isAncestorOf(w) || w->window() != window) continue;
-    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible()) continue;
-    if (!inOrder(w)) continue;
-    w->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
-  }
-  return false;
+  // The window's Tab order, the controls of a container (a tab row's page)
+  // included; a control's own parts (a grid's cell editor) are no stops.
+  TWinControl* next = NextTabStop(from, Forward);
+  if (!next) return false;
+  next->HandleNeeded();
+  QWidget* f = next->FImpl->Focus ? next->FImpl->Focus : next->FImpl->Widget.data();
+  if (!f) return false;
+  f->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void TWinControl::WMKeyUp(TMessage& M) {
@@ -1662,9 +1678,10 @@ void TWinControlImpl::UpdateWidget() {
 QSize TWinControlImpl::SurfaceSize() const {
   // A window paints its frame and margins around the client area itself, in
   // window coordinates: its surface is the whole window, or the window shows
-  // pixels nobody painted. A viewport's surface is the client area alone.
-  return QSize(std::max(ViewportSurface ? Owner->ClientWidth() : Owner->Width(), 0),
-               std::max(ViewportSurface ? Owner->ClientHeight() : Owner->Height(), 0));
+  // pixels nobody painted. A viewport's surface is the client area alone. A
+  // window larger than a surface may be keeps the part a surface holds.
+  return GfxHeldSurfaceSize(QSize(std::max(ViewportSurface ? Owner->ClientWidth() : Owner->Width(), 0),
+                                  std::max(ViewportSurface ? Owner->ClientHeight() : Owner->Height(), 0)));
 }
 
 void TWinControlImpl::EnsureSurface() {
@@ -1685,7 +1702,7 @@ void TWinControlImpl::SizeSurface() {
   QImage next;
   if (w > 0 && h > 0) {
     const bool shows = ShowsParent();
-    next = QImage(w, h, shows ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    next = GfxNewImage(w, h, shows ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     next.fill(shows ? QColor(Qt::transparent) : GfxToQColor(Owner->Color()));
     if (!Surface.isNull()) {
       QPainter p(&next);
@@ -1729,13 +1746,13 @@ void TWinControlImpl::PaintOverlay(QWidget* widget) {
   // none, and a fresh window-sized image on every paint of theirs costs
   // more than the paint itself.
   QImage layer;
-  const QSize size = widget->size();
+  const QSize size = GfxHeldSurfaceSize(widget->size());
   TCanvas canvas;
   canvas.SetFont(Owner->Font());
   GfxBindCanvasToImage(&canvas, &layer);
   GfxSetSurfaceUseHook(&canvas, [&layer, size] {
     if (!layer.isNull()) return;
-    layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    layer = GfxNewImage(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
   });
   TWinControl* owner = Owner;

@@ -178,6 +178,12 @@ public:
   void SetCursor(TCursor v);
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* v);
+  // Where the menu the keyboard asks for (Shift+F10, the Menu key) opens
+  // over the control, in client coordinates: the key is a right click there,
+  // so the menu is the one a right click opens, prepared as a right click
+  // prepares it. The middle of the client area; a grid's current cell, a tab
+  // row's chosen tab.
+  virtual TPoint KeyboardMenuPoint() const;
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle v);
   TControlState ControlState() const { return FControlState; }
@@ -331,6 +337,14 @@ private:
 // characters 24, 3 and 22); any other key (Alt or Shift with them too) none.
 enum class TClipboardKey { None, Cut, Copy, Paste };
 TClipboardKey ClipboardKeyOf(uint16_t Key, TShiftState Shift);
+
+// Whether a key asks for the context menu of the control it is typed into:
+// Shift+F10, or the Menu key alone. The control's default key handling sends
+// it WM_CONTEXTMENU with the point KeyboardMenuRequest.
+bool IsContextMenuKey(uint16_t Key, TShiftState Shift);
+// The point WM_CONTEXTMENU carries when the keyboard asked for the menu
+// (-1, -1); a right click's carries the screen point clicked.
+constexpr LPARAM KeyboardMenuRequest = MAKELPARAM(-1, -1);
 
 // A control with a window: focus, keyboard, child controls.
 class TWinControl : public TControl {

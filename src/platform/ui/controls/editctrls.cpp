@@ -72,20 +72,6 @@ private:
   std::shared_ptr<bool> FAlive;
 };
 
-// The next (or previous) window after c that takes the focus by Tab.
-TWinControl* NextTabControl(TWinControl* c, bool forward) {
-  const std::vector<TWinControl*> list = WindowTabOrderList(c);
-  const auto it = std::find(list.begin(), list.end(), c);
-  if (it == list.end()) return nullptr;
-  const int n = static_cast<int>(list.size());
-  const int at = static_cast<int>(it - list.begin());
-  for (int step = 1; step < n; ++step) {
-    TWinControl* w = At(list, ((at + (forward ? step : -step)) % n + n) % n);
-    if (w->TabStop() && w->CanFocus()) return w;
-  }
-  return nullptr;
-}
-
 Qt::Alignment AlignmentFlag(TAlignment a) {
   return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
 }
@@ -266,7 +252,7 @@ void TCustomEdit::WMKeyDown(TMessage& M) {
   if (DoKeyDown(M)) return;
   if (M.WParam == VK_TAB && TEditWidget(this) && Impl()->InEvent == 0) {
     // Not typed: the window system will not move the focus itself.
-    if (TWinControl* next = NextTabControl(this, !KeyDataToShiftState(M.LParam).Contains(ssShift))) next->SetFocus();
+    if (TWinControl* next = NextTabStop(this, !KeyDataToShiftState(M.LParam).Contains(ssShift))) next->SetFocus();
     return;
   }
   DefaultHandler(M);
@@ -678,8 +664,9 @@ bool TCustomMemo::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
 void TCustomMemo::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_WANTSPECIALKEY:
-      // Return breaks the line instead of pressing the dialog's default button.
-      M.Result = M.WParam == VK_RETURN && FWantReturns ? 1 : 0;
+      // Return breaks the line instead of pressing the dialog's default
+      // button; Tab types a tab instead of moving the focus.
+      M.Result = (M.WParam == VK_RETURN && FWantReturns) || (M.WParam == VK_TAB && FWantTabs) ? 1 : 0;
       return;
     case WM_CUT:
     case WM_COPY:
@@ -768,7 +755,19 @@ void TInplaceEdit::Hide() { SetVisible(false); }
 
 void TInplaceEdit::WMGetDlgCode(TMessage& M) {
   TCustomMaskEdit::WMGetDlgCode(M);
-  if (FGrid && Visible()) M.Result |= DLGC_WANTALLKEYS;
+  if (!FGrid || !Visible()) return;
+  M.Result |= DLGC_WANTALLKEYS;
+  // Tab moves between the cells where the grid tabs; elsewhere it is the
+  // window's, which moves the focus on and so ends the edit.
+  if (FGrid->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
+}
+
+void TInplaceEdit::WMContextMenu(TMessage& M) {
+  if (FGrid && M.LParam == KeyboardMenuRequest) {
+    M.Result = FGrid->Perform(WM_CONTEXTMENU, M.WParam, M.LParam);
+    return;
+  }
+  TCustomMaskEdit::WMContextMenu(M);
 }
 
 void TInplaceEdit::SendToParent(uint16_t& Key, TShiftState Shift) {

@@ -246,6 +246,9 @@ protected:
   // edit and Esc takes it back, in a dialog too (its default and cancel
   // buttons are not pressed by them).
   void WMGetDlgCode(TMessage& M) override;
+  // The menu the keys ask for while a cell is edited is the grid's, for the
+  // cell: asked of the grid.
+  void WMContextMenu(TMessage& M) override;
   // Passes a key to the grid's key handling and consumes it here.
   void SendToParent(uint16_t& Key, TShiftState Shift);
 

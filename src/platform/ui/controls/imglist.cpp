@@ -59,8 +59,10 @@ namespace {
 std::vector<QImage> Cut(const QImage& src, int w, int h, const QImage* mask, bool keyed, QRgb key) {
   std::vector<QImage> out;
   const int n = std::max(1, src.width() / w);
+  // The pictures together are no larger than one picture may be.
+  CheckSurfaceSize(static_cast<long long>(n) * w, h);
   for (int i = 0; i < n; ++i) {
-    QImage img(w, h, QImage::Format_ARGB32);
+    QImage img = GfxNewImage(w, h, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     for (int y = 0; y < h && y < src.height(); ++y)
       for (int x = 0; x < w && i * w + x < src.width(); ++x) {

@@ -219,6 +219,11 @@ void TCustomTabControl::UserSelect(int Index) {
   Change();
 }
 
+void TCustomTabControl::SelectNextTab(bool Forward) {
+  const int n = ShownCount(), cur = ShownCurrent();
+  if (n > 0) UserSelect(Forward ? (cur + 1) % n : (cur - 1 + n) % n);
+}
+
 void TCustomTabControl::ScrollTabs(int Delta) {
   const TLayout& l = Layout();
   if (!l.Scrolling) return;
@@ -226,6 +231,12 @@ void TCustomTabControl::ScrollTabs(int Delta) {
   FFirstTab = std::clamp(FFirstTab + Delta, 0, std::max(ShownCount() - 1, 0));
   FLayout.reset();
   Invalidate();
+}
+
+TPoint TCustomTabControl::KeyboardMenuPoint() const {
+  const TRect r = TabRect(ShownCurrent());
+  if (r.IsEmpty()) return TCustomControl::KeyboardMenuPoint();
+  return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 
 void TCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -284,7 +295,7 @@ void TCustomTabControl::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_END: UserSelect(n - 1); break;
     case VK_TAB:
       if (!Shift.Contains(ssCtrl)) return;
-      UserSelect(Shift.Contains(ssShift) ? (cur - 1 + n) % n : (cur + 1) % n);
+      SelectNextTab(!Shift.Contains(ssShift));
       break;
     default: return;
   }

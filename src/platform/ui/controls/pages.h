@@ -52,6 +52,11 @@ public:
   int IndexOfTabAt(int X, int Y) const;
   // The area inside the frame below the tabs.
   TRect DisplayRect() const;
+  // Ctrl+Tab (Ctrl+Shift+Tab: Forward false): the user turns to the next
+  // (previous) tab, round past the end.
+  void SelectNextTab(bool Forward);
+  // The middle of the chosen tab, whose page the user works on.
+  TPoint KeyboardMenuPoint() const override;
   TRect ClientRect() const override { return DisplayRect(); }
 
   TNotifyEvent OnChange;

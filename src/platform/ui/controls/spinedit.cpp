@@ -65,8 +65,28 @@ void TSpinEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
   } else if (ClipboardKeyOf(Key, Shift) == TClipboardKey::Copy) {
     Clipboard()->SetAsText(Text());
     Key = 0;
+  } else if ((Key == 'A' && Shift * TShiftState{ssCtrl, ssShift, ssAlt} == TShiftState{ssCtrl}) ||
+             ((Key == VK_HOME || Key == VK_END) &&
+              Shift * TShiftState{ssCtrl, ssShift, ssAlt} == TShiftState{ssShift})) {
+    // The keys that select a box's whole text (the caret stands at its end)
+    // select it here too: what is typed next replaces it.
+    SelectWhole();
+    Key = 0;
+  } else if (Key == VK_DELETE && Shift.Empty() && FSelected && FEditorEnabled) {
+    Typed(std::string());
+    Key = 0;
   }
   TCustomControl::KeyDown(Key, Shift);
+}
+
+void TSpinEdit::SelectWhole() {
+  FSelected = true;
+  Invalidate();
+}
+
+void TSpinEdit::DblClick() {
+  TCustomControl::DblClick();
+  SelectWhole();
 }
 
 bool TSpinEdit::EditsTextWithKey(uint16_t Key, TShiftState Shift) const {
@@ -101,6 +121,7 @@ void TSpinEdit::Typed(std::string text) {
   if (FSelected) FTypedFrom = FValue;
   FSelected = false;
   SetText(text);
+  Invalidate();
 }
 
 void TSpinEdit::SetText(const std::string& v) {
@@ -115,9 +136,17 @@ void TSpinEdit::SetText(const std::string& v) {
 }
 
 void TSpinEdit::CMEnter(TMessage& M) {
-  FSelected = true;
+  SelectWhole();
   TCustomControl::CMEnter(M);
 }
+
+void TSpinEdit::CMExit(TMessage& M) {
+  // The selection shows only while the box has the focus.
+  Invalidate();
+  TCustomControl::CMExit(M);
+}
+
+bool TSpinEdit::ShowsSelection() const { return FSelected && FEditorEnabled && Focused() && !FText.empty(); }
 
 void TSpinEdit::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
 
@@ -140,6 +169,17 @@ void TSpinEdit::Paint() {
   text.Right -= kButtonWidth;
   text.Left += 2;
   canvas->SetFont(FFont.get());
+  if (ShowsSelection()) {
+    // What typing replaces shows selected, as in any box.
+    TRect sel = text;
+    sel.Right = std::min(text.Right, sel.Left + canvas->TextWidth(FText));
+    sel.Top = r.Top + 1;
+    sel.Bottom = r.Bottom - 1;
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clHighlight);
+    canvas->FillRect(sel);
+    canvas->Font()->SetColor(clHighlightText);
+  }
   canvas->Brush()->SetStyle(bsClear);
   canvas->DrawText(FText, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   canvas->Brush()->SetStyle(bsSolid);

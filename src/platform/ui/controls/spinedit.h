@@ -43,6 +43,10 @@ public:
   void KeyPress(char& Key) override;
   // Its Copy (the whole text) and Paste keys are its own.
   bool EditsTextWithKey(uint16_t Key, TShiftState Shift) const override;
+  // Whether the whole text shows selected: what is typed next replaces it
+  // (the box has the focus, and was entered, stepped, set, or selected by
+  // Ctrl+A, Shift+Home, Shift+End or a double click since the last key typed).
+  bool ShowsSelection() const;
   // The clipboard's text (its first line) in place of the text selected on
   // entering, else after what was typed.
   void PasteFromClipboard();
@@ -53,11 +57,14 @@ protected:
   // Up and Down step the value.
   void WMGetDlgCode(TMessage& M) override;
   void CMEnter(TMessage& M) override;
+  void CMExit(TMessage& M) override;
+  void DblClick() override;
 
 private:
   int Clamped(int v) const;
   // The text typed so far becomes the text, and the value when it reads.
   void Typed(std::string Text);
+  void SelectWhole();
   int FMinValue = 0;
   int FMaxValue = 0;
   int FIncrement = 1;

@@ -506,7 +506,8 @@ struct TComboAccess {
   // rectangle.
   static void PaintItem(TComboBox* c, QPainter& p, const QRect& r, int index, TOwnerDrawState state) {
     if (r.isEmpty()) return;
-    QImage image(r.size(), QImage::Format_RGB32);
+    // An item taller than a surface may be keeps the part a surface holds.
+    QImage image = GfxNewImage(GfxHeldSurfaceSize(r.size()), QImage::Format_RGB32);
     image.fill(GfxToQColor(c->Color()));
     TCanvas* canvas = c->Canvas();
     GfxBindCanvasToImage(canvas, &image);

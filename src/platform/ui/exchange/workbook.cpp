@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <dirent.h>
+#include <functional>
 #include <locale.h>
 #include <optional>
 #include <sys/stat.h>
@@ -210,18 +211,29 @@ void RefuseABookLibreOfficeHolds(const std::string& Book) {
 // the file the name leads to, resolved once by the lock: LibreOffice's lock
 // file is looked for beside it, it is read there, and the save writes it in
 // the folder the lock holds. A save into a book then replaces it only while
-// it is the file read (WriteFileAtomicOver), so what a program that takes no
-// lock writes meanwhile is not lost either.
+// it is the file read, and one a program that takes no lock saved meanwhile
+// is read again and the sheet saved into it (SaveMadeFromRead), so that
+// what it wrote is not lost either.
 class TBookHeld {
 public:
   explicit TBookHeld(const std::string& FileName) : FLock(FileName) { RefuseABookLibreOfficeHolds(Book()); }
   // The file the save writes, links resolved.
   const std::string& Book() const { return FLock.Target(); }
-  // Saves the bytes as the book: with Read, only while it is the file read.
-  void Save(const std::string& Bytes, const TFileVersion* Read) const {
+  // Saves the bytes as the whole book, replacing the one found.
+  void Save(const std::string& Bytes) const {
     try {
-      if (Read) FLock.WriteFileAtomicOver(Bytes, *Read);
-      else FLock.WriteFileAtomic(Bytes);
+      FLock.WriteFileAtomic(Bytes);
+    } catch (const Exception& e) {
+      throw EWorkbookError(e.what());
+    }
+  }
+  // Saves what Make makes of the book as it reads it, made again while
+  // another program's save comes between (see TFolderLock).
+  void SaveMadeFromRead(const std::function<TFolderLock::TMadeFromRead()>& Make) const {
+    try {
+      FLock.SaveMadeFromRead(Make);
+    } catch (const EWorkbookError&) {
+      throw;
     } catch (const Exception& e) {
       throw EWorkbookError(e.what());
     }
@@ -317,49 +329,49 @@ void SaveSheetIntoWorkbook(const std::string& FileName, const std::string& Sheet
   }
   const TBookHeld held(FileName);
   const std::string& book = held.Book();
-  // Whether there is a book is seen with the book held: a book another
-  // instance made meanwhile is saved into, not replaced.
-  if (!FileExists(book) && !DirectoryExists(book)) {
-    if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
-    TWorkbookSheet sheet;
-    sheet.Name = SheetName;
-    for (const auto& [at, text] : range.Texts) sheet.Cells.push_back({at.first, at.second, text});
-    const TFileVersion none;
-    held.Save(NewBookBytes({sheet}), &none);
-    return;
-  }
-  // The book is read whole first: one that cannot be read is not written.
-  // Where the name given is a link, the refusal names it too: the user knows
+  // Where the name given is a link, a refusal names it too: the user knows
   // the book by that name.
   const std::string leadsTo = book == FileName ? std::string() : FileName + " leads to " + book + ". ";
-  std::optional<TReadFile> file;
-  try {
-    file.emplace(book, MaxWorkbookFileSize, "a workbook");
-  } catch (const Exception& e) {
-    throw EWorkbookUnreadable(leadsTo + e.Message());
-  }
-  const TFileVersion read = VersionOfOpenFile(file->Handle());
-  const TWorkbookFormat format = WorkbookFormatOfBytes(FirstBytes(*file));
-  std::vector<TWorkbookSheet> sheets;
-  try {
-    sheets = ReadOpenedWorkbook(*file);
-  } catch (const EWorkbookError& e) {
-    throw EWorkbookUnreadable(leadsTo + e.Message());
-  }
-  if (format != wfXlsx) throw EWorkbookError("it is an .xls workbook, which is read here but not written");
-  if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
-  std::vector<std::string> taken;
-  bool has = false;
-  for (const TWorkbookSheet& s : sheets) {
-    taken.push_back(s.Name);
-    has = has || s.Name == SheetName;
-  }
-  if (!has)
-    if (const std::string problem = WorkbookSheetNameProblem(SheetName, taken); !problem.empty())
-      throw EWorkbookSheetName(problem);
-  std::string bytes;
-  workbook_parts::SaveSheetsIntoXlsx(*file, {{SheetName, std::move(range)}}, bytes);
-  held.Save(bytes, &read);
+  held.SaveMadeFromRead([&]() -> TFolderLock::TMadeFromRead {
+    // Whether there is a book is seen with the book held: a book another
+    // instance made meanwhile is saved into, not replaced.
+    if (!FileExists(book) && !DirectoryExists(book)) {
+      if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
+      TWorkbookSheet sheet;
+      sheet.Name = SheetName;
+      for (const auto& [at, text] : range.Texts) sheet.Cells.push_back({at.first, at.second, text});
+      return {TFileVersion{}, NewBookBytes({sheet})};
+    }
+    // The book is read whole first: one that cannot be read is not written.
+    std::optional<TReadFile> file;
+    try {
+      file.emplace(book, MaxWorkbookFileSize, "a workbook");
+    } catch (const Exception& e) {
+      throw EWorkbookUnreadable(leadsTo + e.Message());
+    }
+    TFileVersion read = VersionOfOpenFile(file->Handle());
+    const TWorkbookFormat format = WorkbookFormatOfBytes(FirstBytes(*file));
+    std::vector<TWorkbookSheet> sheets;
+    try {
+      sheets = ReadOpenedWorkbook(*file);
+    } catch (const EWorkbookError& e) {
+      throw EWorkbookUnreadable(leadsTo + e.Message());
+    }
+    if (format != wfXlsx) throw EWorkbookError("it is an .xls workbook, which is read here but not written");
+    if (const std::string problem = WorkbookNameProblem(book); !problem.empty()) throw EWorkbookError(problem);
+    std::vector<std::string> taken;
+    bool has = false;
+    for (const TWorkbookSheet& s : sheets) {
+      taken.push_back(s.Name);
+      has = has || s.Name == SheetName;
+    }
+    if (!has)
+      if (const std::string problem = WorkbookSheetNameProblem(SheetName, taken); !problem.empty())
+        throw EWorkbookSheetName(problem);
+    std::string bytes;
+    workbook_parts::SaveSheetsIntoXlsx(*file, {{SheetName, range}}, bytes);
+    return {std::move(read), std::move(bytes)};
+  });
 }
 
 void SetWorkbookBudget(uint64_t Cells, uint64_t Bytes) {
@@ -453,5 +465,5 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
   const TBookHeld held(FileName);
   // A link names the book it leads to: its name is the one a spreadsheet reads.
   if (const std::string problem = WorkbookNameProblem(held.Book()); !problem.empty()) throw EWorkbookError(problem);
-  held.Save(NewBookBytes(Sheets), nullptr);
+  held.Save(NewBookBytes(Sheets));
 }

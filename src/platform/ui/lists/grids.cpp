@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/mman.h>
 #include <utility>
 
 #include "platform/gfx/framectl.h"
@@ -507,6 +508,12 @@ void TCustomGrid::WMNCPaint(TMessage& M) {
   if (FBorderStyle != bsSingle) return;
   TRect r = Rect(0, 0, Width(), Height());
   DrawEdge(Canvas(), r, EDGE_SUNKEN, BF_RECT);
+}
+
+TPoint TCustomGrid::KeyboardMenuPoint() const {
+  const TRect r = CellRect(Col(), Row());
+  if (r.IsEmpty()) return TCustomControl::KeyboardMenuPoint();
+  return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 
 TRect TCustomGrid::CellRect(int ACol, int ARow) const {
@@ -1229,6 +1236,16 @@ void TCustomGrid::CMExit(TMessage& M) {
   FInplaceEdit->Hide();
 }
 
+void TCustomGrid::WMSetFocus(TMessage& M) {
+  TCustomControl::WMSetFocus(M);
+  InvalidateGrid();
+}
+
+void TCustomGrid::WMKillFocus(TMessage& M) {
+  TCustomControl::WMKillFocus(M);
+  InvalidateGrid();
+}
+
 void TCustomGrid::InvalidateEditor() {
   FInplaceCell = {-1, -1};
   if (EditorShown()) UpdateEdit();
@@ -1465,7 +1482,7 @@ ZV_CLASS_IMPL_NOPROPS(TStringGrid, TDrawGrid)
 // no allocator header, and rows can still be edited, moved and dropped one
 // by one.
 struct TStringGrid::TRowChunk {
-  static constexpr size_t kBytes = size_t{1} << 20;
+  static constexpr size_t kBytes = size_t{2} << 20;
   // Blocks larger than this take an allocation of their own.
   static constexpr size_t kMostBlock = kBytes / 16;
   size_t Live = 1;
@@ -1476,7 +1493,13 @@ struct TStringGrid::TRowChunk {
   }
   static TRowChunk* Make() {
     static_assert(sizeof(TRowChunk) <= 16);
-    return new (::operator new (kBytes, std::align_val_t{kBytes})) TRowChunk;
+    void* room = ::operator new (kBytes, std::align_val_t{kBytes});
+    // A huge page each: a load of a million rows touches its chunks' memory
+    // for the first time, a fault a page.
+#ifdef MADV_HUGEPAGE
+    ::madvise(room, kBytes, MADV_HUGEPAGE);
+#endif
+    return new (room) TRowChunk;
   }
   // Ends one use of the chunk: a block given back, or the grid's hold.
   void Drop() {
@@ -1525,17 +1548,27 @@ public:
   // The text of cell ACol, made with the empty cells before it.
   std::string& Make(uint32_t ACol) {
     if (ACol >= FCount) {
-      // A row filled left to right grows by doubling.
-      if (ACol >= FRoom)
-        Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
-      std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
-      if (FHasObjects) {
-        std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
-        std::fill(Marks() + FCount, Marks() + ACol + 1, TCellMark{});
-      }
+      Extend(ACol);
+      std::construct_at(Texts() + ACol);
       SetCount(ACol + 1);
     }
     return Texts()[ACol];
+  }
+  // Cell ACol given the text Value, made with it where the row has no such
+  // cell yet (a load writes each cell once, not empty first and then with
+  // its text); false when it held that text already.
+  template <class S>
+  bool Put(uint32_t ACol, S&& Value) {
+    if (ACol >= FCount) {
+      Extend(ACol);
+      std::construct_at(Texts() + ACol, std::forward<S>(Value));
+      SetCount(ACol + 1);
+      return !Texts()[ACol].empty();
+    }
+    std::string& text = Texts()[ACol];
+    if (text == Value) return false;
+    text = std::forward<S>(Value);
+    return true;
   }
   void SetObject(uint32_t ACol, TObject* Value) {
     Make(ACol);
@@ -1586,6 +1619,20 @@ private:
   void SetCount(uint32_t n) { FCount = n & kMostRoom; }
   void SetRoom(uint32_t n) { FRoom = n & kMostRoom; }
   std::string* Texts() const { return static_cast<std::string*>(FBlock); }
+  // Room for cell ACol (ACol >= FCount), the cells before it made empty
+  // (counted), its and their objects and marks none; cell ACol itself is
+  // for the caller to make.
+  void Extend(uint32_t ACol) {
+    // A row filled left to right grows by doubling.
+    if (ACol >= FRoom)
+      Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
+    std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol);
+    if (FHasObjects) {
+      std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
+      std::fill(Marks() + FCount, Marks() + ACol + 1, TCellMark{});
+    }
+    SetCount(ACol);
+  }
   TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
   TCellMark* Marks() const { return reinterpret_cast<TCellMark*>(Objects() + FRoom); }
   void Regrow(uint32_t Room, bool WithObjects) {
@@ -1679,9 +1726,7 @@ void TStringGrid::StoreText(int ACol, int ARow, S&& Value) {
   const auto col = static_cast<uint32_t>(ACol);
   if (Value.empty() && Cells(ACol, ARow).empty()) return;
   TRowCells& row = RowOfCell(ACol, ARow);
-  std::string& text = row.Make(col);
-  if (text == Value) return;
-  text = std::forward<S>(Value);
+  if (!row.Put(col, std::forward<S>(Value))) return;
   // A new text is no longer the number the program showed.
   row.SetMark(col, {.Typed = user});
   InvalidateCell(ACol, ARow);

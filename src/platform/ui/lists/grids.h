@@ -93,6 +93,7 @@
 #include <vector>
 
 #include "platform/rtl/typednumber.h"
+#include "platform/ui/application/taborder.h"
 #include "platform/ui/controls/controls.h"
 
 // Grid options: lines drawn, selection and sizing, moving and editing by the user
@@ -235,7 +236,7 @@ public:
 
 // The grid control: fixed and scrolling rows and columns of sizes that can
 // be dragged, selection, an in-place editor, and row and column moving.
-class TCustomGrid : public TCustomControl {
+class TCustomGrid : public TCustomControl, public ITabOrderList {
   ZV_CLASS(TCustomGrid)
   friend class TInplaceEdit;
 
@@ -243,6 +244,11 @@ public:
   // AOwner owns the grid.
   explicit TCustomGrid(TComponent* AOwner);
   ~TCustomGrid() override;
+
+  // The windows inside a grid are its own parts (its cell editors, its
+  // panels): Tab stops at the grid as a whole, and from a cell editor goes
+  // on from the grid.
+  void GetTabOrderList(std::vector<TWinControl*>&) override {}
 
   // Columns and rows, fixed ones included; at least 1 (fewer fixed lines when they shrink).
   int ColCount() const { return FCols.Count; }
@@ -357,6 +363,9 @@ public:
   // The cell at a client point in pixels; -1, -1 off the cells.
   void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
   TGridCoord MouseCoord(int X, int Y) const;
+  // The middle of the current cell, where the user works (the client's
+  // middle while it is scrolled out of view).
+  TPoint KeyboardMenuPoint() const override;
 
   TRect ClientRect() const override;
   // The 0..127 position the vertical (SB_VERT) or horizontal bar shows, and
@@ -415,6 +424,10 @@ protected:
   // The focus leaving the grid (for another control, another page) hands
   // the editor's text over and hides it, unless the editor always shows.
   void CMExit(TMessage& M) override;
+  // The focus coming or going, the window's activation with it: the current
+  // cell's mark and the colours a focus gives the selection follow it.
+  void WMSetFocus(TMessage& M) override;
+  void WMKillFocus(TMessage& M) override;
   virtual TInplaceEdit* CreateEditor();
   // Asked each time the editor would show; see the comment at the top.
   virtual bool CanEditShow();

@@ -110,7 +110,9 @@ void TPopupControl::CreateWnd() {
   TCustomControl::CreateWnd();
   QWidget* w = Impl()->Widget;
   if (!w) return;
-  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                    Qt::BypassWindowManagerHint);
+  w->setAttribute(FShowsHint ? Qt::WA_X11NetWmWindowTypeToolTip : Qt::WA_X11NetWmWindowTypePopupMenu);
   w->setAttribute(Qt::WA_ShowWithoutActivating);
   w->setFocusPolicy(Qt::NoFocus);
   w->move(Left(), Top());

@@ -38,7 +38,10 @@ std::vector<TWindowTimer> RunningWindowTimers();
 void FireWindowTimers();
 
 // A top-level window without frame that stays on top and is shown without
-// taking the focus or activating anything: menus and their submenus.
+// taking the focus or activating anything: menus and their submenus, hints.
+// It is no window of the window manager's: placed where the program puts
+// it, never framed, listed or moved by the manager (no task bar or pager
+// shows it), and it tells the desktop what it is, a menu or a hint.
 class TPopupControl : public TCustomControl {
   ZV_CLASS(TPopupControl)
 public:
@@ -48,6 +51,11 @@ public:
 
 protected:
   void CreateWnd() override;
+  // A hint's window rather than a menu's (set before the window is made).
+  void SetShowsHint(bool v) { FShowsHint = v; }
+
+private:
+  bool FShowsHint = false;
 };
 
 // Input as the menu loop sees it.

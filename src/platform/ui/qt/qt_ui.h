@@ -76,6 +76,7 @@ struct TWinControlImpl {
   bool FollowsWindowSystem = false;  // the bounds being set are where the window system put the window
   bool AwaitsFrame = false;          // a shown top-level window the window system has not framed yet
   bool UndersizeAnswered = false;    // since shown, made smaller than usable by the window system and put back
+  bool MappedWithoutKeys = false;    // shown beside the window with the keys: takes none until it is up
   QMargins LastFrame;                // the frame the window manager last put round the window
   int InEvent = 0;                   // depth of the widget's events being handled
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);

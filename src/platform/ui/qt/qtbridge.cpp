@@ -391,12 +391,35 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         if (!*alive) return true;
         if (handled) return true;
       }
+      // So does Tab (Shift+Tab back), before the control sees the key: a
+      // control that does not ask for it (a cell editor of a grid that does
+      // not tab between its cells) is left, and its focus leaving ends what
+      // it was doing; no Tab is dropped by a control that cannot use it.
+      const bool plainTab = vk == VK_TAB && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (plainTab && !passedUp() && c->Perform(CM_WANTSPECIALKEY, vk, keyData) == 0 &&
+          (c->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) == 0) {
+        TCustomForm* form = c->GetParentForm();
+        LRESULT handled = 0;
+        if (form) GuardEvent(form, [&] { handled = form->Perform(CM_DIALOGKEY, vk, keyData); });
+        if (!*alive) return true;
+        if (handled) return true;
+      }
       if (vk != 0) {
         TMessage m;
         m.Msg = (ke->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
         impl->DefaultCalled = false;
         swallowed = sendQueued(m.Msg, vk, keyData);
         if (!*alive) return true;
+      }
+      // Ctrl+Tab left over by the control goes to the window, which turns
+      // the page; it types nothing.
+      if (!swallowed && vk == VK_TAB &&
+          (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier && !passedUp()) {
+        TCustomForm* form = c->GetParentForm();
+        LRESULT handled = 0;
+        if (form) GuardEvent(form, [&] { handled = form->Perform(CM_DIALOGKEY, vk, keyData); });
+        if (!*alive) return true;
+        if (handled) return true;
       }
       // Return and Esc left over by the control go to the form (its default
       // and cancel buttons) unless the control or one it sits in takes them
@@ -428,8 +451,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         // window's Tab order, which may keep controls out.
         if ((c->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) != 0) return own;
         if (!*alive) return true;
-        if (!(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-            c->FocusNextControl(!(ke->modifiers() & Qt::ShiftModifier) && ke->key() != Qt::Key_Backtab))
+        if (plainTab && c->FocusNextControl(!(ke->modifiers() & Qt::ShiftModifier) && ke->key() != Qt::Key_Backtab))
           return true;
         return false;
       }

@@ -1,5 +1,5 @@
 // SHA-256 (FIPS 180-4).
-#include "webupdate/sha256.h"
+#include "platform/rtl/sha256.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 // SHA-256 (FIPS 180-4): the digest the build writes for each file it
 // installs beside the program, so an update can tell an installed file from
-// one changed since.
+// one changed since, and the one a save keeps of the file it replaces, so
+// that a file changed in place meanwhile is told from the one read.
 #pragma once
 
 #include <cstddef>
