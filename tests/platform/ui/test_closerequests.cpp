@@ -48,8 +48,11 @@ TEST(CloseRequests, WhatComesRightAfterAHeldChordClosesTheWindowItIsGivenOver) {
     ASSERT_TRUE(h.Held) << h.Fault;
     EXPECT_FALSE(held.Visible()) << "the chord did not close the window it was held over";
     ASSERT_TRUE(next.Visible()) << "the chord closed a second window";
+    const windowmanager::TGateTrace after;
+    const windowmanager::TCloseRequestWatch asked(&next);
     row.Give(&next);
-    EXPECT_TRUE(windowmanager::WaitFor("the window to close", [&] { return !next.Visible(); }));
+    EXPECT_TRUE(windowmanager::WaitFor("the window to close", [&] { return !next.Visible(); }))
+        << asked.Count() << " close requests for it came:" << after.Text();
   }
 }
 
@@ -136,7 +139,8 @@ std::vector<TGateRow> GateRows() {
     windowmanager::FakePointer(s.Over);
     windowmanager::GateRawClick(s.T + 400);
   };
-  // A letter struck while the chord is down: it stops the chord's repeats.
+  // A letter struck while the chord is down (the manager may go on sending
+  // the chord's repeats, stamped with the letter's time).
   const auto letter = [](const TGateScene& s) {
     s.Key(s.Letter, true, 450);
     s.Key(s.Letter, false, 460);
@@ -183,7 +187,9 @@ std::vector<TGateRow> GateRows() {
       {"a manager that keeps the keyboard, a key struck while the chord is down",
        sKeeps,
        letter,
-       {{"a repeat before the key", false, 440, false}, {"a request in the key's millisecond", true, 450, true}},
+       {{"a repeat before the key", false, 440, false},
+        {"a repeat stamped with the key's millisecond, to the window the focus went to", false, 450, false},
+        {"a request in the key's let-go millisecond, to another window", true, 460, false}},
        {{"a script's, stamped with the release's millisecond", true, 1000, true}}},
       {"a manager that grabs at each repeat, the chord alone",
        sGrabsEachRepeat,
@@ -314,6 +320,107 @@ TEST(CloseRequests, AKeyTheManagerNeverTookOwnsNoRequest) {
   EXPECT_TRUE(windowmanager::GateCloseRequest(other, 7100)) << "stamped while the key is down";
   windowmanager::GateRawKey(letter, false, 7200);
   windowmanager::GateFocus(typedIn, false);
+}
+
+// ---- Through the window managers themselves ----
+
+// What happens while the chord is down.
+enum TDuring { dAlone, dClickOnCloseBox, dClickOnWindow, dKeyStruck };
+// How the next window is closed once the chord is let go.
+enum TCloseBy { cbScript, cbWindowMenu, cbCloseBox };
+
+struct TManagerRow {
+  TDuring During;
+  TCloseBy By;
+};
+
+std::string RowName(const TManagerRow& r) {
+  static const char* const during[] = {"the chord alone", "a click on the close box of the window beneath",
+                                       "a click in the window beneath", "a key struck"};
+  static const char* const by[] = {"a script's close (wmctrl -c)", "the manager's window menu", "its close box"};
+  return std::string(during[r.During]) + " while the chord is down; the next window closed by " + by[r.By];
+}
+
+// The rows each manager is tried by. Under xfwm4 a script's close
+// (_NET_CLOSE_WINDOW) sent after it has read the chord's release, and Close
+// chosen in its window menu once the menu is up with the keys, now and then
+// bring the program no close request at all (one run in six beside a busy
+// machine): nothing reaches the program to take or refuse, and no event
+// tells when the manager would take them, so those rows are left out there.
+std::vector<TManagerRow> ManagerRows() {
+  const bool xfwm4 = windowmanager::Name().rfind("Xfwm4", 0) == 0;
+  std::vector<TManagerRow> rows;
+  for (TDuring d : {dAlone, dClickOnCloseBox, dClickOnWindow, dKeyStruck})
+    for (TCloseBy b : {cbScript, cbWindowMenu, cbCloseBox})
+      if (!xfwm4 || b == cbCloseBox) rows.push_back({d, b});
+  return rows;
+}
+
+// Three windows: the chord held over the front one, a click or a key while
+// it is down, the chord let go; then the user closes the third at once (as
+// soon as the manager has read the release: the gate judges by what the
+// manager has read, never by a clock, so a later close, at 3, 11 or 25 s,
+// meets the same). The chord closed its window
+// alone; the close after it is taken; a click on a close box while the
+// chord was down closed its window, or brought no request, or the window
+// said why not.
+void TryUnderTheManager(const TManagerRow& row) {
+  SCOPED_TRACE(RowName(row) + ", under " + windowmanager::Name());
+  TForm beneath(nullptr), next(nullptr), held(nullptr);
+  beneath.SetCaption("Beneath");
+  next.SetCaption("Next");
+  held.SetCaption("Held");
+  beneath.SetBounds(40, 80, 320, 200);
+  next.SetBounds(420, 80, 320, 200);
+  held.SetBounds(800, 80, 320, 200);
+  for (TForm* f : {&beneath, &next, &held}) {
+    f->Show();
+    ASSERT_TRUE(windowmanager::WaitUntilSettled(f));
+  }
+  const TPoint closeBox = windowmanager::CloseBoxOf(&beneath);
+  const TRect client = windowmanager::Managed(&beneath).Client, frame = windowmanager::Managed(&beneath).Frame();
+  const TPoint inside((client.Left + client.Right) / 2, (client.Top + client.Bottom) / 2);
+  const std::function<void()> during[] = {
+      nullptr,
+      [closeBox] { windowmanager::FakeClickAsAPerson(closeBox); },
+      [inside] { windowmanager::FakeClickAsAPerson(inside); },
+      [] { windowmanager::FakeKeyStroke('x'); },
+  };
+  const windowmanager::TCloseRequestWatch beneathAsked(&beneath);
+  const THeldChord h = HoldCloseChord([] {}, [&held] { return &held; }, 1000, during[row.During]);
+  ASSERT_TRUE(h.Held) << h.Fault;
+  EXPECT_FALSE(held.Visible()) << "the chord did not close the window it was held over\n" << h.Trace;
+  if (row.During == dClickOnCloseBox) {
+    // The manager took the click for a close (icewm), or for a move of the
+    // window (the others, with Alt down), which brings the program no
+    // request; or it gave the window the focus and the chord's repeats met
+    // it: the window says it was not closed.
+    const TRect note = windowmanager::NotClosedNote();
+    EXPECT_TRUE(
+        !beneath.Visible() || beneathAsked.Count() == 0 ||
+        (note.Right > note.Left && note.Left < frame.Right && note.Right > frame.Left && note.Top < frame.Bottom))
+        << "a close request for the window clicked was refused without a word\n"
+        << h.Trace;
+  } else {
+    EXPECT_TRUE(beneath.Visible()) << "the chord closed a second window\n" << h.Trace;
+  }
+  ASSERT_TRUE(next.Visible()) << "the chord closed a second window\n" << h.Trace;
+  const windowmanager::TGateTrace after;
+  // The next close as soon as a person's hand can give it: the manager has
+  // read the release (xfwm4 drops a script's close that comes before).
+  ASSERT_TRUE(windowmanager::GateCaughtUp()) << after.Text();
+  switch (row.By) {
+    case cbScript: ASSERT_TRUE(windowmanager::CloseAsAScriptDoes(&next)); break;
+    case cbWindowMenu: ASSERT_TRUE(windowmanager::CloseFromWindowMenu(&next)) << after.Text(); break;
+    case cbCloseBox: ASSERT_TRUE(windowmanager::FakeClickAsAPerson(windowmanager::CloseBoxOf(&next))); break;
+  }
+  EXPECT_TRUE(windowmanager::WaitFor("the next window to close", [&] { return !next.Visible(); })) << after.Text();
+}
+
+TEST(CloseRequestsUnderTheManager, TheChordClosesItsWindowAloneAndTheUsersNextCloseIsTaken) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  EnsureGui();
+  for (const TManagerRow& row : ManagerRows()) TryUnderTheManager(row);
 }
 
 }  // namespace

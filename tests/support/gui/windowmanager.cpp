@@ -20,8 +20,10 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <libintl.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -964,7 +966,6 @@ bool ManagerLists(TWinControl* Window) {
   return false;
 }
 
-
 bool FakeClickAsAPerson(TPoint ScreenPos, int Button) {
   if (!Connection()) return false;
   // A client of its own, which the server keeps waiting for the release's
@@ -1030,6 +1031,34 @@ bool CloseAsAScriptDoes(uint32_t w) {
 
 namespace {
 
+// The window on the root the pointer is over.
+xcb_window_t PointerChild(xcb_connection_t* c) {
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr), &std::free);
+  return p ? p->child : XCB_NONE;
+}
+
+// Whether no mouse button is down, as the server has it.
+bool ButtonsUp(xcb_connection_t* c) {
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr), &std::free);
+  constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3 |
+                               XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+  return p && (p->mask & buttons) == 0;
+}
+
+// The window on the root a window lies in.
+xcb_window_t TopLevelOf(xcb_connection_t* c, xcb_window_t w) {
+  for (int depth = 0; w != XCB_NONE && depth < 16; ++depth) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+    if (!tree || tree->parent == XCB_NONE) return XCB_NONE;
+    if (tree->parent == tree->root) return w;
+    w = tree->parent;
+  }
+  return XCB_NONE;
+}
+
 // The viewable windows on the root.
 std::set<xcb_window_t> ShownTopWindows(xcb_connection_t* c) {
   std::set<xcb_window_t> shown;
@@ -1067,26 +1096,76 @@ public:
 
 }  // namespace
 
+TGateTrace::TGateTrace() : F(std::make_shared<std::string>()) {
+  TellCloseRequests([text = F](const std::string& step) { *text += "\n  gate: " + step; });
+}
+
+TGateTrace::~TGateTrace() { TellCloseRequests(nullptr); }
+
+struct TCloseRequestWatch::TFilter final : public QAbstractNativeEventFilter {
+  xcb_window_t Window = XCB_NONE;
+  int Count = 0;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    xcb_connection_t* c = Connection();
+    if (type != "xcb_generic_event_t" || !c) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+    if (m->window == Window && m->format == 32 && m->type == XServerAtom(c, "WM_PROTOCOLS") &&
+        m->data.data32[0] == XServerAtom(c, "WM_DELETE_WINDOW"))
+      ++Count;
+    return false;
+  }
+};
+
+TCloseRequestWatch::TCloseRequestWatch(TCustomForm* Form) : F(std::make_unique<TFilter>()) {
+  F->Window = WindowOf(Form);
+  qApp->installNativeEventFilter(F.get());
+}
+
+TCloseRequestWatch::~TCloseRequestWatch() { qApp->removeNativeEventFilter(F.get()); }
+
+int TCloseRequestWatch::Count() const { return F->Count; }
+
 ::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form) {
   xcb_connection_t* c = Connection();
   if (!c || !WindowOf(Form)) return ::testing::AssertionFailure() << "no window to close";
   const std::set<xcb_window_t> before = ShownTopWindows(c);
   TKeysLeaving keys;
-  FakeRightClick(TitleBarOf(Form));
+  FakeClickAsAPerson(TitleBarOf(Form), 3);
   // The menu is a window of the manager's, shown over the others, with the
   // keys (the focus given to it, or the keyboard grabbed for it).
   THangClock clock("the window manager's menu of the window up with the keys");
+  bool menu = false;
   const bool up = RunUntil(
       [&] {
-        if (!keys.Left) return false;
+        menu = false;
         for (xcb_window_t w : ShownTopWindows(c))
-          if (!before.count(w) && !QWidget::find(static_cast<WId>(w))) return true;
-        return false;
+          if (!before.count(w) && !QWidget::find(static_cast<WId>(w))) menu = true;
+        // The click let go, as a hand lets go before it reaches for the
+        // keys: a key struck with the button still down goes to a menu
+        // that is being dragged through (icewm's), which the release then
+        // takes down.
+        return menu && keys.Left && ButtonsUp(c);
       },
       clock);
-  if (!up) return Waited(false, clock);
-  // Close is the last item of each menu but icewm's, which takes its letter.
-  if (Name().rfind("IceWM", 0) == 0) return ::testing::AssertionResult(FakeKeyStroke('c'));
+  if (!up)
+    return Waited(false, clock,
+                  std::string(": a new window of the manager's ") + (menu ? "shown" : "never shown") + ", the keys " +
+                      (keys.Left ? "left" : "never left") + " the program's windows; the focus in " +
+                      std::to_string(InputFocus()) + ", the active window " + std::to_string(ActiveWindow()) +
+                      ", the window " + std::to_string(WindowOf(Form)) + " at " + Describe(Form) +
+                      "; under the pointer " + std::to_string(PointerChild(c)) + ", the window's frame " +
+                      std::to_string(TopLevelOf(c, WindowOf(Form))));
+  // Close is the last item of each menu but icewm's, which takes the letter
+  // its catalog marks in the desktop's language (c of "_Close" in English, s in German).
+  if (Name().rfind("IceWM", 0) == 0) {
+    const char* item = dgettext("icewm", "_Close");
+    const char* mark = std::strchr(item, '_');
+    const auto letter = static_cast<unsigned char>(mark ? mark[1] : 0);
+    if (!std::isalpha(letter)) return ::testing::AssertionFailure() << "icewm's Close has no letter: " << item;
+    return ::testing::AssertionResult(FakeKeyStroke(static_cast<uint32_t>(std::tolower(letter))));
+  }
   return ::testing::AssertionResult(FakeKeyStroke(0xff52) && FakeKeyStroke(0xff0d));
 }
 

@@ -261,6 +261,33 @@ bool CloseAsAScriptDoes(uint32_t Window);
 // chosen in it by keys, as each manager's menu takes them (icewm's by its
 // letter, the others' the last item); fails when the menu never came.
 ::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form);
+// The gate's account of its steps (raw keys, marks answered, requests and
+// what became of them) while it lives, for a failure's message.
+class TGateTrace {
+public:
+  TGateTrace();
+  ~TGateTrace();
+  TGateTrace(const TGateTrace&) = delete;
+  TGateTrace& operator=(const TGateTrace&) = delete;
+  std::string Text() const { return *F; }
+
+private:
+  std::shared_ptr<std::string> F;
+};
+// Counts the close requests (WM_DELETE_WINDOW) the server brings the program
+// for a window while it lives, whatever becomes of them.
+class TCloseRequestWatch {
+public:
+  explicit TCloseRequestWatch(TCustomForm* Form);
+  ~TCloseRequestWatch();
+  TCloseRequestWatch(const TCloseRequestWatch&) = delete;
+  TCloseRequestWatch& operator=(const TCloseRequestWatch&) = delete;
+  int Count() const;
+
+private:
+  struct TFilter;
+  std::unique_ptr<TFilter> F;
+};
 // The mouse moved to a screen point (again, should the window there have
 // moved); true once the program has heard from the server that the pointer
 // is in the widget it shows there: its window is up on the screen there,

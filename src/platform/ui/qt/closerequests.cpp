@@ -409,10 +409,12 @@ private:
   // Whether the manager may still send requests of the hold: its key is
   // down, or it has not answered the mark sent at its release.
   bool Live(const THold& h) const { return h.Down || !FMarks.Answered(h.ReleaseMark); }
-  // The hold whose key made an input of that time: the last key down then,
-  // if the manager took it and may still send its requests (a manager that
-  // stamps a later request with the time of the last input it read, a
-  // script's, makes one of no hold once it has read the release), unless a
+  // The hold whose key made an input of that time: the last key down then
+  // that the manager took, if it may still send its requests (a manager
+  // that stamps a later request with the time of the last input it read, a
+  // script's, makes one of no hold once it has read the release; one that
+  // stamps the chord's repeats so gives them the time of a letter struck
+  // meanwhile, which it never took), unless a
   // button went down or up then on the window's frame (a click on its close
   // box: the server may take a click and a repeat in one wake, at one time;
   // a click in the window closes nothing, and a repeat of its time is the
@@ -423,8 +425,8 @@ private:
   THold* HoldAt(xcb_timestamp_t time, xcb_window_t window) {
     THold* hold = nullptr;
     for (auto it = FHolds.rbegin(); it != FHolds.rend() && !hold; ++it)
-      if (!After(it->Pressed, time) && (it->Down || !After(time, it->Released))) hold = &*it;
-    if (!hold || !hold->Bound || !Live(*hold)) return nullptr;
+      if (it->Bound && !After(it->Pressed, time) && (it->Down || !After(time, it->Released))) hold = &*it;
+    if (!hold || !Live(*hold)) return nullptr;
     for (const TClick& c : FClicks)
       if (c.Time == time && OnFrameOf(c, window)) return nullptr;
     return hold;
