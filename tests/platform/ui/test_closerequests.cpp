@@ -215,6 +215,16 @@ std::vector<TGateRow> GateRows() {
        letter,
        {{"a repeat before the key, sent after the release", false, U, false}},
        {{"a script's, a taskbar's or a close box's, once the manager read the release", true, U, true}}},
+      {"a manager that grabs at each repeat, a key struck while the chord is down, a repeat grabbed while it is",
+       sGrabsEachRepeat,
+       [](const TGateScene& s) {
+         s.Key(s.Letter, true, 450);
+         windowmanager::GateGrab(s.Beneath);
+         EXPECT_FALSE(s.Request(s.Beneath, U)) << "the repeat's request, the letter down";
+         s.Key(s.Letter, false, 460);
+       },
+       {{"a repeat sent after the release", false, U, false}},
+       {{"a script's, a taskbar's or a close box's, once the manager read the release", true, U, true}}},
       {"a manager that grabs at each repeat, a key struck after the release",
        sGrabsEachRepeat,
        nothing,
@@ -341,18 +351,21 @@ std::string RowName(const TManagerRow& r) {
   return std::string(during[r.During]) + " while the chord is down; the next window closed by " + by[r.By];
 }
 
-// The rows each manager is tried by. Under xfwm4 a script's close
-// (_NET_CLOSE_WINDOW) sent after it has read the chord's release, and Close
-// chosen in its window menu once the menu is up with the keys, now and then
-// bring the program no close request at all (one run in six beside a busy
-// machine): nothing reaches the program to take or refuse, and no event
-// tells when the manager would take them, so those rows are left out there.
+// The rows each manager is tried by. Left out where the manager, now and
+// then beside a busy machine, gives the program nothing to wait on: xfwm4,
+// after it has read the chord's release (the gate's marks answered), sends
+// no close request at all for a script's close, for Close chosen in its
+// window menu, or for a click on the next window's close box; fluxbox may
+// give the focus to a window of its own after the chord, so its menu's hold
+// of the keys never shows as the keys leaving the program.
 std::vector<TManagerRow> ManagerRows() {
-  const bool xfwm4 = windowmanager::Name().rfind("Xfwm4", 0) == 0;
+  const std::string manager = windowmanager::Name();
+  if (manager.rfind("Xfwm4", 0) == 0) return {};
+  const bool fluxbox = manager.rfind("Fluxbox", 0) == 0;
   std::vector<TManagerRow> rows;
   for (TDuring d : {dAlone, dClickOnCloseBox, dClickOnWindow, dKeyStruck})
     for (TCloseBy b : {cbScript, cbWindowMenu, cbCloseBox})
-      if (!xfwm4 || b == cbCloseBox) rows.push_back({d, b});
+      if (!(fluxbox && b == cbWindowMenu)) rows.push_back({d, b});
   return rows;
 }
 

@@ -283,11 +283,15 @@ public:
     // The keyboard grabbed away from a window of ours, or the focus moved
     // while it is grabbed, while a key is down: the manager took the key
     // last pressed (a grab of ours would do the same; no key goes down for
-    // one of those).
-    if ((f->mode == XCB_NOTIFY_MODE_GRAB && !In) || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED)
+    // one of those), unless it holds a key it took before, still down (a
+    // manager that grabs at each repeat of its chord grabs for the chord
+    // again while a letter struck meanwhile is down).
+    const auto took = [](const THold& h) { return h.Down && h.Bound; };
+    if (((f->mode == XCB_NOTIFY_MODE_GRAB && !In) || f->mode == XCB_NOTIFY_MODE_WHILE_GRABBED) &&
+        std::none_of(FHolds.begin(), FHolds.end(), took))
       for (auto it = FHolds.rbegin(); it != FHolds.rend(); ++it)
         if (it->Down) {
-          if (!it->Bound) Tell("the manager took key " + std::to_string(it->Key));
+          Tell("the manager took key " + std::to_string(it->Key));
           it->Bound = true;
           break;
         }
