@@ -470,6 +470,18 @@ bool FakeKey(uint32_t Keysym, bool Down) {
 
 namespace {
 
+// A hand's stroke never repeats, though the server, starved on a busy
+// machine, may take the release past the launcher's short repeat delay (a
+// Tab struck once then moves the keys twice): the key's own repeat is off
+// from before its press to after its release.
+void StrokeWithoutRepeat(xcb_connection_t* To, xcb_keycode_t Code) {
+  const uint32_t off[] = {Code, XCB_AUTO_REPEAT_MODE_OFF}, back[] = {Code, XCB_AUTO_REPEAT_MODE_DEFAULT};
+  xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
+  FakeCode(To, Code, true);
+  FakeCode(To, Code, false);
+  xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
+}
+
 // The text's strokes, sent through the connection To (the keys read from
 // the program's own).
 bool FakeTextThrough(xcb_connection_t* To, const std::string& Text) {
@@ -480,16 +492,9 @@ bool FakeTextThrough(xcb_connection_t* To, const std::string& Text) {
     // A printable ASCII character is the keysym of its code.
     const std::optional<TKeyOf> key = KeyOf(c, static_cast<unsigned char>(ch));
     if (!key || key->Level > 1 || (key->Level == 1 && !shift)) return false;
-    // A hand's stroke never repeats, though the server, starved on a busy
-    // machine, may take the release past the launcher's short repeat delay:
-    // the key's own repeat is off from before its press to after its release.
-    const uint32_t off[] = {key->Code, XCB_AUTO_REPEAT_MODE_OFF}, back[] = {key->Code, XCB_AUTO_REPEAT_MODE_DEFAULT};
-    xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
     if (key->Level == 1) FakeCode(To, shift->Code, true);
-    FakeCode(To, key->Code, true);
-    FakeCode(To, key->Code, false);
+    StrokeWithoutRepeat(To, key->Code);
     if (key->Level == 1) FakeCode(To, shift->Code, false);
-    xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
     xcb_flush(To);
   }
   return true;
@@ -687,7 +692,15 @@ bool RepeatHeldKeys() {
   return true;
 }
 
-bool FakeKeyStroke(uint32_t Keysym) { return FakeKey(Keysym, true) && FakeKey(Keysym, false); }
+bool FakeKeyStroke(uint32_t Keysym) {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  const std::optional<TKeyOf> key = KeyOf(c, Keysym);
+  if (!key) return false;
+  StrokeWithoutRepeat(c, key->Code);
+  xcb_flush(c);
+  return true;
+}
 
 uint32_t FakeKeyStrokeMeetingFocus(uint32_t Keysym) {
   xcb_connection_t* c = Connection();
