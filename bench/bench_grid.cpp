@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
+#include "grid/plusgrid_sort.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/ui/lists/grids.h"
 
@@ -101,7 +103,7 @@ void SortRows(benchmark::State& state) {
   std::mt19937 rng(7);
   std::vector<std::string> values(rows);
   for (auto& v : values) v = std::to_string(rng() % 1000000);
-  g.SortSettings()->SetColumn(1);
+  g.Sorting().SortSettings()->SetColumn(1);
   for (auto _ : state) {
     state.PauseTiming();
     for (int r = 0; r < rows; ++r) {
@@ -109,7 +111,7 @@ void SortRows(benchmark::State& state) {
       g.SetCells(2, r + 1, "row");
     }
     state.ResumeTiming();
-    g.QSort();
+    g.Sorting().QSort();
   }
   state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -161,7 +163,7 @@ void LoadCSV(benchmark::State& state) {
   for (auto _ : state) {
     {
       TPlusStringGrid g(nullptr);
-      g.LoadFromCSV(name);
+      g.Files().LoadFromCSV(name);
       benchmark::DoNotOptimize(g.RowCount());
     }
     ReturnFreedMemory(state);

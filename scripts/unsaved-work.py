@@ -37,10 +37,11 @@ QUESTION_HOME = "src/app/common/savequestion.cpp"
 # question holds, why No loses nothing).
 QUESTIONS_WITHOUT_LOSS = [
     ("src/app/components/filecopier.cpp", "already exists. Overwrite", "No copies nothing over the file"),
-    ("src/app/editors/histogramwindow.cpp", "it cannot use them. Delete them",
-     "No stores nothing; the window keeps what was typed"),
     ("src/app/common/deletecommands.cpp", "Are you sure you want to ",
      "No deletes or replaces nothing: what the command would take stays"),
+    ("src/app/common/deletecommands.cpp", "Doomed.Question",
+     "a command's own words (the scattering factors a new kind of radiation cannot use): No deletes nothing, "
+     "and the save that asked stores nothing; the window keeps what was typed"),
 ]
 
 DIALOG = re.compile(r"\b(?:MessageDlg|MessageDlgPos|MessageBox|AskBeforeRemoval)\s*\(")

@@ -7,8 +7,15 @@
 
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hidden.h"
+#include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
+#include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "grid/support/publish_helpers.h"
@@ -179,13 +186,21 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_OBJ(SizeWhileTyping, TSizeWhileTyping)
   ZV_OBJ(Navigation, TNavigation)
   ZV_OBJ(MouseActions, TMouseActions)
-  ZV_OBJ(DragScrollOptions, TDragScrollOptions)
+  c.Object<T, TDragScrollOptions>(
+      "DragScrollOptions", [](T* p) { return p->Scrolling().DragScrollOptions(); },
+      [](T* p, TDragScrollOptions* v) { p->Scrolling().SetDragScrollOptions(v); });
   ZV_ENUM(ScrollBars, ScrollStyleInfo, ssBoth)
-  ZV_ENUM(ScrollBarAlways, ScrollBarAlwaysInfo, saNone)
-  ZV_ENUM(ScrollType, ScrollTypeInfo, ssNormal)
+  c.Enum<T>(
+      "ScrollBarAlways", ScrollBarAlwaysInfo(), [](T* p) { return p->Scrolling().ScrollBarAlways(); },
+      [](T* p, TScrollBarAlways v) { p->Scrolling().SetScrollBarAlways(v); }, saNone);
+  c.Enum<T>(
+      "ScrollType", ScrollTypeInfo(), [](T* p) { return p->Scrolling().ScrollType(); },
+      [](T* p, TScrollType v) { p->Scrolling().SetScrollType(v); }, ssNormal);
   ZV_COLOR(ScrollColor, clNone)
   ZV_INT(ScrollWidth, 17)
-  ZV_BOOL(ScrollProportional, false)
+  c.Boolean<T>(
+      "ScrollProportional", [](T* p) { return p->Scrolling().ScrollProportional(); },
+      [](T* p, bool v) { p->Scrolling().SetScrollProportional(v); }, false);
   ZV_BOOL(ScrollSynch, false)
   ZV_ENUM(ScrollHints, ScrollHintInfo, shNone)
   ZV_BOOL(EnableWheel, true)
@@ -195,15 +210,20 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(HintShowCells, false)
   ZV_BOOL(HintShowLargeText, false)
   ZV_BOOL(HintShowSizing, false)
-  ZV_OBJ(Filter, TFilter)
-  ZV_BOOL(FilterActive, false)
+  c.Object<T, TFilter>(
+      "Filter", [](T* p) { return p->Filtering().Filter(); }, [](T* p, TFilter* v) { p->Filtering().SetFilter(v); });
+  c.Boolean<T>(
+      "FilterActive", [](T* p) { return p->Filtering().FilterActive(); },
+      [](T* p, bool v) { p->Filtering().SetFilterActive(v); }, false);
   ZV_OBJ(CellNode, TCellNode)
   ZV_OBJ(ColumnSize, TColumnSize)
   ZV_OBJ(PrintSettings, TPrintSettings)
   ZV_OBJ(Bands, TBands)
   ZV_OBJ(ControlLook, TControlLook)
   ZV_OBJ(ShowModified, TShowModified)
-  ZV_OBJ(SortSettings, TSortSettings)
+  c.Object<T, TSortSettings>(
+      "SortSettings", [](T* p) { return p->Sorting().SortSettings(); },
+      [](T* p, TSortSettings* v) { p->Sorting().SetSortSettings(v); });
   ZV_OBJ(Grouping, TGrouping)
   ZV_OBJ(FloatingFooter, TFloatingFooter)
   ZV_OBJ(BackGround, TBackGround)
@@ -317,7 +337,9 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_EVENT(OnTimeSpinClick, TDateTimeSpinClickEvent)
   ZV_EVENT(OnDateSpinClick, TDateTimeSpinClickEvent)
   ZV_EVENT(OnRichEditSelectionChange, TNotifyEvent)
-  ZV_EVENT(OnDragScroll, TDragScrollEvent)
+  c.Method<T, TDragScrollEvent>(
+      "OnDragScroll", [](T* p) { return p->Scrolling().OnDragScroll; },
+      [](T* p, TDragScrollEvent e) { p->Scrolling().OnDragScroll = std::move(e); });
   ZV_EVENT(OnDateTimeChange, TDateTimeChangeEvent)
   ZV_EVENT(OnFooterPaint, TFooterPaintEvent)
   ZV_EVENT(OnOleDrop, TOleDragDropEvent)
@@ -347,8 +369,13 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
 TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
       TGridDragDrop(this),
-      TGridFilter(this),
-      TGridSorting(this),
+      FPanning(std::make_unique<TGridPanning>(TGridOwnerPass(), *this)),
+      FGraphics(std::make_unique<TGridGraphics>(TGridOwnerPass(), *this)),
+      FSearch(std::make_unique<TGridSearch>(TGridOwnerPass(), *this)),
+      FFiles(std::make_unique<TGridFiles>(TGridOwnerPass(), *this)),
+      FSorting(std::make_unique<TGridSorting>(TGridOwnerPass(), *this)),
+      FFiltering(std::make_unique<TGridFilter>(TGridOwnerPass(), *this)),
+      FScrolling(std::make_unique<TGridScrolling>(TGridOwnerPass(), *this)),
       FMouseActions(std::make_unique<TMouseActions>(this)),
       FNavigation(std::make_unique<TNavigation>()),
       FColumnSize(std::make_unique<TColumnSize>(this)),
@@ -436,6 +463,21 @@ void TPlusStringGrid::FormResized() {
   StretchColumn(FColumnSize->StretchColumn());
 }
 
+TGridPanning& TPlusStringGrid::Panning() const { return *FPanning; }
+TGridGraphics& TPlusStringGrid::Graphics() const { return *FGraphics; }
+TGridSearch& TPlusStringGrid::Search() const { return *FSearch; }
+TGridFiles& TPlusStringGrid::Files() const { return *FFiles; }
+TGridSorting& TPlusStringGrid::Sorting() const { return *FSorting; }
+TGridFilter& TPlusStringGrid::Filtering() const { return *FFiltering; }
+TGridScrolling& TPlusStringGrid::Scrolling() const { return *FScrolling; }
+bool TPlusStringGrid::Zooming(TGridScrollingKey) const { return ZoomRuns(); }
+void TPlusStringGrid::ReserveRowCells(TGridFilesKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
+void TPlusStringGrid::NoteRowCountSet(TGridFilesKey) { FMaxRowCountSet = RowCount(); }
+
+std::string TPlusStringGrid::ShownCellText(TGridGraphicsKey, TCellAt At, TCellTextKind& AKind) {
+  return ShownCellText(At, AKind);
+}
+
 TPlusStringGrid::~TPlusStringGrid() {
   DetachEditors();
   // The listener list of a form being destroyed is gone already.
@@ -507,12 +549,12 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   SetGrouping(s->Grouping());
   SetSearchFooter(s->FSearchFooter.get());
   FPrintSettings->Assign(s->FPrintSettings.get());
-  Filter()->Assign(s->Filter());
+  FFiltering->Filter()->Assign(s->Filtering().Filter());
   FHTMLSettings->Assign(s->FHTMLSettings.get());
   FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
-  SetSortSettings(s->SortSettings());
-  DragScrollOptions()->Assign(s->DragScrollOptions());
+  FSorting->SetSortSettings(s->Sorting().SortSettings());
+  FScrolling->DragScrollOptions()->Assign(s->Scrolling().DragScrollOptions());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());
   SetColCount(s->ColCount());

@@ -23,17 +23,10 @@
 #include "grid/plusgrid_dragdrop.h"
 #include "grid/plusgrid_editing.h"
 #include "grid/plusgrid_events.h"
-#include "grid/plusgrid_files.h"
-#include "grid/plusgrid_filter.h"
-#include "grid/plusgrid_graphics.h"
 #include "grid/plusgrid_hints.h"
 #include "grid/plusgrid_keys.h"
 #include "grid/plusgrid_nodes.h"
-#include "grid/plusgrid_panning.h"
 #include "grid/plusgrid_pointer.h"
-#include "grid/plusgrid_scrolling.h"
-#include "grid/plusgrid_search.h"
-#include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_validation.h"
 #include "grid/support/base_grid.h"
 #include "grid/support/cell_checker.h"
@@ -67,6 +60,18 @@ class TSearchPanel;
 class THTMLHintWindow;
 class TGridItem;
 class TFilter;
+// The parts the grid holds, each in its header.
+class TGridPanning;
+class TGridGraphics;
+class TGridGraphicsKey;
+class TGridSearch;
+class TGridFiles;
+class TGridFilesKey;
+class TGridSorting;
+class TGridSortingKey;
+class TGridFilter;
+class TGridScrolling;
+class TGridScrollingKey;
 
 // How the grid looks and scrolls (Look, ScrollHints, IntelliPan); the bar
 // styles are in plusgrid_scrolling.h.
@@ -77,38 +82,62 @@ enum TIntelliPan : int { ipVertical, ipHorizontal, ipBoth, ipNone };
 // The grid (see the top of this file). Cells are (column, row), 0-based and
 // counting the fixed ones; sizes and positions are pixels. Parts of it are
 // classes of their own, each in its header, which reach the grid through its
-// public surface: TGridFiles (plusgrid_files.h), TGridSearch
-// (plusgrid_search.h), TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
+// public surface. The grid holds some as members, made with its own pass
+// (gridowner.h) and reached by an accessor; this header names them by a
+// declaration alone, so that an edit of one rebuilds only the files that
+// include its header: TGridPanning (plusgrid_panning.h, Panning()),
+// TGridGraphics (plusgrid_graphics.h, Graphics()), TGridSearch
+// (plusgrid_search.h, Search()), TGridFiles (plusgrid_files.h, Files()),
+// TGridSorting (plusgrid_sort.h, Sorting()), TGridFilter (plusgrid_filter.h,
+// Filtering()) and TGridScrolling (plusgrid_scrolling.h, Scrolling()). The
+// others are still its bases: TGridDragDrop (plusgrid_dragdrop.h), TGridLinks
 // (plusgrid_celllinks.h), TGridHints (plusgrid_hints.h), TGridClipboard
-// (plusgrid_clipboard.h), TGridScrolling (plusgrid_scrolling.h), TGridFilter
-// (plusgrid_filter.h), TGridNodes (plusgrid_nodes.h), TGridKeys
-// (plusgrid_keys.h), TGridPanning (plusgrid_panning.h), TGridEditing
-// (plusgrid_editing.h), TGridValidation (plusgrid_validation.h), TGridPointer
-// (plusgrid_pointer.h) and its base TGridMouse (plusgrid_mouse.h), TGridSorting
-// (plusgrid_sort.h), TGridGraphics (plusgrid_graphics.h); its events are
-// TGridEvents (plusgrid_events.h).
+// (plusgrid_clipboard.h), TGridNodes (plusgrid_nodes.h), TGridKeys
+// (plusgrid_keys.h), TGridEditing (plusgrid_editing.h), TGridValidation
+// (plusgrid_validation.h), TGridPointer (plusgrid_pointer.h) and its base
+// TGridMouse (plusgrid_mouse.h); its events are TGridEvents
+// (plusgrid_events.h).
 class TPlusStringGrid : public TBaseGrid,
                         public TGridEvents,
                         public TGridNodes,
-                        public TGridFiles,
-                        public TGridSearch,
                         public TGridDragDrop,
                         public TGridLinks,
                         public TGridHints,
                         public TGridClipboard,
-                        public TGridScrolling,
-                        public TGridFilter,
                         public TGridKeys,
-                        public TGridPanning,
                         public TGridEditing,
                         public TGridValidation,
-                        public TGridPointer,
-                        public TGridSorting,
-                        public TGridGraphics {
+                        public TGridPointer {
   ZV_CLASS(TPlusStringGrid)
+  // The parts the grid holds, declared first: made before the rest of the
+  // grid and gone after it.
+  std::unique_ptr<TGridPanning> FPanning;
+  std::unique_ptr<TGridGraphics> FGraphics;
+  std::unique_ptr<TGridSearch> FSearch;
+  std::unique_ptr<TGridFiles> FFiles;
+  std::unique_ptr<TGridSorting> FSorting;
+  std::unique_ptr<TGridFilter> FFiltering;
+  std::unique_ptr<TGridScrolling> FScrolling;
+
 public:
   explicit TPlusStringGrid(TComponent* AOwner);
   ~TPlusStringGrid() override;
+
+  // ---- the parts
+  // Panning with the middle button.
+  TGridPanning& Panning() const;
+  // A cell graphic's room, place and drawing.
+  TGridGraphics& Graphics() const;
+  // Finding text in the cells and highlighting it.
+  TGridSearch& Search() const;
+  // Delimited text, workbooks and the text stream.
+  TGridFiles& Files() const;
+  // Sorting rows by their cells, and the sort settings.
+  TGridSorting& Sorting() const;
+  // The row filter: hiding the rows that fail its conditions.
+  TGridFilter& Filtering() const;
+  // Scroll bar styles, thumb hints and scrolling while something is dragged.
+  TGridScrolling& Scrolling() const;
 
   void Assign(TPersistent* Source) override;
   void Loaded() override;
@@ -370,8 +399,10 @@ public:
   // ---- hidden rows and columns; index mappings
   int RealColIndex(int ADisplCol);
   int DisplColIndex(int ARealCol) override;
-  int RealRowIndex(int ADisplRow) const;
-  int DisplRowIndex(int ARealRow) const;
+  // The real row of a row where it shows, and where a real row shows (a
+  // hidden one: the row it would come back as).
+  TRealRow RealRowIndex(TGridRow ADisplRow) const;
+  TGridRow DisplRowIndex(TRealRow ARealRow) const;
   bool IsHiddenRow(int ARealRow) const;
   int NumHiddenRows() const { return FHiddenRows->Count(); }
   bool IsHiddenColumn(int ARealCol) const;
@@ -382,15 +413,15 @@ public:
   std::string GetAllCellText(TRealCellAt At);
   // The hidden rows (TGridItem), owned by the grid.
   TCollection* HiddenRowList() const { return FHiddenRows.get(); }
-  void HideRow(int ARealRow) { HideRows(ARealRow, ARealRow); }
+  void HideRow(TRealRow ARealRow) { HideRows(ARealRow.Index(), ARealRow.Index()); }
   // Real rows FromRow to ToRow, inclusive; rows already hidden stay so.
   void HideRows(int FromRow, int ToRow);
   void HideRowList(const std::vector<int>& Rows);
-  void UnHideRow(int ARealRow) { UnHideRows(ARealRow, ARealRow); }
+  void UnHideRow(TRealRow ARealRow) { UnHideRows(ARealRow.Index(), ARealRow.Index()); }
   void UnHideRows(int FromRow, int ToRow);
   void UnHideRowsAll();
 
-  // ---- the filter is the part TGridFilter
+  // ---- the filter is the part TGridFilter (Filtering)
 
   // ---- redraw lock
   void BeginUpdate() { ++FUpdateCount; }
@@ -554,14 +585,14 @@ public:
   // ---- sorting is the part TGridSorting; its steps inside the grid:
   // The disjunct select marks of two real rows, and the modified marks of two
   // display rows, trade places with their rows.
-  void SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2);
-  void SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2);
+  void SwapRowSelectFlags(TGridSortingKey, int ARealRow1, int ARealRow2);
+  void SwapRowModified(TGridSortingKey, int ARow1, int ARow2);
   // The next row change is reported whatever row was reported last.
-  void ForgetReportedRow(TGridSorting::TKey) { FLastReportedRow = -1; }
+  void ForgetReportedRow(TGridSortingKey);
   // The texts of two cells trade places with their marks.
-  void ExchangeCellTexts(TGridSorting::TKey, TCellAt A, TCellAt B) {
-    TStringGrid::ExchangeCellTexts(A.Col.Index(), A.Row.Index(), B.Col.Index(), B.Row.Index());
-  }
+  void ExchangeCellTexts(TGridSortingKey, TCellAt A, TCellAt B);
+  // The sort style hook, asked for each column compared: fires OnGetFormat.
+  virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
 
   // ---- row nodes and grouping are the part TGridNodes
 
@@ -588,9 +619,9 @@ public:
   bool FixedCellsInFiles() const { return FIncludeFixedCells; }
   void SetFixedCellsInFiles(bool v) { FIncludeFixedCells = v; }
   // The files themselves are the part TGridFiles; its two steps inside the grid:
-  void ReserveRowCells(TGridFiles::TKey, int ARow, int Count) { TStringGrid::ReserveRowCells(ARow, Count); }
+  void ReserveRowCells(TGridFilesKey, int ARow, int Count);
   // The row count a load set, kept as MaxRowCountSet.
-  void NoteRowCountSet(TGridFiles::TKey) { FMaxRowCountSet = RowCount(); }
+  void NoteRowCountSet(TGridFilesKey);
   // Over rows FromRow to ToRow, inclusive, skipping cells that hold no number;
   // 0 when none does. Past the last display row the range counts real rows,
   // hidden ones included.
@@ -704,7 +735,7 @@ public:
   }
 
   // ---- cell graphics are the part TGridGraphics; its step inside the grid:
-  std::string ShownCellText(TGridGraphics::TKey, TCellAt At, TCellTextKind& AKind) { return ShownCellText(At, AKind); }
+  std::string ShownCellText(TGridGraphicsKey, TCellAt At, TCellTextKind& AKind);
 
 public:
   // ---- column sizes kept between runs (ColumnSize: Key, Section, Location)
@@ -762,7 +793,7 @@ public:
   // ---- scroll bars, scroll hints and drag scrolling are the part
   // TGridScrolling; its step inside the grid:
   // While the view zooms, the proportional thumbs wait.
-  bool Zooming(TGridScrolling::TKey) const { return ZoomRuns(); }
+  bool Zooming(TGridScrollingKey) const;
 
   // ---- the mouse between the presses is the part TGridPointer (plusgrid_pointer.h),
   // the press part TGridMouse its base; its steps inside the grid:
@@ -1096,6 +1127,9 @@ private:
   void WriteRowHeaders();
   void MergeColumns();
   void CheckRealRow(int ARealRow) const;
+  // RealRowIndex and DisplRowIndex over the layer's numbers, for the grid's own loops.
+  int RealRowNumber(int ADisplRow) const;
+  int DisplRowNumber(int ARealRow) const;
   // Moves a row's texts, records and height within the grid (all columns,
   // hidden ones included); the source keeps no object.
   void MoveRowData(int From, int To);

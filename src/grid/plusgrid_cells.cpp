@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/datetime.h"
@@ -205,12 +206,12 @@ void TPlusStringGrid::SetRowSelect(int ARealRow, bool Value) {
     FRowSelectFlags.resize(static_cast<size_t>(ARealRow + 1), false);
   bool was = FRowSelectFlags[static_cast<size_t>(ARealRow)];
   if (Value) {
-    if (!was) RepaintRow(DisplRowIndex(ARealRow));
+    if (!was) RepaintRow(DisplRowNumber(ARealRow));
     FRowSelectFlags[static_cast<size_t>(ARealRow)] = true;
     if (std::find(FSelectedRows.begin(), FSelectedRows.end(), ARealRow) == FSelectedRows.end())
       FSelectedRows.push_back(ARealRow);
   } else {
-    if (was) RepaintRow(DisplRowIndex(ARealRow));
+    if (was) RepaintRow(DisplRowNumber(ARealRow));
     FRowSelectFlags[static_cast<size_t>(ARealRow)] = false;
     FSelectedRows.erase(std::remove(FSelectedRows.begin(), FSelectedRows.end(), ARealRow), FSelectedRows.end());
   }
@@ -233,7 +234,7 @@ void TPlusStringGrid::SetColSelect(int ACol, bool Value) {
 
 void TPlusStringGrid::ClearRowSelect() {
   for (size_t r = 0; r < FRowSelectFlags.size(); ++r)
-    if (FRowSelectFlags[r]) RepaintRow(DisplRowIndex(static_cast<int>(r)));
+    if (FRowSelectFlags[r]) RepaintRow(DisplRowNumber(static_cast<int>(r)));
   FRowSelectFlags.assign(FRowSelectFlags.size(), false);
   FSelectedRows.clear();
 }
@@ -250,7 +251,7 @@ void TPlusStringGrid::SelectToRowSelect(bool All) {
   for (int r = TCustomGrid::FixedRows(); r < RowCount(); ++r) {
     bool inside = r >= top && r <= bottom;
     if (!All && !inside) continue;
-    int idx = FMouseActions->RowSelectPersistent() ? RealRowIndex(r) : r;
+    int idx = FMouseActions->RowSelectPersistent() ? RealRowNumber(r) : r;
     if (static_cast<int>(FRowSelectFlags.size()) <= idx) FRowSelectFlags.resize(static_cast<size_t>(idx + 1), false);
     FRowSelectFlags[static_cast<size_t>(idx)] = inside;
   }
@@ -274,14 +275,20 @@ int TPlusStringGrid::RowSelectCount() {
   return std::abs(s.Bottom - s.Top) + 1;
 }
 
-void TPlusStringGrid::SwapRowSelectFlags(TGridSorting::TKey, int ARealRow1, int ARealRow2) {
+void TPlusStringGrid::ForgetReportedRow(TGridSortingKey) { FLastReportedRow = -1; }
+
+void TPlusStringGrid::ExchangeCellTexts(TGridSortingKey, TCellAt A, TCellAt B) {
+  TStringGrid::ExchangeCellTexts(A.Col.Index(), A.Row.Index(), B.Col.Index(), B.Row.Index());
+}
+
+void TPlusStringGrid::SwapRowSelectFlags(TGridSortingKey, int ARealRow1, int ARealRow2) {
   const int need = std::max(ARealRow1, ARealRow2) + 1;
   if (static_cast<int>(FRowSelectFlags.size()) < need) FRowSelectFlags.resize(static_cast<size_t>(need), false);
   std::vector<bool>::swap(FRowSelectFlags[static_cast<size_t>(ARealRow1)],
                           FRowSelectFlags[static_cast<size_t>(ARealRow2)]);
 }
 
-void TPlusStringGrid::SwapRowModified(TGridSorting::TKey, int ARow1, int ARow2) {
+void TPlusStringGrid::SwapRowModified(TGridSortingKey, int ARow1, int ARow2) {
   const int need = std::max(ARow1, ARow2) + 1;
   if (static_cast<int>(FRowModified.size()) < need) FRowModified.resize(static_cast<size_t>(need), false);
   std::vector<bool>::swap(FRowModified[static_cast<size_t>(ARow1)], FRowModified[static_cast<size_t>(ARow2)]);

@@ -116,7 +116,7 @@ bool TGridClipboard::IsSelectedCell(TCellAt At) {
   const int ACol = At.Col.Index(), ARow = At.Row.Index();
   if (ACol < 0 || ARow < 0 || g.IsFixedCell(CellOfGrid(g.RealColIndex(ACol), ARow))) return false;
   if (g.MouseActions()->DisjunctRowSelect()) {
-    const int idx = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(ARow) : ARow;
+    const int idx = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(ARow)).Index() : ARow;
     return g.RowMarked(TKey(), idx);
   }
   if (g.MouseActions()->DisjunctColSelect()) return g.ColMarked(TKey(), ACol);
@@ -170,7 +170,9 @@ void TGridClipboard::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedOn
   FLastActionCopy = true;
   const bool disRow = g.MouseActions()->DisjunctRowSelect(), disCol = g.MouseActions()->DisjunctColSelect();
   const bool persistent = g.MouseActions()->RowSelectPersistent();
-  auto rowSelected = [&](int r) { return g.RowMarked(TKey(), persistent ? g.RealRowIndex(r) : r); };
+  auto rowSelected = [&](int r) {
+    return g.RowMarked(TKey(), persistent ? g.RealRowIndex(TGridRow::OfGrid(r)).Index() : r);
+  };
   auto colSelected = [&](int c) { return g.ColMarked(TKey(), c); };
 
   g.NotifyProgress(0, -1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/strutils.h"
@@ -279,7 +280,7 @@ bool TGridDragDrop::OleDropText(TPoint P, const std::string& Text) {
       FDragSourceRect.Top += inserted;
       FDragSourceRect.Bottom += inserted;
     }
-    const int realAt = g.RealRowIndex(ARow);
+    const int realAt = g.RealRowIndex(TGridRow::OfGrid(ARow)).Index();
     g.InsertRows(ARow, inserted, true);
     g.SetTopRow(top > fixedRows ? std::min(top + 1, g.MaxTopRow()) : top);
     // Marks of disjointly selected rows stay with their rows: the new rows
@@ -329,8 +330,8 @@ bool TGridDragDrop::OleDropFiles(TPoint P, const std::vector<std::string>& Files
   if (kind == dfNone) return false;
   if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, allow);
   if (!allow) return false;
-  if (kind == dfDelimited) g.LoadFromCSV(name);
-  else g.LoadExcelFile(name);
+  if (kind == dfDelimited) g.Files().LoadFromCSV(name);
+  else g.Files().LoadExcelFile(name);
   return true;
 }
 
@@ -355,7 +356,7 @@ std::string TGridDragDrop::GetSelectionAsText() {
   std::vector<int> rows;
   if (g.MouseActions()->DisjunctRowSelect()) {
     for (int r = 0; r < g.RowCount(); ++r)
-      if (g.GetRowSelect(g.RealRowIndex(r))) rows.push_back(r);
+      if (g.GetRowSelect(g.RealRowIndex(TGridRow::OfGrid(r)).Index())) rows.push_back(r);
   } else {
     for (int r = s.Top; r <= s.Bottom; ++r) rows.push_back(r);
   }

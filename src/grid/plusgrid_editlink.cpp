@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "grid/editordoor.h"
 #include "grid/plusgrid.h"
@@ -298,6 +300,11 @@ void TPlusRichEdit::Dispatch(TMessage& M) {
     const auto* request = reinterpret_cast<const TReqResize*>(M.LParam);
     if (request->nmhdr.code == EN_REQUESTRESIZE) ResizeRequested(request->rc);
   }
+  // A cell's paste, by any key or command: the clipboard's first cell.
+  if (M.Msg == WM_PASTE && FGrid && this == FGrid->RichEditor()) {
+    if (const std::optional<std::string> cell = FGrid->PastedCellText(); cell && !ReadOnly()) SetSelText(*cell);
+    return;
+  }
   TRichEdit::Dispatch(M);
 }
 
@@ -332,6 +339,11 @@ void TPlusRichEdit::WMKillFocus(TMessage& M) {
 void TPlusRichEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
   TRichEdit::KeyDown(Key, Shift);
   TPlusStringGrid* g = FGrid;
+  if (g && this == g->RichEditor() && IsPasteKey(Key, Shift)) {
+    Perform(WM_PASTE, 0, 0);
+    Key = 0;
+    return;
+  }
   if (!g || (Key != VK_UP && Key != VK_DOWN) || g->WordWrap() || g->Multilinecells()) return;
   // One line per cell: Up and Down move to the neighbouring row.
   uint16_t k = Key;

@@ -2,6 +2,7 @@
 #include "grid/plusgrid_editor.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "grid/editordoor.h"
@@ -341,7 +342,7 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   }
   if (leftCell && g->MouseActions()->DisjunctRowSelect()) {
     g->ClearRowSelect();
-    g->SetRowSelect(g->RealRowIndex(g->Row()), true);
+    g->SetRowSelect(g->RealRowIndex(TGridRow::OfGrid(g->Row())).Index(), true);
   }
 }
 
@@ -492,8 +493,9 @@ void TPlusInplaceEdit::Dispatch(TMessage& M) {
 }
 
 void TPlusInplaceEdit::Paste() {
-  if (!Clipboard()->HasFormat(CF_TEXT)) return;
-  std::string value = Clipboard()->AsText();
+  const std::optional<std::string> cell = FPlusGrid->PastedCellText();
+  if (!cell) return;
+  std::string value = *cell;
   bool allow = true;
   if (FPlusGrid->OnClipboardPaste) FPlusGrid->OnClipboardPaste(this, allow);
   if (FPlusGrid->OnClipboardBeforePasteCell)

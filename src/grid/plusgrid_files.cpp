@@ -262,8 +262,6 @@ bool ParseInt(const std::string& s, int& v) {
 // ---------------------------------------------------------------------------
 // Delimited text
 
-TPlusStringGrid& TGridFiles::Grid() { return static_cast<TPlusStringGrid&>(*this); }
-
 void TGridFiles::LoadFromCSV(const std::string& FileName, int MaxRows) {
   TPlusStringGrid& g = Grid();
   std::string bytes;
@@ -583,7 +581,7 @@ double TPlusStringGrid::ColumnFigure(int ACol, int FromRow, int ToRow, int Kind)
     try {
       if (real) {
         if (!IsHiddenRow(r)) {
-          const int d = DisplRowIndex(r);
+          const int d = DisplRowNumber(r);
           if (d >= RowCount()) continue;
           if (HasCellProperties(ACol, d) && !IsBaseCell(ACol, d)) continue;
         }

@@ -1,16 +1,28 @@
 // The grid's files: delimited text, spreadsheet workbooks and its
-// line-oriented text stream. A part of TPlusStringGrid that reaches the grid
-// only through its public surface and the two keyed steps below; its own
+// line-oriented text stream. A part the grid holds, which reaches the grid
+// only through its public surface and the two steps keyed to it; its own
 // settings are its own.
 #pragma once
 
 #include <string>
 
+#include "grid/gridowner.h"
+
 class TPlusStringGrid;
 class TStream;
 
+// What opens the grid's keyed steps for this part alone.
+class TGridFilesKey {
+  friend class TGridFiles;
+  TGridFilesKey() = default;
+};
+
 class TGridFiles {
 public:
+  TGridFiles(TGridOwnerPass, TPlusStringGrid& Grid) : FGrid(Grid) {}
+  TGridFiles(const TGridFiles&) = delete;
+  TGridFiles& operator=(const TGridFiles&) = delete;
+
   bool FirstLineIsData() const { return FFirstLineIsData; }
   void SetFirstLineIsData(bool v) { FFirstLineIsData = v; }
   // The zero character: detected per file.
@@ -29,21 +41,10 @@ public:
   void SaveCellsAsText(TStream* AStream);
   void LoadCellsFromText(TStream* AStream);
 
-protected:
-  // Only the grid derives from this part.
-  TGridFiles() = default;
-  ~TGridFiles() = default;
-  TGridFiles(const TGridFiles&) = delete;
-  TGridFiles& operator=(const TGridFiles&) = delete;
-
-  // What opens the grid's keyed steps for this part alone.
-  class TKey {
-    friend class TGridFiles;
-    TKey() = default;
-  };
-
 private:
-  TPlusStringGrid& Grid();
+  using TKey = TGridFilesKey;
+  TPlusStringGrid& Grid() { return FGrid; }
+  TPlusStringGrid& FGrid;
   bool FFirstLineIsData = true, FTildeLineBreaks = false;
   char FFileDelimiter = '\0';
 };

@@ -1,4 +1,4 @@
-// The row filter of the string grid: a part of TPlusStringGrid that hides
+// The row filter of the string grid: a part the grid holds, which hides
 // the normal rows failing the filter's conditions and shows them again,
 // reaching the grid only through its public surface. The conditions
 // themselves (TFilter) are in plusgrid_hidden.h.
@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "grid/gridowner.h"
 #include "platform/ui/lists/grids.h"
 
 class TPlusStringGrid;
@@ -13,11 +14,16 @@ class TFilter;
 
 class TGridFilter {
 public:
+  TGridFilter(TGridOwnerPass, TPlusStringGrid& Grid);
+  ~TGridFilter();
+  TGridFilter(const TGridFilter&) = delete;
+  TGridFilter& operator=(const TGridFilter&) = delete;
+
   TFilter* Filter() const { return FFilter.get(); }
   // Copies the conditions of v.
   void SetFilter(TFilter* v);
   // True when the display row meets Filter's conditions as joined.
-  virtual bool MatchFilter(TGridRow ARow);
+  bool MatchFilter(TGridRow ARow);
   // Hides the normal rows that fail MatchFilter.
   void ApplyFilter();
   bool FilterActive() const { return FFilterActive; }
@@ -25,15 +31,9 @@ public:
   // fixed rows are as they were when the filter went on.
   void SetFilterActive(bool v);
 
-protected:
-  // Only the grid derives from this part, handing itself over as it is made.
-  explicit TGridFilter(TPlusStringGrid* Grid);
-  virtual ~TGridFilter();
-  TGridFilter(const TGridFilter&) = delete;
-  TGridFilter& operator=(const TGridFilter&) = delete;
-
 private:
-  TPlusStringGrid& Grid();
+  TPlusStringGrid& Grid() { return FGrid; }
+  TPlusStringGrid& FGrid;
   std::unique_ptr<TFilter> FFilter;
   bool FFilterActive = false;
   int FFilterFixedRows = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_search.h"
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
@@ -337,7 +338,7 @@ void TPlusStringGrid::ApplySearchFooter() {
   // Highlights belong to the open footer: a closed one leaves none behind.
   if (!f->Visible() && p->HighlightButton()->Down()) {
     p->HighlightButton()->SetDown(false);
-    UnHilightInGrid(false);
+    FSearch->UnHilightInGrid(false);
   }
   UpdateCoveredBottom();
 }
@@ -426,7 +427,7 @@ TPoint TGridSearch::FindCellFrom(TPoint StartCell, const std::string& Text, TFin
       if (Options.Contains(fnGotoFound)) {
         if (g.MouseActions()->DisjunctRowSelect()) {
           g.ClearRowSelect();
-          g.SetRowSelect(g.RealRowIndex(r), true);
+          g.SetRowSelect(g.RealRowIndex(TGridRow::OfGrid(r)).Index(), true);
         } else {
           g.SetCurrentRow(r);
           g.SetCol(c);
@@ -458,7 +459,7 @@ void TPlusStringGrid::SearchFooterAutoSearch() {
   const bool highlight = p->HighlightButton()->Down();
   if (text.empty()) {
     p->SearchEdit()->SetColor(clWindow);
-    UnHilightInGrid(false);
+    FSearch->UnHilightInGrid(false);
   } else {
     TFindParams o{fnGotoFound};
     if (highlight) o.Include(fnStripTags);
@@ -467,17 +468,17 @@ void TPlusStringGrid::SearchFooterAutoSearch() {
     const int sc = FSearchFooter->SearchColumn();
     if (sc >= 0 && sc < ColCount()) {
       o.Include(fnPresetCol);
-      SetPresetColumn(sc);
+      FSearch->SetPresetColumn(sc);
     }
-    const TPoint found = SearchCells(TPoint{-1, -1}, text, o);
-    SetLastFoundCell(found);
-    UnHilightInGrid(false);
+    const TPoint found = FSearch->SearchCells(TPoint{-1, -1}, text, o);
+    FSearch->SetLastFoundCell(TGridOwnerPass(), found);
+    FSearch->UnHilightInGrid(false);
     if (found.X < 0) {
       p->SearchEdit()->SetColor(clRed);
     } else {
       p->SearchEdit()->SetColor(clWindow);
       ScrollInView(CellOfGrid(found.X, found.Y));
-      if (highlight) HilightInGrid(false, false, text);
+      if (highlight) FSearch->HilightInGrid(false, false, text);
     }
   }
   KeepFoundRowAboveFooter();
@@ -487,14 +488,14 @@ void TPlusStringGrid::SearchFooterStep(bool Backward) {
   TSearchPanel* p = SearchPanel();
   const std::string text = p->SearchEdit()->Text();
   if (!FSearchFooter->AutoSearch()) {
-    if (text != FSearchFooter->LastSearch()) SetLastFoundCell(TPoint{-1, -1});
+    if (text != FSearchFooter->LastSearch()) FSearch->SetLastFoundCell(TGridOwnerPass(), TPoint{-1, -1});
     FSearchFooter->SetLastSearch(text);
   }
   // The buttons search case-insensitively over all normal cells, whatever
   // the box and the column settings say.
   TFindParams o{fnGotoFound};
   if (Backward) o.Include(fnBackward);
-  SetLastFoundCell(SearchCells(LastFoundCell(), text, o));
+  FSearch->SetLastFoundCell(TGridOwnerPass(), FSearch->SearchCells(FSearch->LastFoundCell(), text, o));
   KeepFoundRowAboveFooter();
 }
 
@@ -505,8 +506,8 @@ void TPlusStringGrid::SearchFooterClose() { FSearchFooter->SetVisible(false); }
 
 void TPlusStringGrid::SearchFooterHighlight() {
   TSearchPanel* p = SearchPanel();
-  if (p->HighlightButton()->Down()) HilightInGrid(false, false, p->SearchEdit()->Text());
-  else UnHilightInGrid(false);
+  if (p->HighlightButton()->Down()) FSearch->HilightInGrid(false, false, p->SearchEdit()->Text());
+  else FSearch->UnHilightInGrid(false);
 }
 
 void TPlusStringGrid::ScrollInView(TCellAt At) {
@@ -530,8 +531,6 @@ void TPlusStringGrid::ScrollInView(TCellAt At) {
 
 // ---------------------------------------------------------------------------
 // Highlights, applied while painting
-
-TPlusStringGrid& TGridSearch::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
 void TGridSearch::HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol,
                                  int ToRow, bool CaseSensitive) {

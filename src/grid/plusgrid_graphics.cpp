@@ -116,8 +116,6 @@ int CellIntOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
 
 }  // namespace
 
-TPlusStringGrid& TGridGraphics::Grid() { return static_cast<TPlusStringGrid&>(*this); }
-
 // ---------------------------------------------------------------------------
 // Extents
 

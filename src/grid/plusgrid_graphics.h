@@ -1,19 +1,30 @@
 // Cell graphics of the string grid as painted: the room a graphic asks for
 // (content sizing) and gets (the painter's layout), its place in the cell
 // beside or instead of the text, the drawing of every kind, and the node
-// glyphs and tree lines of column 0. A part of TPlusStringGrid that reaches
-// the grid only through its public surface and the steps keyed to it; the
+// glyphs and tree lines of column 0. A part the grid holds, which reaches
+// the grid only through its public surface and the step keyed to it; the
 // layer's DrawCell stays the grid's and calls into this part.
 #pragma once
 
 #include "grid/cellat.h"
+#include "grid/gridowner.h"
 #include "grid/support/base_grid.h"
 
 class TPlusStringGrid;
 class TIntList;
 
+// What opens the grid's keyed steps for this part alone.
+class TGridGraphicsKey {
+  friend class TGridGraphics;
+  TGridGraphicsKey() = default;
+};
+
 class TGridGraphics {
 public:
+  TGridGraphics(TGridOwnerPass, TPlusStringGrid& Grid) : FGrid(Grid) {}
+  TGridGraphics(const TGridGraphics&) = delete;
+  TGridGraphics& operator=(const TGridGraphics&) = delete;
+
   // How the painter places a cell's graphic: its size, alignments and
   // whether the cell's text shows too. No graphic: 0 x 0, text shown.
   struct TCellGraphicLayout {
@@ -27,9 +38,9 @@ public:
   };
   TCellGraphicLayout GetCellGraphicLayout(TCellAt At);
   // The size of the cell's graphic as laid out beside the text; (0, 0) without one.
-  virtual TPoint GetCellGraphicSize(TCellAt At);
+  TPoint GetCellGraphicSize(TCellAt At);
   // The graphic's size for an output of scale Factor whose cell is Width x Height.
-  virtual TPoint GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height);
+  TPoint GetCellGraphicSizeScaled(TCellAt At, double Factor, int Width, int Height);
   // The image indexes of a ctImages cell; nil for any other kind.
   TIntList* GetCellImages(TCellAt At);
   // Bitmap, icon or image-list reference of the graphic; -1 for other kinds.
@@ -42,21 +53,10 @@ public:
   void DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ARow);
   void DrawTreeLines(TCanvas* ACanvas, const TRect& ACellRect, int ARow);
 
-protected:
-  // Only the grid derives from this part.
-  TGridGraphics() = default;
-  virtual ~TGridGraphics() = default;
-  TGridGraphics(const TGridGraphics&) = delete;
-  TGridGraphics& operator=(const TGridGraphics&) = delete;
-
-  // What opens the grid's keyed steps for this part alone.
-  class TKey {
-    friend class TGridGraphics;
-    TKey() = default;
-  };
-
 private:
-  TPlusStringGrid& Grid();
+  using TKey = TGridGraphicsKey;
+  TPlusStringGrid& Grid() { return FGrid; }
+  TPlusStringGrid& FGrid;
   // The graphic's room by the sizing table, with or without the full alignments.
   TPoint CellGraphicExtent(TCellAt At, bool ApplyFull);
   // A graphic as DrawCellGraphic paints it: the cell's full rectangle, R

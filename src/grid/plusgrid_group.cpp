@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 
 namespace {
 enum { kBrush, kBrushTo, kFont };
@@ -177,9 +178,9 @@ void TGridNodes::Group(int ACol) {
   FGroupColWidth = grid.ColWidths(ACol);
   FGroupHeaderText = grid.FixedRows() > 0 ? grid.GetCellRaw(ACol, 0) : std::string();
   FGroupFooterText = grid.FixedFooters() > 0 ? grid.GetCellRaw(ACol, grid.RowCount() - 1) : std::string();
-  if (grid.SortSettings()->AutoSortForGrouping()) {
-    grid.SortSettings()->SetColumn(ACol);
-    grid.QSort();
+  if (grid.Sorting().SortSettings()->AutoSortForGrouping()) {
+    grid.Sorting().SortSettings()->SetColumn(ACol);
+    grid.Sorting().QSort();
   }
   TGrouping* g = FGrouping.get();
   const int textCol = ACol == 1 ? 2 : 1;

@@ -42,7 +42,7 @@ bool TPlusStringGrid::IsHiddenColumn(int ARealCol) const {
          !FColVisible[static_cast<size_t>(ARealCol)];
 }
 
-int TPlusStringGrid::RealRowIndex(int ADisplRow) const {
+int TPlusStringGrid::RealRowNumber(int ADisplRow) const {
   // The hidden records are in real order: each one at or before the running
   // index pushes it one further.
   int real = ADisplRow;
@@ -53,11 +53,19 @@ int TPlusStringGrid::RealRowIndex(int ADisplRow) const {
   return real;
 }
 
-int TPlusStringGrid::DisplRowIndex(int ARealRow) const {
+int TPlusStringGrid::DisplRowNumber(int ARealRow) const {
   int below = 0;
   for (int i = 0; i < NumHiddenRows(); ++i)
     if (HiddenItem(i)->Idx() < ARealRow) ++below;
   return ARealRow - below;
+}
+
+TRealRow TPlusStringGrid::RealRowIndex(TGridRow ADisplRow) const {
+  return TRealRow::OfGrid(RealRowNumber(ADisplRow.Index()));
+}
+
+TGridRow TPlusStringGrid::DisplRowIndex(TRealRow ARealRow) const {
+  return TGridRow::OfGrid(DisplRowNumber(ARealRow.Index()));
 }
 
 bool TPlusStringGrid::IsHiddenRow(int ARealRow) const {
@@ -72,10 +80,10 @@ std::string TPlusStringGrid::GetAllCellText(TRealCellAt At) {
     TGridItem* it = HiddenItem(i);
     if (it->Idx() != ARealRow) continue;
     std::string s = ACol >= 0 && ACol < it->Items()->Count() ? it->Items()->Strings(ACol) : std::string();
-    GetDisplText(CellOfGrid(ACol, DisplRowIndex(ARealRow)), s);
+    GetDisplText(CellOfGrid(ACol, DisplRowNumber(ARealRow)), s);
     return s;
   }
-  return GetCellText(ACol, DisplRowIndex(ARealRow));
+  return GetCellText(ACol, DisplRowNumber(ARealRow));
 }
 
 // ---------------------------------------------------------------------------
@@ -161,7 +169,7 @@ void TPlusStringGrid::HideRows(int FromRow, int ToRow) {
   // From the last upwards, so the display places of the rows above stay put.
   for (auto it = newly.rbegin(); it != newly.rend(); ++it) {
     int real = *it;
-    int displ = DisplRowIndex(real);
+    int displ = DisplRowNumber(real);
     int pos = 0;
     while (pos < NumHiddenRows() && HiddenItem(pos)->Idx() < real) ++pos;
     auto* item = static_cast<TGridItem*>(FHiddenRows->Insert(pos));
@@ -183,7 +191,7 @@ void TPlusStringGrid::HideRowList(const std::vector<int>& Rows) {
   // already, by collapsed nodes), mapped before anything moves.
   std::vector<std::pair<int, int>> list;
   for (int r : rows)
-    if (r >= 0 && r < RowCount()) list.emplace_back(r, RealRowIndex(r));
+    if (r >= 0 && r < RowCount()) list.emplace_back(r, RealRowNumber(r));
   for (auto& [displ, real] : list) {
     int pos = 0;
     while (pos < NumHiddenRows() && HiddenItem(pos)->Idx() < real) ++pos;
@@ -251,7 +259,7 @@ void TPlusStringGrid::UnHideRows(int FromRow, int ToRow) {
   for (size_t k = 0; k < idx.size(); ++k) {
     TGridItem* item = HiddenItem(idx[k] - static_cast<int>(k));
     int real = item->Idx();
-    int displ = DisplRowIndex(real);
+    int displ = DisplRowNumber(real);
     InsertEmptyRows(displ, 1);
     RestoreRowFromItem(item, displ);
     delete item;
@@ -278,11 +286,10 @@ TControl* TPlusStringGrid::GetCellControl(TCellAt At) {
 // ---------------------------------------------------------------------------
 // The filter
 
-TGridFilter::TGridFilter(TPlusStringGrid* Grid) : FFilter(std::make_unique<TFilter>(Grid)) {}
+TGridFilter::TGridFilter(TGridOwnerPass, TPlusStringGrid& Grid)
+    : FGrid(Grid), FFilter(std::make_unique<TFilter>(&Grid)) {}
 
 TGridFilter::~TGridFilter() = default;
-
-TPlusStringGrid& TGridFilter::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
 bool TGridFilter::MatchFilter(TGridRow Row) {
   TPlusStringGrid& g = Grid();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
@@ -370,7 +371,7 @@ void TGridKeys::KeySelectsAll() {
                       g.RowCount() - g.FixedFooters() - 1};
   g.TCustomGrid::SetSelection(all);
   if (g.MouseActions()->DisjunctRowSelect()) {
-    for (int r = all.Top; r <= all.Bottom; ++r) g.SetRowSelect(g.RealRowIndex(r), true);
+    for (int r = all.Top; r <= all.Bottom; ++r) g.SetRowSelect(g.RealRowIndex(TGridRow::OfGrid(r)).Index(), true);
   } else {
     TGridRect notified = all;
     g.SelectAllNotify(notified);
@@ -385,7 +386,10 @@ void TGridKeys::KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift) {
     if (g.MouseActions()->DisjunctRowSelect()) {
       if (!shift && !ctrl) g.ClearRowSelect();
       if (shift) g.SelectToRowSelect(false);
-      else g.SetRowSelect(g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(g.Row()) : g.Row(), true);
+      else
+        g.SetRowSelect(
+            g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(g.Row())).Index() : g.Row(),
+            true);
     }
     if (g.MouseActions()->DisjunctColSelect()) {
       if (!shift && !ctrl) g.ClearColSelect();
@@ -394,7 +398,7 @@ void TGridKeys::KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift) {
     }
   }
   if (Key == VK_SPACE && g.MouseActions()->DisjunctRowSelect()) {
-    const int r = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(g.Row()) : g.Row();
+    const int r = g.MouseActions()->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(g.Row())).Index() : g.Row();
     g.SetRowSelect(r, !g.GetRowSelect(r));
   }
   if (Key == VK_SPACE && g.MouseActions()->DisjunctColSelect()) g.SetColSelect(g.Col(), !g.GetColSelect(g.Col()));
@@ -517,9 +521,9 @@ int TGridKeys::FindSortedPrefix(const std::string& Text) {
   if (g.RowCount() < 2) return -1;
   // The column the grid is sorted on.
   int col = g.TCustomGrid::FixedCols();
-  if (g.SortSettings()->Show()) {
-    if (!g.SortSettings()->IndexShow()) col = g.SortSettings()->Column();
-    else if (g.SortIndexes()->Count() > 0) col = g.SortIndexes()->GetSortColumn(0);
+  if (g.Sorting().SortSettings()->Show()) {
+    if (!g.Sorting().SortSettings()->IndexShow()) col = g.Sorting().SortSettings()->Column();
+    else if (g.Sorting().SortIndexes()->Count() > 0) col = g.Sorting().SortIndexes()->GetSortColumn(0);
   }
   if (col < 0 || col >= g.GetAllColCount()) return -1;
   for (int r = g.TCustomGrid::FixedRows(); r < g.RowCount(); ++r) {
@@ -710,6 +714,6 @@ void TGridKeys::AdvanceStep(TCellAt At, bool ShowEditor, bool Retry, bool Forwar
   }
   if (g.MouseActions()->DisjunctRowSelect()) {
     g.ClearRowSelect();
-    g.SetRowSelect(g.RealRowIndex(g.Row()), true);
+    g.SetRowSelect(g.RealRowIndex(TGridRow::OfGrid(g.Row())).Index(), true);
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
@@ -482,14 +483,14 @@ void TPlusStringGrid::DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, T
 // Sort indicator of header cells
 
 void TPlusStringGrid::DrawSortIndicator(TCanvas* ACanvas, int ACol, int Y, int X) {
-  const TSortSettings* ss = SortSettings();
+  const TSortSettings* ss = FSorting->SortSettings();
   TBrush savedBrush;
   savedBrush.Assign(ACanvas->Brush());
   TFont savedFont;
   savedFont.Assign(ACanvas->Font());
   const int savedBkMode = ACanvas->GetBkMode();
   if (ss->IndexShow()) {
-    const int p = SortIndexes()->FindIndex(ACol);
+    const int p = FSorting->SortIndexes()->FindIndex(ACol);
     if (p < 0) return;
     ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->Brush()->SetColor(ss->IndexColor());
@@ -497,7 +498,7 @@ void TPlusStringGrid::DrawSortIndicator(TCanvas* ACanvas, int ACol, int Y, int X
     ACanvas->Font()->SetColor(clBlack);
     ACanvas->Font()->SetSize(6);
     const bool glyphs = !ss->IndexUpGlyph()->Empty() && !ss->IndexDownGlyph()->Empty();
-    const bool descending = !SortIndexes()->Ascending(p);
+    const bool descending = !FSorting->SortIndexes()->Ascending(p);
     if (glyphs) {
       TBitmap* g = descending ? ss->IndexUpGlyph() : ss->IndexDownGlyph();
       g->SetTransparent(true);

@@ -6,6 +6,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_sort.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/strutils.h"
 
@@ -289,7 +290,7 @@ void TGridMouse::RightMouseDown(TShiftState Shift, int X, int Y) {
       }
     }
     if (g.MouseActions()->DisjunctRowSelect()) {
-      const int rr = g.RealRowIndex(r);
+      const int rr = g.RealRowIndex(TGridRow::OfGrid(r)).Index();
       if (Shift.Contains(ssCtrl)) g.SetRowSelect(rr, !g.GetRowSelect(rr));
       else if (g.RowSelectCount() < 2 || !g.PopupMenu() || !selected) {
         // A right click inside a selection of several rows keeps it for the menu.
@@ -444,7 +445,7 @@ bool TGridMouse::PressNode(const TCellPress& p) {
     g.RepaintCell(CellOfGrid(0, r));
   }
   if (!(c == 0 && r >= p.FixedRows && g.IsNode(r) && g.IsOnNodeButton(r, p.X))) return false;
-  const int real = g.RealRowIndex(r);
+  const int real = g.RealRowIndex(TGridRow::OfGrid(r)).Index();
   bool can = true;
   if (g.GetNodeState(r)) {
     if (g.OnBeforeExpandNode) g.OnBeforeExpandNode(&g, r, real, can);
@@ -524,7 +525,7 @@ void TGridMouse::NoteDisjunctPress(const TCellPress& p) {
   const TMouseActions* actions = g.MouseActions();
   FDeselectOnRelease = false;
   if (actions->DisjunctRowSelect() && p.Row >= p.FixedRows && (p.Col != 0 || !actions->HotmailRowSelect())) {
-    const int rr = actions->RowSelectPersistent() ? g.RealRowIndex(p.Row) : p.Row;
+    const int rr = actions->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(p.Row)).Index() : p.Row;
     if (!p.Shift.Contains(ssCtrl)) {
       g.SetDisjunctReplace(true);
       if (!p.Shift.Contains(ssAlt)) g.ClearRowSelect();
@@ -785,7 +786,7 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     if (c >= fixedCols && r >= fixedRows) {
       if (actions->DisjunctRowSelect() && g.DragDropSettings()->OleDropSource()) {
         if (Shift.Contains(ssCtrl)) {
-          const int rr = g.RealRowIndex(r);
+          const int rr = g.RealRowIndex(TGridRow::OfGrid(r)).Index();
           g.SetRowSelect(rr, !g.GetRowSelect(rr));
           if (GetCaptureControl() == &g) SetCaptureControl(nullptr);
           return;
@@ -802,7 +803,7 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   if (actions->DisjunctRowSelect() && !(c == 0 && r >= 0 && g.IsNode(r))) {
     g.SelectToRowSelect(false);
     if (FDeselectOnRelease && r >= fixedRows && r < g.RowCount() - g.FixedFooters())
-      g.SetRowSelect(actions->RowSelectPersistent() ? g.RealRowIndex(r) : r, false);
+      g.SetRowSelect(actions->RowSelectPersistent() ? g.RealRowIndex(TGridRow::OfGrid(r)).Index() : r, false);
   }
   if (actions->DisjunctColSelect()) {
     g.SelectToColSelect(false);
@@ -817,7 +818,7 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   if (GetCaptureControl() == &g) SetCaptureControl(nullptr);
   if (FFilling) EndFill();
   if (FMovedSincePress || g.ColumnSized() || c < 0 || r < 0) return;
-  if (c < fixedCols && !g.SortSettings()->FixedCols()) return;
+  if (c < fixedCols && !g.Sorting().SortSettings()->FixedCols()) return;
   const TPoint b = g.GetBaseCell(c, r);
   const int rc = g.RealColIndex(b.X);
   bool state = false;
@@ -831,13 +832,13 @@ void TGridMouse::CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int 
   if (r == 0 && g.Options().Contains(goColSizing) && (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4))
     return;
   // A click in the sort row sorts the column released on.
-  const int sortRow = g.SortSettings()->Row();
+  const int sortRow = g.Sorting().SortSettings()->Row();
   const int pressRow = FSortDownRow;
   FSortDownCol = FSortDownRow = -1;
-  if (r == sortRow && pressRow == sortRow && fixedRows > 0 && g.SortSettings()->Show() && !FMovedByRelease &&
+  if (r == sortRow && pressRow == sortRow && fixedRows > 0 && g.Sorting().SortSettings()->Show() && !FMovedByRelease &&
       g.RowCount() > 2) {
     g.EndCellEdit();
-    g.SortColumnClick(c, Shift);
+    g.Sorting().SortColumnClick(c, Shift);
   }
 }
 

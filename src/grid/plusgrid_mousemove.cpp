@@ -11,6 +11,8 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_links.h"
+#include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
 #include "grid/support/mini_html.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
@@ -80,7 +82,7 @@ void RegisterGridCursors() {
       if ((any || w.Dx > 0) && head(14 - x, cy / 2)) return true;
       return false;
     };
-    RegisterGridCursor(TPlusStringGrid::kPanCursor + i, shape, 7, 7);
+    RegisterGridCursor(TGridPanning::kPanCursor + i, shape, 7, 7);
   }
 }
 
@@ -178,9 +180,9 @@ void TPlusStringGrid::NoteSizedByMouse(TGridPointer::TKey) {
 }
 
 void TPlusStringGrid::PaintSizingOverlay(TCanvas* ACanvas) {
-  if (Panning()) {
+  if (FPanning->Active()) {
     // The panning origin: a ring with the directions that pan.
-    const TPoint o = PanOrigin();
+    const TPoint o = FPanning->PanOrigin();
     ACanvas->Brush()->SetColor(clWhite);
     ACanvas->Pen()->SetColor(clBlack);
     ACanvas->Pen()->SetStyle(psSolid);
@@ -217,7 +219,7 @@ void TPlusStringGrid::RepositionCellControls() {
     if (!item || !item->Control) continue;
     // The list keeps real rows: a hidden row has no display place.
     const bool rowShown = item->Row >= 0 && item->Row < RowCount() + NumHiddenRows() && !IsHiddenRow(item->Row);
-    const int c = item->Col, r = rowShown ? DisplRowIndex(item->Row) : -1;
+    const int c = item->Col, r = rowShown ? DisplRowNumber(item->Row) : -1;
     const bool exists = c >= 0 && c < ColCount() && r >= 0 && r < RowCount() && !IsHiddenColumn(RealColIndex(c));
     const bool colInView = c < FixedCols() || (c >= LeftCol() && c <= lastCol);
     const bool rowInView = r < FixedRows() || (r >= TopRow() && r <= lastRow);
@@ -247,6 +249,10 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
     Message.Result = 0;
     return;
   }
+  // The parts that take window messages are asked in this order; the first
+  // that takes one ends its road: panning (a press, key or double click while
+  // it runs ends it; the middle button starts it).
+  if (FPanning->TakeMessage(TGridOwnerPass(), Message)) return;
   switch (Message.Msg) {
     case CM_HINTSHOW:
       if (auto* info = reinterpret_cast<THintInfo*>(Message.LParam)) {
@@ -256,10 +262,6 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
       Message.Result = 0;
       return;
     case WM_LBUTTONDBLCLK: {
-      if (Panning()) {
-        StopPanning();
-        return;
-      }
       int c = -1, r = -1;
       MouseToCell(Message.XPos(), Message.YPos(), c, r);
       // A double click on a header border sizes the column to its contents,
@@ -281,36 +283,9 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
       if (EnhMoving()) EndEnhMove(false, 0, 0);
       break;
     case WM_MOUSEWHEEL:
-      if (!Panning()) {
+      // While panning the wheel is the layer's.
+      if (!FPanning->Active()) {
         HandleWheel(Message);
-        return;
-      }
-      break;
-    case WM_MBUTTONDOWN:
-      if (Panning()) {
-        StopPanning();
-        return;
-      }
-      if (FIntelliPan != ipNone && RowCount() > FixedRows()) {
-        StartPanning(TPoint{Message.XPos(), Message.YPos()});
-        return;
-      }
-      break;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_KEYDOWN:
-      if (Panning()) {
-        StopPanning();
-        return;
-      }
-      break;
-    case WM_TIMER:
-      if (Message.WParam == kPanTimerId) {
-        if (Panning()) {
-          TPoint p{};
-          GetCursorPos(p);
-          PanStep(ScreenToClient(p));
-        }
         return;
       }
       break;
@@ -881,8 +856,8 @@ void TGridPointer::ZoomStep(int Delta) {
     if (g.RowHeights(r) + Delta > 0) g.SetRowHeights(r, g.RowHeights(r) + Delta);
   g.EndUpdate();
   FZooming = false;
-  g.UpdateProportionalHorzBar();
-  g.UpdateProportionalVertBar();
+  g.Scrolling().UpdateProportionalHorzBar();
+  g.Scrolling().UpdateProportionalVertBar();
   g.Invalidate();
 }
 
@@ -939,10 +914,39 @@ void TGridPointer::HandleWheel(TMessage& M) {
   if (result != 0) M.Result = result;
 }
 
-TPlusStringGrid& TGridPanning::Grid() { return static_cast<TPlusStringGrid&>(*this); }
+bool TGridPanning::TakeMessage(TGridOwnerPass, TMessage& M) {
+  switch (M.Msg) {
+    case WM_MBUTTONDOWN:
+      if (FPanning) {
+        StopPanning();
+        return true;
+      }
+      if (FGrid.IntelliPan() != ipNone && FGrid.RowCount() > FGrid.FixedRows()) {
+        StartPanning(TPoint{M.XPos(), M.YPos()});
+        return true;
+      }
+      return false;
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+      if (!FPanning) return false;
+      StopPanning();
+      return true;
+    case WM_TIMER:
+      if (M.WParam != kPanTimerId) return false;
+      if (FPanning) {
+        TPoint p{};
+        GetCursorPos(p);
+        PanStep(FGrid.ScreenToClient(p));
+      }
+      return true;
+    default: return false;
+  }
+}
 
 void TGridPanning::StartPanning(TPoint P) {
-  TPlusStringGrid& g = Grid();
+  TPlusStringGrid& g = FGrid;
   RegisterGridCursors();
   FPanSavedCursor = g.TControl::Cursor();
   g.TControl::SetCursor(kPanCursor);
@@ -955,7 +959,7 @@ void TGridPanning::StartPanning(TPoint P) {
 }
 
 void TGridPanning::StopPanning() {
-  TPlusStringGrid& g = Grid();
+  TPlusStringGrid& g = FGrid;
   if (!FPanning) return;
   g.SetMouseCapture(false);
   if (g.HandleAllocated()) KillTimer(g.Handle(), kPanTimerId);
@@ -966,13 +970,13 @@ void TGridPanning::StopPanning() {
 }
 
 void TGridPanning::InvalidatePanOrigin() {
-  TPlusStringGrid& g = Grid();
+  TPlusStringGrid& g = FGrid;
   // The layer repaints whole views: the 32 x 32 pixels at the origin with them.
   g.Invalidate();
 }
 
 void TGridPanning::DrawPanOrigin() {
-  TPlusStringGrid& g = Grid();
+  TPlusStringGrid& g = FGrid;
   if (!FPanning) return;
   TBitmap glyph;
   MakePanGlyph(glyph, g.IntelliPan());
@@ -985,7 +989,7 @@ void TGridPanning::DrawPanOrigin() {
 }
 
 void TGridPanning::PanStep(TPoint M) {
-  TPlusStringGrid& g = Grid();
+  TPlusStringGrid& g = FGrid;
   if (!FPanning) return;
   int dx = 0, dy = 0;
   if (g.IntelliPan() != ipVertical)

@@ -14,12 +14,12 @@ TGridNodes::~TGridNodes() = default;
 
 TPlusStringGrid& TGridNodes::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
-TRealRow TGridNodes::RealRowOf(int ARow) { return TRealRow::OfGrid(Grid().RealRowIndex(ARow)); }
+TRealRow TGridNodes::RealRowOf(int ARow) { return Grid().RealRowIndex(TGridRow::OfGrid(ARow)); }
 
 int TGridNodes::ShownRowOf(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
   // A hidden row's display index is the next shown row's: not its own.
-  return grid.IsHiddenRow(ARealRow.Index()) ? -1 : grid.DisplRowIndex(ARealRow.Index());
+  return grid.IsHiddenRow(ARealRow.Index()) ? -1 : grid.DisplRowIndex(ARealRow).Index();
 }
 
 bool TGridNodes::NodeHolds(int ARow, TRealRow ARealRow) {
@@ -181,11 +181,11 @@ void TGridNodes::ExpandNode(TRealRow ARealRow) {
   const int total = grid.RowCount() + grid.NumHiddenRows();
   int endReal = total;
   if (g->CellIndex > 0) {
-    if (r + 1 < grid.RowCount()) endReal = grid.RealRowIndex(r + 1);
+    if (r + 1 < grid.RowCount()) endReal = grid.RealRowIndex(TGridRow::OfGrid(r + 1)).Index();
   } else {
     for (int i = r + 1; i < grid.RowCount(); ++i)
       if (IsNode(i)) {
-        endReal = grid.RealRowIndex(i);
+        endReal = grid.RealRowIndex(TGridRow::OfGrid(i)).Index();
         break;
       }
   }
@@ -291,7 +291,7 @@ void TGridNodes::ContractAll() {
 // A row is inserted at the place a real row takes, hidden or not.
 void TGridNodes::InsertRowAt(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
-  grid.InsertRows(grid.DisplRowIndex(ARealRow.Index()), 1, true);
+  grid.InsertRows(grid.DisplRowIndex(ARealRow).Index(), 1, true);
 }
 
 void TGridNodes::DeleteRowAt(TRealRow ARealRow) {
@@ -302,7 +302,7 @@ void TGridNodes::DeleteRowAt(TRealRow ARealRow) {
 
 void TGridNodes::InsertChildRow(TRealRow ARealRow, int After) {
   TPlusStringGrid& grid = Grid();
-  const int r = grid.DisplRowIndex(ARealRow.Index());
+  const int r = grid.DisplRowIndex(ARealRow).Index();
   const int p = GetParentNode(r);
   int level = 0;
   if (p >= 0) {
@@ -320,7 +320,7 @@ void TGridNodes::InsertChildRow(TRealRow ARealRow, int After) {
     }
   }
   // Hidden rows at or after the new row's place move down with it.
-  const int at = grid.DisplRowIndex(ARealRow.Index()) + After;
+  const int at = grid.DisplRowIndex(ARealRow).Index() + After;
   grid.InsertRows(at, 1, true);
   if (p >= 0) grid.GetCellProperties(0, at)->SetNodeLevel(level);
 }
@@ -328,7 +328,7 @@ void TGridNodes::InsertChildRow(TRealRow ARealRow, int After) {
 void TGridNodes::DeleteChildRow(TRealRow ARealRow) {
   TPlusStringGrid& grid = Grid();
   // A hidden row's parents open first, which shows it.
-  int p = GetParentNode(grid.DisplRowIndex(ARealRow.Index()));
+  int p = GetParentNode(grid.DisplRowIndex(ARealRow).Index());
   if (p >= 0) {
     const int level = GetNodeLevel(p);
     if (GetNodeSpan(p) > 1) ChangeNodeSpan(p, -1);
@@ -341,7 +341,7 @@ void TGridNodes::DeleteChildRow(TRealRow ARealRow) {
       p = q;
     }
   }
-  const int r = grid.DisplRowIndex(ARealRow.Index());
+  const int r = grid.DisplRowIndex(ARealRow).Index();
   for (int c = 0; c < grid.ColCount(); ++c)
     if (grid.HasCellProperties(c, r) && grid.IsMergedCell(c, r)) {
       const TPoint b = grid.GetBaseCell(c, r);

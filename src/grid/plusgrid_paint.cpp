@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_panning.h"
 #include "grid/support/grid_utilities.h"
 
 namespace {
@@ -31,7 +33,7 @@ void TPlusStringGrid::Paint() {
   PaintPressedFixedButton(canvas);
   PaintSizingOverlay(canvas);
   // While panning the origin's glyph stays over the cells.
-  DrawPanOrigin();
+  FPanning->DrawPanOrigin();
 }
 
 void TPlusStringGrid::DrawCell(TGridCell At, TRect ARect, TGridDrawState AState) {
@@ -73,7 +75,7 @@ void TPlusStringGrid::GetCellFormat(TCellAt At, TGridDrawState& AState, bool Pri
   const int displCol = ACol;
   const int rc = ConvertColumn ? RealColIndex(ACol) : ACol;
   const TMouseActions* ma = FMouseActions.get();
-  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowNumber(ARow) : ARow;
   // 3.
   ABrush->SetColor(clNone);
   AColorTo = clNone;
@@ -188,7 +190,7 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, 
   // 2.
   const int rc = RealColIndex(ACol);
   const TMouseActions* ma = FMouseActions.get();
-  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+  const int selRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowNumber(ARow) : ARow;
   bool wrap = WordWrap();
   // 3. The cell's unselected values; the background already has the selected ones.
   TAlignment ha = taLeftJustify;
@@ -249,10 +251,10 @@ void TPlusStringGrid::DrawCellText(TCanvas* ACanvas, TGridCell At, TRect ARect, 
   // 16.
   DrawFixedLookAfter(ACanvas, At, ARect);
   // 17.
-  if (rc == 0) DrawTreeLines(ACanvas, ARect, ARow);
+  if (rc == 0) FGraphics->DrawTreeLines(ACanvas, ARect, ARow);
   // 18.
   if (TCellGraphic* g = GetCellGraphic(CellOfGrid(rc, ARow)))
-    DrawCellGraphic(ACanvas, ARect, g, ACol, rc, ARow, AState, ha, va);
+    FGraphics->DrawCellGraphic(ACanvas, ARect, g, ACol, rc, ARow, AState, ha, va);
   // 19.
   if (OnDrawCell) {
     const TRect saved = ARect;

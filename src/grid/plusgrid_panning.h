@@ -1,17 +1,23 @@
 // Panning with the middle button (IntelliPan): a press sets an origin, and
 // on every tick of the pan timer the current cell moves one line the way the
 // mouse lies from it, until a button, a key or a double click ends it. A
-// part of TPlusStringGrid that reaches the grid only through its public
-// surface; the messages that start and end it stay the grid's (WndProc).
+// part the grid holds and asks first with each of its window messages; it
+// reaches the grid only through its public surface.
 #pragma once
 
+#include "grid/gridowner.h"
 #include "platform/ui/controls/uitypes.h"
 
 class TPlusStringGrid;
+struct TMessage;
 
 class TGridPanning {
 public:
-  bool Panning() const { return FPanning; }
+  TGridPanning(TGridOwnerPass, TPlusStringGrid& Grid) : FGrid(Grid) {}
+  TGridPanning(const TGridPanning&) = delete;
+  TGridPanning& operator=(const TGridPanning&) = delete;
+
+  bool Active() const { return FPanning; }
   TPoint PanOrigin() const { return FPanOrigin; }
   // Ends panning (a button, a key or losing the capture).
   void StopPanning();
@@ -26,18 +32,16 @@ public:
   // One step of panning as the timer makes it, with the mouse at M (client).
   void PanStep(TPoint M);
 
-protected:
-  // Only the grid derives from this part.
-  TGridPanning() = default;
-  virtual ~TGridPanning() = default;
-  TGridPanning(const TGridPanning&) = delete;
-  TGridPanning& operator=(const TGridPanning&) = delete;
-  // The middle button's press at the client point P: the origin is there.
-  void StartPanning(TPoint P);
+  // A window message of the grid, asked before the grid's other handlers:
+  // while panning, a press, a key or a double click ends it and is taken, and
+  // the pan timer steps; a middle press starts it where the grid allows.
+  // True when the message is taken.
+  bool TakeMessage(TGridOwnerPass, TMessage& M);
 
 private:
-  TPlusStringGrid& Grid();
+  void StartPanning(TPoint P);
   void InvalidatePanOrigin();
+  TPlusStringGrid& FGrid;
   bool FPanning = false;
   TPoint FPanOrigin{0, 0};
   TCursor FPanSavedCursor = crDefault;

@@ -6,6 +6,7 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_hidden.h"
+#include "grid/plusgrid_sort.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void TPlusStringGrid::InsertRows(int ARow, int ACount, bool AdjustControls) {
   const int oldCount = RowCount();
   // Hidden rows after the insertion point move down with the rows they sit
   // between, so that showing them again puts them back in their place.
-  const int realAt = ARow < oldCount ? RealRowIndex(ARow) : RealRowIndex(oldCount - 1) + 1;
+  const int realAt = ARow < oldCount ? RealRowNumber(ARow) : RealRowNumber(oldCount - 1) + 1;
   const int lastWidth = ColWidths(ColCount() - 1);
   {
     TRedrawLock lock(this);
@@ -134,7 +135,7 @@ void TPlusStringGrid::CellControlRowsRemoved(const std::vector<int>& Removed) {
 // The real rows of the display rows ARow .. ARow + ACount - 1.
 std::vector<int> TPlusStringGrid::RealRowsOf(int ARow, int ACount) {
   std::vector<int> rows;
-  for (int r = ARow; r < ARow + ACount; ++r) rows.push_back(RealRowIndex(r));
+  for (int r = ARow; r < ARow + ACount; ++r) rows.push_back(RealRowNumber(r));
   return rows;
 }
 
@@ -143,7 +144,7 @@ void TPlusStringGrid::RemoveRows(int ARow, int ACount) { DeleteRowsCore(ARow, AC
 void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
   if (ARow < 0 || ACount <= 0 || ARow >= RowCount()) return;
   ACount = std::min(ACount, RowCount() - ARow);
-  const int realAt = RealRowIndex(ARow);
+  const int realAt = RealRowNumber(ARow);
   const int lastWidth = ColWidths(ColCount() - 1);
   const int savedTop = TopRow(), savedRow = Row();
   {
@@ -190,7 +191,7 @@ void TPlusStringGrid::RemoveRowsShifted(int ARow, int ACount) {
   const int cols = GetAllColCount();
   for (int r = ARow; r < ARow + ACount; ++r)
     for (int c = 0; c < cols; ++c) FreeCellObject(c, r);
-  const int realAt = RealRowIndex(ARow);
+  const int realAt = RealRowNumber(ARow);
   const int savedTop = TopRow(), savedRow = Row();
   {
     TRedrawLock lock(this);
@@ -211,7 +212,7 @@ void TPlusStringGrid::RemoveRowsShifted(int ARow, int ACount) {
 void TPlusStringGrid::RemoveRowsUnreleased(int ARow, int ACount) {
   if (ARow < 0 || ACount <= 0 || ARow >= RowCount()) return;
   ACount = std::min(ACount, RowCount() - ARow);
-  const int realAt = RealRowIndex(ARow);
+  const int realAt = RealRowNumber(ARow);
   const int savedTop = TopRow(), savedRow = Row();
   CellControlRowsRemoved(RealRowsOf(ARow, ACount));
   {
@@ -352,7 +353,7 @@ void TPlusStringGrid::RemoveSelectedRows() {
   if (FMouseActions->DisjunctRowSelect()) {
     const bool persistent = FMouseActions->RowSelectPersistent();
     for (int r = RowCount() - FFixedFooters - 1; r >= TCustomGrid::FixedRows(); --r) {
-      const int idx = persistent ? RealRowIndex(r) : r;
+      const int idx = persistent ? RealRowNumber(r) : r;
       if (idx < static_cast<int>(FRowSelectFlags.size()) && FRowSelectFlags[static_cast<size_t>(idx)]) {
         if (persistent) {
           FRowSelectFlags[static_cast<size_t>(idx)] = false;
@@ -372,7 +373,7 @@ void TPlusStringGrid::ClearSelection() {
   if (FMouseActions->DisjunctRowSelect()) {
     const bool persistent = FMouseActions->RowSelectPersistent();
     for (int r = 0; r < RowCount(); ++r) {
-      const int idx = persistent ? RealRowIndex(r) : r;
+      const int idx = persistent ? RealRowNumber(r) : r;
       if (idx < static_cast<int>(FRowSelectFlags.size()) && FRowSelectFlags[static_cast<size_t>(idx)]) ClearRows(r, 1);
     }
     return;
@@ -428,7 +429,7 @@ void TPlusStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
     TStringList* items = HiddenItem(i)->Items();
     if (items && from < items->Count() && to < items->Count()) items->Move(from, to);
   }
-  FollowColumnMove(from, to);
+  FSorting->FollowColumnMove(TGridOwnerPass(), from, to);
   if (FFloatingFooter->Visible() && FFooterPanel) FFooterPanel->Invalidate();
 }
 

@@ -12,11 +12,10 @@
 // Scroll-bar styles: the flat and the encarta bars are the window's flat
 // scroll bars.
 
-TGridScrolling::TGridScrolling() : FDragScrollOptions(std::make_unique<TDragScrollOptions>()) {}
+TGridScrolling::TGridScrolling(TGridOwnerPass, TPlusStringGrid& Grid)
+    : FGrid(Grid), FDragScrollOptions(std::make_unique<TDragScrollOptions>()) {}
 
 TGridScrolling::~TGridScrolling() = default;
-
-TPlusStringGrid& TGridScrolling::Grid() { return static_cast<TPlusStringGrid&>(*this); }
 
 void TGridScrolling::SetDragScrollOptions(TDragScrollOptions* v) {
   if (v) FDragScrollOptions->Assign(v);
@@ -85,12 +84,12 @@ void TGridScrolling::SetScrollType(TScrollType v) {
 
 void TPlusStringGrid::SetScrollColor(TColor v) {
   FScrollColor = v;
-  ApplyFlatColor();
+  FScrolling->ApplyFlatColor();
 }
 
 void TPlusStringGrid::SetScrollWidth(int v) {
   FScrollWidth = v;
-  ApplyFlatWidth();
+  FScrolling->ApplyFlatWidth();
 }
 
 void TGridScrolling::SetScrollBarAlways(TScrollBarAlways v) {
@@ -206,7 +205,7 @@ std::string TGridScrolling::ScrollHintText(bool Vertical, int Pos) {
   return text;
 }
 
-void TGridScrolling::ScrollHint(bool Vertical, int Code, int Pos) {
+void TGridScrolling::ScrollHint(TGridOwnerPass, bool Vertical, int Code, int Pos) {
   const TScrollHintType hints = Grid().ScrollHints();
   const bool wanted = hints == shBoth || hints == (Vertical ? shVertical : shHorizontal);
   if (!wanted) return;
@@ -227,9 +226,9 @@ void TGridScrolling::ScrollHint(bool Vertical, int Code, int Pos) {
 void TPlusStringGrid::WMHScroll(TMessage& M) {
   const int code = M.WParamLo();
   int pos = static_cast<int16_t>(M.WParamHi());
-  ScrollHint(false, code, pos);
-  if (code == SB_THUMBPOSITION && FlatScrollInitialised()) {
-    pos = FlatThumbPosition(pos, VisibleColCount(), ColCount());
+  FScrolling->ScrollHint(TGridOwnerPass(), false, code, pos);
+  if (code == SB_THUMBPOSITION && FScrolling->FlatScrollInitialised()) {
+    pos = TGridScrolling::FlatThumbPosition(pos, VisibleColCount(), ColCount());
     M.WParam = MAKEWPARAM(code, pos);
   }
   if (code == SB_THUMBTRACK && FScrollSynch) {
@@ -244,7 +243,7 @@ void TPlusStringGrid::WMHScroll(TMessage& M) {
 void TPlusStringGrid::WMVScroll(TMessage& M) {
   const int code = M.WParamLo();
   const int pos = static_cast<int16_t>(M.WParamHi());
-  ScrollHint(true, code, pos);
+  FScrolling->ScrollHint(TGridOwnerPass(), true, code, pos);
   if (code == SB_THUMBTRACK && FScrollSynch) {
     const int span = std::max(0, RowCount() - VisibleRowCount() - FixedRows());
     SetTopRow(std::clamp(static_cast<int>(static_cast<int64_t>(pos) * span / 127) + FixedRows(), FixedRows(),

@@ -1,14 +1,15 @@
 // The grid's scroll bars and scrolling: the flat and encarta bar styles,
 // proportional thumbs, bars kept shown, the hint of a dragged thumb and the
-// scrolling while something is dragged near an edge. A part of
-// TPlusStringGrid that reaches the grid only through its public surface and
-// the step keyed to it; the scroll messages themselves stay the grid's.
+// scrolling while something is dragged near an edge. A part the grid holds,
+// which reaches the grid only through its public surface and the step keyed
+// to it; the scroll messages themselves stay the grid's.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "grid/gridowner.h"
 #include "grid/plusgrid_events.h"
 #include "platform/ui/controls/uitypes.h"
 
@@ -20,8 +21,19 @@ class TTimer;
 enum TScrollType : int { ssNormal, ssFlat, ssEncarta };
 enum TScrollBarAlways : int { saNone, saVert, saHorz, saBoth };
 
+// What opens the grid's keyed steps for this part alone.
+class TGridScrollingKey {
+  friend class TGridScrolling;
+  TGridScrollingKey() = default;
+};
+
 class TGridScrolling {
 public:
+  TGridScrolling(TGridOwnerPass, TPlusStringGrid& Grid);
+  ~TGridScrolling();
+  TGridScrolling(const TGridScrolling&) = delete;
+  TGridScrolling& operator=(const TGridScrolling&) = delete;
+
   TScrollType ScrollType() const { return FScrollType; }
   // The flat and encarta styles draw the bars flat, in ScrollColor and
   // ScrollWidth thick.
@@ -64,23 +76,14 @@ public:
   TDragScrollDirection DragScrollDirections() const { return FDragScrollDir; }
   TDragScrollEvent OnDragScroll;
 
-protected:
-  // Only the grid derives from this part.
-  TGridScrolling();
-  ~TGridScrolling();
-  TGridScrolling(const TGridScrolling&) = delete;
-  TGridScrolling& operator=(const TGridScrolling&) = delete;
-  // A scroll message of one bar: the thumb's hint shows while it is dragged.
-  void ScrollHint(bool Vertical, int Code, int Pos);
-
-  // What opens the grid's keyed step for this part alone.
-  class TKey {
-    friend class TGridScrolling;
-    TKey() = default;
-  };
+  // A scroll message of one bar (the grid's): the thumb's hint shows while
+  // it is dragged.
+  void ScrollHint(TGridOwnerPass, bool Vertical, int Code, int Pos);
 
 private:
-  TPlusStringGrid& Grid();
+  using TKey = TGridScrollingKey;
+  TPlusStringGrid& Grid() { return FGrid; }
+  TPlusStringGrid& FGrid;
   void DragScrollTick();
   TScrollType FScrollType = ssNormal;
   TScrollBarAlways FScrollBarAlways = saNone;

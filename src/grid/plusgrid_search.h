@@ -1,11 +1,12 @@
 // Finding text in the grid's cells and marking it while they are painted: a
-// part of TPlusStringGrid that reaches the grid only through its public
+// part the grid holds, which reaches the grid only through its public
 // surface. The search footer's panel (plusgrid_find.h) drives it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "grid/gridowner.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/ui/application/classes.h"
 #include "platform/ui/lists/grids.h"
@@ -32,6 +33,10 @@ using TFindParams = TEnumSet<TFindParam>;
 
 class TGridSearch {
 public:
+  TGridSearch(TGridOwnerPass, TPlusStringGrid& Grid) : FGrid(Grid) {}
+  TGridSearch(const TGridSearch&) = delete;
+  TGridSearch& operator=(const TGridSearch&) = delete;
+
   // Tests one cell with the options and text of the search under way.
   bool CellMatchesSearch(TCellAt At);
   // The first match after StartCell ((-1, -1): from the first cell, itself
@@ -57,17 +62,12 @@ public:
   std::string PaintHighlightedText(TCellAt At, const std::string& Text, TCellTextKind& AKind);
   bool HasHighlights() const { return !FHighlights.empty(); }
 
-protected:
-  // Only the grid derives from this part.
-  TGridSearch() = default;
-  ~TGridSearch() = default;
-  TGridSearch(const TGridSearch&) = delete;
-  TGridSearch& operator=(const TGridSearch&) = delete;
-  // The search footer's own steps: where its next search starts.
-  void SetLastFoundCell(TPoint P) { FFindLast = P; }
+  // The search footer's own step (the grid's): where its next search starts.
+  void SetLastFoundCell(TGridOwnerPass, TPoint P) { FFindLast = P; }
 
 private:
-  TPlusStringGrid& Grid();
+  TPlusStringGrid& Grid() { return FGrid; }
+  TPlusStringGrid& FGrid;
   // One text marked in the cells' painting.
   struct THighlightRule {
     // The text marked, the tag it is wrapped in, the cells searched and the case rule.

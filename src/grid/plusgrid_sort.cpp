@@ -173,15 +173,13 @@ void TSortSettings::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // The part
 
-TGridSorting::TGridSorting(TPlusStringGrid* Grid)
-    : FSortSettings(std::make_unique<TSortSettings>(Grid)),
+TGridSorting::TGridSorting(TGridOwnerPass, TPlusStringGrid& Grid)
+    : FGrid(Grid),
+      FSortSettings(std::make_unique<TSortSettings>(&Grid)),
       FSortIndexes(std::make_unique<TSortIndexList>()),
       FUnsortedRows(std::make_unique<TIntList>(-1, -1)) {}
 
 TGridSorting::~TGridSorting() = default;
-
-TPlusStringGrid& TGridSorting::Grid() { return static_cast<TPlusStringGrid&>(*this); }
-const TPlusStringGrid& TGridSorting::Grid() const { return static_cast<const TPlusStringGrid&>(*this); }
 
 void TGridSorting::SetSortSettings(TSortSettings* v) {
   if (v) FSortSettings->Assign(v);
@@ -190,9 +188,8 @@ void TGridSorting::SetSortSettings(TSortSettings* v) {
 // ---------------------------------------------------------------------------
 // Comparing
 
-void TGridSorting::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
-  TPlusStringGrid& grid = Grid();
-  if (grid.OnGetFormat) grid.OnGetFormat(&grid, ACol, AStyle, APrefix, ASuffix);
+void TPlusStringGrid::GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix) {
+  if (OnGetFormat) OnGetFormat(this, ACol, AStyle, APrefix, ASuffix);
 }
 
 TSortStyle TGridSorting::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const std::string& S1, const std::string& S2,
@@ -200,7 +197,7 @@ TSortStyle TGridSorting::ColumnSortStyle(TGridCol ACol, TGridRow ARow1, const st
   TSortStyle style = FSortSettings->AutoFormat() ? ssAutomatic : ssAlphabetic;
   APrefix.clear();
   ASuffix.clear();
-  GetCellFormatType(ACol.Index(), style, APrefix, ASuffix);
+  Grid().GetCellFormatType(ACol.Index(), style, APrefix, ASuffix);
   if (style == ssAutomatic) {
     TCellType t = Grid().GetCellType({ACol, ARow1});
     const std::string& s = S1;
@@ -390,8 +387,8 @@ void TGridSorting::SwapSortRows(int ARow1, int ARow2) {
     grid.SetRowHeights(ARow2, h1);
   }
   if (grid.MouseActions()->DisjunctRowSelect() && grid.Navigation()->MoveRowOnSort()) {
-    const int r1 = grid.NumHiddenRows() ? grid.RealRowIndex(ARow1) : ARow1;
-    const int r2 = grid.NumHiddenRows() ? grid.RealRowIndex(ARow2) : ARow2;
+    const int r1 = grid.NumHiddenRows() ? grid.RealRowIndex(TGridRow::OfGrid(ARow1)).Index() : ARow1;
+    const int r2 = grid.NumHiddenRows() ? grid.RealRowIndex(TGridRow::OfGrid(ARow2)).Index() : ARow2;
     grid.SwapRowSelectFlags(TKey(), r1, r2);
   }
   if (grid.ShowModified()->Enabled()) grid.SwapRowModified(TKey(), ARow1, ARow2);
@@ -608,7 +605,7 @@ void TGridSorting::SortColumnClick(int ACol, TShiftState Shift) {
   if (FUnsortedRows->Count() != grid.RowCount()) ResetUnsortedOrder();
   const bool merge = FSortSettings->AutoColumnMerge();
   if (merge)
-    for (int c = 0; c < grid.ColCount(); ++c) SplitColumnCells(c);
+    for (int c = 0; c < grid.ColCount(); ++c) SplitColumnCells(TGridCol::OfGrid(c));
   const int left = grid.LeftCol();
   TSortSettings* ss = FSortSettings.get();
   if (ss->IndexShow()) {
@@ -646,13 +643,13 @@ void TGridSorting::SortColumnClick(int ACol, TShiftState Shift) {
   grid.SetLeftCol(std::min(left, std::max(grid.FixedCols(), grid.MaxLeftCol())));
   if (merge) {
     TIntList* merged = grid.MergedColumns();
-    for (int i = 0; i < merged->Count(); ++i) MergeColumnCells(merged->GetItem(i), i == 0);
+    for (int i = 0; i < merged->Count(); ++i) MergeColumnCells(TGridCol::OfGrid(merged->GetItem(i)), i == 0);
   }
   if (grid.OnClickSort) grid.OnClickSort(&grid, ss->Column());
 }
 
 // A moved column takes its place in the sort state with it (real indexes).
-void TGridSorting::FollowColumnMove(int From, int To) {
+void TGridSorting::FollowColumnMove(TGridOwnerPass, int From, int To) {
   TSortSettings* ss = FSortSettings.get();
   if (ss->Column() >= 0) ss->SetColumn(TCustomGrid::FollowMove(ss->Column(), From, To));
   if (ss->IndexShow())
@@ -686,8 +683,9 @@ bool TGridSorting::SortIndicatorShown(int ACol) const {
 // ---------------------------------------------------------------------------
 // Splitting and merging runs of a column
 
-void TGridSorting::SplitColumnCells(int ACol) {
+void TGridSorting::SplitColumnCells(TGridCol Column) {
   TPlusStringGrid& grid = Grid();
+  const int ACol = Column.Index();
   const int last = grid.RowCount() - grid.FixedFooters() - 1;
   int r = 0;
   while (r <= last) {
@@ -701,8 +699,9 @@ void TGridSorting::SplitColumnCells(int ACol) {
   }
 }
 
-void TGridSorting::MergeColumnCells(int ACol, bool FirstColumn) {
+void TGridSorting::MergeColumnCells(TGridCol Column, bool FirstColumn) {
   TPlusStringGrid& grid = Grid();
+  const int ACol = Column.Index();
   const int first = grid.FixedRows(), last = grid.RowCount() - grid.FixedFooters() - 1;
   // A row joins the run above when, in every other column where both lie in
   // vertical merges, they lie in the same one (and such a column exists).

@@ -2,7 +2,7 @@
 // cells by sort style, the quicksort over the grid's own rows (a scratch row
 // holds the pivot), indexed and node-wise sorts, the unsorted order UnSort
 // puts back, the header click, and splitting and re-merging runs of equal
-// cells. A part of TPlusStringGrid that reaches the grid only through its
+// cells. A part the grid holds, which reaches the grid only through its
 // public surface and the steps keyed to it; the mouse release that clicks a
 // header and the column move stay the grid's and call into this part.
 #pragma once
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "grid/cellat.h"
+#include "grid/gridowner.h"
 #include "grid/gridsettings.h"
 #include "platform/ui/controls/uitypes.h"
 
@@ -18,8 +19,19 @@ class TPlusStringGrid;
 class TIntList;
 class TSortIndexList;
 
+// What opens the grid's keyed steps for this part alone.
+class TGridSortingKey {
+  friend class TGridSorting;
+  TGridSortingKey() = default;
+};
+
 class TGridSorting {
 public:
+  TGridSorting(TGridOwnerPass, TPlusStringGrid& Grid);
+  ~TGridSorting();
+  TGridSorting(const TGridSorting&) = delete;
+  TGridSorting& operator=(const TGridSorting&) = delete;
+
   TSortSettings* SortSettings() const { return FSortSettings.get(); }
   // Copies the settings of v.
   void SetSortSettings(TSortSettings* v);
@@ -28,31 +40,22 @@ public:
   // Entry k: the place before the first sort of the row now at k.
   TIntList* UnsortedRows() const { return FUnsortedRows.get(); }
   void ResetUnsortedOrder();
-  virtual void QSort();
-  virtual void QSortIndexed();
-  virtual void QSortGroup();
-  virtual void QSortGroupIndexed();
-  virtual void UnSort();
+  void QSort();
+  void QSortIndexed();
+  void QSortGroup();
+  void QSortGroupIndexed();
+  void UnSort();
   // Row 1's cell against row 2's in the column's sort style: -1, 0 or 1 in
   // ascending order (Descending only keeps blank cells at BlankPos).
   int CompareRowCells(TGridCol ACol, TGridRow ARow1, TGridRow ARow2, bool Descending);
   // Ties go on to the columns after ACol when SortSettings.Full.
   int CompareRows(TGridCol ACol, TGridRow ARow1, TGridRow ARow2);
   int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
-  void SplitColumnCells(int ACol);
-  void MergeColumnCells(int ACol, bool FirstColumn);
+  void SplitColumnCells(TGridCol ACol);
+  void MergeColumnCells(TGridCol ACol, bool FirstColumn);
   // What a click in the sort row on ACol does to the sort state.
   void SortColumnClick(int ACol, TShiftState Shift);
-  // The sort style hook: fires OnGetFormat.
-  virtual void GetCellFormatType(int ACol, TSortStyle& AStyle, std::string& APrefix, std::string& ASuffix);
-  virtual void SwapSortRows(int ARow1, int ARow2);
-
-protected:
-  // Only the grid derives from this part, handing itself over as it is made.
-  explicit TGridSorting(TPlusStringGrid* Grid);
-  virtual ~TGridSorting();
-  TGridSorting(const TGridSorting&) = delete;
-  TGridSorting& operator=(const TGridSorting&) = delete;
+  void SwapSortRows(int ARow1, int ARow2);
 
   // What the grid's painting asks: ACol (display index) is sorted on
   // (SortSettings.Column or in the sort index list); the cell is the sort
@@ -61,18 +64,15 @@ protected:
   bool IsSortColumn(int ACol) const;
   bool SortIndicatorCell(TCellAt At) const;
   bool SortIndicatorShown(int ACol) const;
-  // A column moved From To: the sort column and the index list follow it.
-  void FollowColumnMove(int From, int To);
-
-  // What opens the grid's keyed steps for this part alone.
-  class TKey {
-    friend class TGridSorting;
-    TKey() = default;
-  };
+  // A column moved From To (the grid's move): the sort column and the index
+  // list follow it.
+  void FollowColumnMove(TGridOwnerPass, int From, int To);
 
 private:
-  TPlusStringGrid& Grid();
-  const TPlusStringGrid& Grid() const;
+  using TKey = TGridSortingKey;
+  TPlusStringGrid& Grid() { return FGrid; }
+  TPlusStringGrid& FGrid;
+  const TPlusStringGrid& Grid() const { return FGrid; }
   void QuickSortRows(int ACol, int From, int To);
   void QuickSortRowsIndexed(int From, int To);
   template <class TCompare>

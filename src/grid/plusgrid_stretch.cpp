@@ -5,6 +5,8 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_footer.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_scrolling.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/controls/editctrls.h"
 
@@ -60,8 +62,8 @@ void TPlusStringGrid::DoStretchCol(int ACol) {
 }
 
 void TPlusStringGrid::StretchAfterCountChange() {
-  UpdateProportionalHorzBar();
-  UpdateProportionalVertBar();
+  FScrolling->UpdateProportionalHorzBar();
+  FScrolling->UpdateProportionalVertBar();
   if (!Parent() || IsLoading() || ComponentState().Contains(csReading)) return;
   if (FColumnSize && FColumnSize->Stretch()) StretchColumnAuto(FColumnSize->StretchColumn());
 }
@@ -71,7 +73,7 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
     TBaseGrid::BoundsChanged(sizeChanged);
     return;
   }
-  if (FColumnSize->Stretch() && ScrollBarAlways() == saNone && ColCount() > 0) {
+  if (FColumnSize->Stretch() && FScrolling->ScrollBarAlways() == saNone && ColCount() > 0) {
     const int target = StretchTarget(FColumnSize->StretchColumn());
     int others = 0;
     for (int c = 0; c < ColCount(); ++c)
@@ -85,8 +87,8 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
     }
   }
   TBaseGrid::BoundsChanged(sizeChanged);
-  UpdateProportionalHorzBar();
-  UpdateProportionalVertBar();
+  FScrolling->UpdateProportionalHorzBar();
+  FScrolling->UpdateProportionalVertBar();
   const int client = ClientWidth();
   // Every resize ends an edit; the columns follow the client width.
   if (FLastClientWidth > 0 && FColumnSize->SynchWithGrid()) {
@@ -140,7 +142,7 @@ void TPlusStringGrid::ColWidthsChanged() {
   FColSizedByMouse = false;
   FFloatingFooter->Invalidate();
   RepositionCellControls();
-  if (FColumnSize->Stretch()) UpdateProportionalVertBar();
+  if (FColumnSize->Stretch()) FScrolling->UpdateProportionalVertBar();
 }
 
 void TPlusStringGrid::RowHeightsChanged() {
@@ -195,7 +197,7 @@ void TPlusStringGrid::SizeColToContent(int ACol, bool GrowOnly) {
     c->Font()->Assign(r < FixedRows() || ACol < FixedCols() ? FFixedFont.get() : Font());
     DoGetCellColor(CellOfGrid(realCol, r), TGridDrawState{}, c->Brush(), c->Font());
     if (ZoomTotal() != 0) c->Font()->SetSize(c->Font()->Size() + ZoomTotal());
-    const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, r));
+    const TPoint g = FGraphics->GetCellGraphicSize(CellOfGrid(realCol, r));
     int w = g.X + GetCellTextSize(CellOfGrid(realCol, r), false).X;
     if (FControlLook->DropDownAlwaysVisible() && HasComboBox(CellOfGrid(ACol, r))) w += 16;
     const TCellGraphic* cg = GetCellGraphic(CellOfGrid(ACol, r));
@@ -222,7 +224,7 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
     int h = 0;
     if (!merged || IsBaseCell(col, ARow)) {
       int t = GetCellTextSize(CellOfGrid(realCol, ARow), WordWrap()).Y;
-      const TPoint g = GetCellGraphicSize(CellOfGrid(realCol, ARow));
+      const TPoint g = FGraphics->GetCellGraphicSize(CellOfGrid(realCol, ARow));
       const TCellGraphic* cg = GetCellGraphic(CellOfGrid(col, ARow));
       if (cg && (cg->CellType == ctDataCheckBox || cg->CellType == ctVirtCheckBox) && g.Y > 0) t = 0;
       h = t + g.Y;

@@ -7,6 +7,9 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
@@ -127,13 +130,13 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
                                           TColor ALinkColor) {
   TCellTextKind kind = ckPlain;
   std::string s = ShownCellText(CellOfGrid(ARealCol, ARow), kind);
-  s = PaintHighlightedText(CellOfGrid(ACol, ARow), s, kind);
+  s = FSearch->PaintHighlightedText(CellOfGrid(ACol, ARow), s, kind);
   // 4. The text rectangle, leaving room for the cell's graphic.
   TRect r = Rect(R.Left + kTextMarginX, R.Top + kTextMarginY, R.Right - kTextMarginX, R.Bottom);
   FLastTextWidth = 0;
   int textLeftOffset = 0;  // a graphic left of the text pushes the sort indicator right
   if (TCellGraphic* g = GetCellGraphic(CellOfGrid(ARealCol, ARow))) {
-    const TCellGraphicLayout lay = GetCellGraphicLayout(CellOfGrid(ARealCol, ARow));
+    const TGridGraphics::TCellGraphicLayout lay = FGraphics->GetCellGraphicLayout(CellOfGrid(ARealCol, ARow));
     int gw = lay.W;
     const int gh = lay.H;
     // A node's box takes room by its level.
@@ -149,8 +152,8 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
   if (ARealCol == 0 && HasNodes() && !(GetCellType(CellOfGrid(0, ARow)) == ctNode)) r.Left += GetNodeIndent(ARow);
   FLastTextWidth = 0;
   // The header cell of a sorted column carries the sort indicator.
-  const bool sortCell = SortIndicatorCell(CellOfGrid(ACol, ARow));
-  const bool sortDrawn = sortCell && SortIndicatorShown(ACol);
+  const bool sortCell = FSorting->SortIndicatorCell(CellOfGrid(ACol, ARow));
+  const bool sortDrawn = sortCell && FSorting->SortIndicatorShown(ACol);
   int sortY = R.Top + 8;
   if (VAlign == vtaCenter) sortY = R.Top + (R.Bottom - R.Top) / 2;
   if (VAlign == vtaBottom) sortY = R.Bottom - 8;
@@ -212,9 +215,9 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
         font->SetColor(ALinkColor);
       }
       // Room for the indicator beside the text of a sorted column's header.
-      const TSortSettings* ss = SortSettings();
+      const TSortSettings* ss = FSorting->SortSettings();
       if (HAlign == taCenter && ss->Show() && ARow == ss->Row() && ACol == ss->Column()) r.Left += 10;
-      const int room = ARow == 0 && ss->Show() && IsSortColumn(ACol) ? 14 : 0;
+      const int room = ARow == 0 && ss->Show() && FSorting->IsSortColumn(ACol) ? 14 : 0;
       if (HAlign == taLeftJustify) r.Right -= room;
       else r.Left += room;
       unsigned f;

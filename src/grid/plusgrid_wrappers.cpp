@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <type_traits>
 
 #include "grid/plusgrid.h"
@@ -213,8 +214,39 @@ TGridEditorWrapper<TBase, Keys>::TGridEditorWrapper(TComponent* AOwner)
   if constexpr (std::is_base_of_v<TCustomEdit, TBase>) this->SetAutoSize(false);
 }
 
+// A control that edits text: a paste there is the cell's.
+template <class TBase>
+concept TakesPastedText = requires(TBase& b, const std::string& s) { b.SetSelText(s); };
+
+template <class TBase, TEditorDialogKeys Keys>
+void TGridEditorWrapper<TBase, Keys>::PasteCell() {
+  std::optional<std::string> value = FGrid->PastedCellText();
+  if (!value) return;
+  bool allow = true;
+  if (FGrid->OnClipboardPaste) FGrid->OnClipboardPaste(this, allow);
+  if (FGrid->OnClipboardBeforePasteCell)
+    FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), *value, allow);
+  if (!allow || !this->Enabled()) return;
+  if constexpr (requires(TBase& b) { b.ReadOnly(); }) {
+    if (this->ReadOnly()) return;
+  }
+  if constexpr (requires(TBase& b) { b.EditorEnabled(); }) {
+    if (!this->EditorEnabled()) return;
+  }
+  if constexpr (TakesPastedText<TBase>) this->SetSelText(*value);
+}
+
 template <class TBase, TEditorDialogKeys Keys>
 void TGridEditorWrapper<TBase, Keys>::WndProc(TMessage& Message) {
+  if constexpr (TakesPastedText<TBase>) {
+    if (FGrid && ((Message.Msg == WM_KEYDOWN && IsPasteKey(static_cast<uint16_t>(Message.WParam),
+                                                           KeyDataToShiftState(Message.LParam))) ||
+                  Message.Msg == WM_PASTE)) {
+      PasteCell();
+      Message.Result = 1;
+      return;
+    }
+  }
   if (Message.Msg == WM_CHAR && FGrid) {
     std::string text;
     int selStart = 0, selLength = 0;
@@ -607,24 +639,6 @@ void TGridEditBtn::ButtonClicked() {
   SetText(FGrid->EllipsClick(Text()));
   SelectAll();
   Invalidate();
-}
-
-void TGridEditBtn::Dispatch(TMessage& M) {
-  if (FGrid && M.Msg == WM_PASTE) {
-    Paste();
-    return;
-  }
-  TPsgEditBtn::Dispatch(M);
-}
-
-void TGridEditBtn::Paste() {
-  if (!Clipboard()->HasFormat(CF_TEXT)) return;
-  std::string value = Clipboard()->AsText();
-  bool allow = true;
-  if (FGrid->OnClipboardPaste) FGrid->OnClipboardPaste(this, allow);
-  if (FGrid->OnClipboardBeforePasteCell)
-    FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), value, allow);
-  if (allow && Enabled() && !ReadOnly() && EditorEnabled()) SetSelText(value);
 }
 
 void TGridEditBtn::WMChar(TMessage& M) {

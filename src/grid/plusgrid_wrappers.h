@@ -43,13 +43,19 @@ public:
 
 protected:
   // Every typed character passes the grid's filter of the cell's editor
-  // type (FilterEditorChar) before the control or a wrapper sees it.
+  // type (FilterEditorChar) before the control or a wrapper sees it; in a
+  // control that edits text every paste key and WM_PASTE puts in the grid's
+  // PastedCellText, asked of the grid's paste events, as the control's own
+  // paste would not.
   void WndProc(TMessage& Message) override;
   void WMGetDlgCode(TMessage& M) override;
   void CMExit(TMessage& M) override;
 
   // The owning grid; nil once it is going.
   TPlusStringGrid* FGrid;
+
+private:
+  void PasteCell();
 };
 
 // What the two combos share over the combo TBase they wrap: the wheel steps
@@ -135,7 +141,6 @@ public:
   explicit TGridEditBtn(TComponent* AOwner);
 
 protected:
-  void Dispatch(TMessage& M) override;
   void WMChar(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
@@ -143,7 +148,6 @@ protected:
 
 private:
   void ButtonClicked();
-  void Paste();
   int FCaretAtKeyDown = 0;
 };
 

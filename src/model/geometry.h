@@ -221,6 +221,21 @@ private:
 };
 using TSpacing = TSpacingOf<double>;
 
+// A wavelength, in Angstrom, held as a T: Bragg's law sets it beside a
+// spacing, but it is neither a spacing nor an angle, so a number in degrees
+// or a spacing's Angstrom do not take its place.
+template <class T>
+class TWavelengthOf {
+public:
+  constexpr TWavelengthOf() = default;
+  constexpr explicit TWavelengthOf(const T& angstrom) : FAngstrom(angstrom) {}
+  constexpr const T& Angstrom() const { return FAngstrom; }
+
+private:
+  T FAngstrom{};
+};
+using TWavelength = TWavelengthOf<double>;
+
 // A place on a histogram's x axis, in the unit of the histogram's job:
 // degrees 2theta at a constant wavelength, microseconds of flight (time of
 // flight) or keV (energy dispersive). It is held as T (a float as the model

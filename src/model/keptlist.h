@@ -83,6 +83,22 @@ public:
     std::stable_sort(FItems.begin(), FItems.end(), less);
   }
 
+  // Reorders: the item at place i becomes the one at From[i]. False, with
+  // nothing changed, unless From names each place once.
+  bool Arrange(const std::vector<std::size_t>& From) {
+    std::vector<bool> named(FItems.size(), false);
+    if (From.size() != FItems.size()) return false;
+    for (const std::size_t i : From) {
+      if (i >= named.size() || named[i]) return false;
+      named[i] = true;
+    }
+    TItems arranged;
+    arranged.reserve(FItems.size());
+    for (const std::size_t i : From) arranged.push_back(std::move(FItems[i]));
+    FItems.swap(arranged);
+    return true;
+  }
+
   // The removals: item i, every item a test picks, every item, the last one.
   void Erase(std::size_t i, const TRemovalConsent&) {
     assert(i < FItems.size());

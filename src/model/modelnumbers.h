@@ -197,6 +197,16 @@ public:
   // Item n (n no more than the list's size).
   decltype(auto) operator[](TNumber n) { return TList::operator[](Position(n)); }
   decltype(auto) operator[](TNumber n) const { return TList::operator[](Position(n)); }
+  // Reorders a kept list: item i becomes the one that was item From[i],
+  // each named once (else false, nothing changed).
+  bool Arrange(const std::vector<TNumber>& From) requires IsKeptList<TList> {
+    std::vector<std::size_t> places;
+    for (const TNumber n : From) {
+      if (n.Index() < 0) return false;
+      places.push_back(static_cast<std::size_t>(n.Index()));
+    }
+    return TList::Arrange(places);
+  }
   // Takes item n out; the items after it move up a number.
   void Erase(TNumber n, const TRemovalConsent& Asked) {
     if constexpr (IsKeptList<TList>) TList::Erase(Position(n), Asked);

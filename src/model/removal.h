@@ -19,13 +19,13 @@ private:
   static TRemovalConsent UserSaidYes() { return {}; }
   friend class TDeleteCommand;
 
-  // A model window writes its page back: what the page lost went there
-  // through the delete command, asked, and the page's list replaces the
-  // model's whole (the phases' atoms, a histogram's points and regions, a
-  // scattering table, the scattering entries a new kind of radiation cannot
-  // use, after its own Yes; the constraints window's constraints and refined
-  // values on its OK).
-  static TRemovalConsent PageWrittenBack() { return {}; }
+  // A model window writes its page back: the removals in what it writes
+  // are those its delete commands took off the page, each kept, with the
+  // Yes it was given, by the page's list (app/common/pagelist.h) until the
+  // page is written or shown anew. The list alone spends them.
+  static TRemovalConsent KeptOnPage() { return {}; }
+  template <class TKey>
+  friend class TPageList;
   // A phase's atoms replaced by what a file or the phase database gave, the
   // file or entry chosen in its dialog.
   static TRemovalConsent ReplacedByChoice() { return {}; }
@@ -34,9 +34,6 @@ private:
   // since goes with the user's Cancel.
   static TRemovalConsent ChangesCancelled() { return {}; }
   friend class TPhaseForm;
-  friend class THistogramForm;
-  friend class TFormScatter;
-  friend class TConstraintForm;
 
   // The model replaced whole (Reset: File > New and Open after the
   // unsaved-work question, a file read or imported into the model, which

@@ -180,6 +180,16 @@ TAtom* TPhase::AddAtom(std::unique_ptr<TAtom> atom) {
   return Atoms.back().get();
 }
 
+bool TPhase::ArrangeAtoms(const std::vector<int>& From) {
+  std::vector<TAtomNo> from;
+  for (const int a : From) {
+    const std::optional<TAtomNo> n = TAtomNo::Of(a);
+    if (!n || !Atom(*n)) return false;
+    from.push_back(*n);
+  }
+  return Atoms.Arrange(from);
+}
+
 TAtom* TPhase::Atom(TAtomNo n) const {
   if (n.Value() < 1 || n.Index() >= AtomCount()) return nullptr;
   return Atoms[n].get();
@@ -314,6 +324,16 @@ double MakeCode(int number, double multiplier) {
 void TParameterList::Clear(const TRemovalConsent& Asked) {
   Refined.Clear(Asked);
   Constraints.Clear(Asked);
+}
+
+bool TParameterList::ReplaceKeepingConstraints(const TParameterList& other) {
+  for (const auto& c : Constraints)
+    if (std::none_of(other.Constraints.begin(), other.Constraints.end(), [&](const std::unique_ptr<TConstraint>& d) {
+          return d->First.Address == c->First.Address && d->Second.Address == c->Second.Address;
+        }))
+      return false;
+  Replace(other, TRemovalConsent::ListOwnRule());
+  return true;
 }
 
 void TParameterList::Replace(const TParameterList& other, const TRemovalConsent& Asked) {
@@ -483,6 +503,15 @@ void TParameterList::Renumber() {
   for (std::size_t i = 0; i < Refined.size(); ++i) Refined[i]->Number = static_cast<int>(i + 1);
 }
 
+bool TParameterList::MoveAtoms(TPhaseNo p, const std::vector<int>& NewNumbers) {
+  std::vector<int> sorted = NewNumbers;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (sorted[i] != static_cast<int>(i + 1)) return false;
+  MoveAtomReferences(p, NewNumbers);
+  return true;
+}
+
 void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers, const TRemovalConsent&) {
   auto isAtomOf = [p](const TParameter& q) { return q.Kind == pkAtom && q.Address.Phase() == p; };
   auto newNumber = [&](std::optional<TAtomNo> a) {
@@ -499,10 +528,16 @@ void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumber
     collect(c->Second);
   }
   for (const TParamAddress& address : gone) SetRefined(address, false);
+  MoveAtomReferences(p, NewNumbers);
+}
+
+void TParameterList::MoveAtomReferences(TPhaseNo p, const std::vector<int>& NewNumbers) {
   auto move = [&](TParameter& q) {
-    if (!isAtomOf(q)) return;
-    // The deleted atoms went above.
-    if (const auto a = TAtomNo::Of(newNumber(q.Address.Atom()))) q.Address = q.Address.WithAtom(*a);
+    if (q.Kind != pkAtom || q.Address.Phase() != p) return;
+    const int i = q.Address.Atom()->Index();
+    // A deleted atom's reference went before; one past the list stays as it is.
+    if (i >= static_cast<int>(NewNumbers.size())) return;
+    if (const auto a = TAtomNo::Of(At(NewNumbers, i))) q.Address = q.Address.WithAtom(*a);
   };
   for (auto& q : Refined) move(*q);
   for (auto& c : Constraints) {
@@ -822,6 +857,15 @@ void TRietveld::DeletePhase(TPhaseNo n, const TRemovalConsent& Asked) {
     lower(c->Second);
   }
   Phases.Erase(n, Asked);
+}
+
+void TRietveld::DeleteAtom(TPhaseNo p, TAtomNo a, const TRemovalConsent& Asked) {
+  TPhase* phase = Phase(p);
+  if (!phase || !phase->Atom(a)) return;
+  std::vector<int> numbers(static_cast<std::size_t>(phase->AtomCount()));
+  for (int i = 1; i <= phase->AtomCount(); ++i) At(numbers, i - 1) = i < a.Value() ? i : i == a.Value() ? 0 : i - 1;
+  Parameters.RenumberAtoms(p, numbers, Asked);
+  phase->Atoms.Erase(a, Asked);
 }
 
 float* TRietveld::ValuePtr(TParamAddress address, TValueAccess access) const {

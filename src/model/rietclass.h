@@ -463,6 +463,10 @@ public:
   // Atom n, nullptr when there is none.
   TAtom* Atom(TAtomNo n) const;
   void ClearAtoms(const TRemovalConsent& Asked) { Atoms.Clear(Asked); }
+  // The atoms reordered: atom i + 1 becomes the one that was atom From[i]
+  // (1-based, each once). False, with nothing changed, for a list that
+  // would drop or repeat one.
+  bool ArrangeAtoms(const std::vector<int>& From);
   // Copies title, space group, cell, scale, isotropic value, Z, CalcMethod
   // and replaces the atom list with copies of the other phase's atoms.
   void Assign(const TPhase& other, const TRemovalConsent& Asked);
@@ -663,6 +667,11 @@ public:
   // The refined values and constraints replaced by copies of another list's:
   // the list has no assignment.
   void Replace(const TParameterList& other, const TRemovalConsent& Asked);
+  // The same by another list that holds every constraint of this one (by
+  // its two members): refined values come and go as ticking them does, and
+  // no constraint is lost. False, with nothing changed, for a list that
+  // lacks one.
+  bool ReplaceKeepingConstraints(const TParameterList& other);
   // Position of the refined parameter with p's address (the last if several), -1 when absent.
   int IndexOfParameter(const TParameter& p) const;
   // Position of the first refined parameter with the address, -1 when absent.
@@ -692,6 +701,10 @@ public:
   // and its refinements and constraints go as switching them off takes them
   // (a dependant of a deleted leader is promoted in its place).
   void RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers, const TRemovalConsent& Asked);
+  // The same for a reordering that deletes nothing: NewNumbers names each
+  // atom's new number, each once. False, with nothing changed, for a list
+  // that would delete one.
+  bool MoveAtoms(TPhaseNo p, const std::vector<int>& NewNumbers);
   // Turns codes read from a file into the refinement set.
   void ResolveCodes(int limit);
   int ParameterCount() const { return static_cast<int>(Refined.size()); }
@@ -702,6 +715,8 @@ public:
   TOwnedList<TConstraint> Constraints;
 
 private:
+  // The references to the atoms of phase p that NewNumbers numbers anew.
+  void MoveAtomReferences(TPhaseNo p, const std::vector<int>& NewNumbers);
   friend class TInputFileReader;
   bool IsInConstraint(TParamAddress address) const;
   void RemoveRefined(TParamAddress address);
@@ -786,6 +801,9 @@ public:
   // renumbering the rest; nothing when n does not exist.
   void DeleteHistogram(THistogramNo n, const TRemovalConsent& Asked);
   void DeletePhase(TPhaseNo n, const TRemovalConsent& Asked);
+  // Atom a of phase p goes, its refinements and constraints with it; the
+  // atoms after it move up a number.
+  void DeleteAtom(TPhaseNo p, TAtomNo a, const TRemovalConsent& Asked);
   // The value at an address; 0 for an address that names no value or an
   // object that does not exist.
   float GetParameterValue(TParamAddress address) const;

@@ -873,12 +873,10 @@ TPoint TTBCustomToolbar::SizeForState(bool Apply, TTBDockKind, bool NewFloating,
     return FView->UpdatePositions();
   }
   const TTBViewOrientation O = OrientationFor(DockKindOf(NewDock, NewFloating));
-  int Lines = 0;
-  TPoint Total(0, 0), Base(0, 0);
-  FView->CalculatePositions(false, O, Lines, Total, Base, tbChevronSize, CalcChevronOffset(NewDock, O),
-                            CalcWrapOffset(NewDock));
-  FLastRowCount = Lines;
-  return Total;
+  const TTBViewLayout layout =
+      FView->CalculatePositions(false, O, tbChevronSize, CalcChevronOffset(NewDock, O), CalcWrapOffset(NewDock));
+  FLastRowCount = layout.LineCount;
+  return layout.TotalSize;
 }
 
 int TTBCustomToolbar::CalcWrapOffset(TTBDock* Dock) {

@@ -295,229 +295,263 @@ void TTBItemViewer::DrawCaptionLine(TCanvas* Canvas, TRect ARect, unsigned ADraw
 
 void TTBItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,
                           bool UseDisabledShadow) {
-  const bool toolbarStyle = IsToolbarStyle();
-  const bool vertical = View->Orientation() == tbvoVertical;
-  const bool enabledLook = Item->Enabled() || View->Customizing();
-  const bool combo = (Item->ItemStyle() & tbisCombo) != 0;
-  const bool submenu = (Item->ItemStyle() & tbisSubmenu) != 0;
-  const bool designing = Item->ComponentState().Contains(csDesigning);
-  TCustomImageList* images = GetImageList();
+  const TTextMetric tm = Metrics(Canvas);
+  TPaintState p;
+  p.Canvas = Canvas;
+  p.Selected = IsSelected;
+  p.Pushed = IsPushed;
+  p.Shadow = UseDisabledShadow;
+  p.ToolbarStyle = IsToolbarStyle();
+  p.EnabledLook = Item->Enabled() || View->Customizing();
+  p.Combo = (Item->ItemStyle() & tbisCombo) != 0;
+  p.Submenu = (Item->ItemStyle() & tbisSubmenu) != 0;
+  p.Images = GetImageList();
+  p.TextHeight = tm.tmHeight;
+  p.ExternalLeading = tm.tmExternalLeading;
   TRect r = ClientAreaRect;
-  TTextMetric tm = Metrics(Canvas);
-  int column = 0;
-  TRect arrow;
-  bool hasArrow = false;
+  if (!p.ToolbarStyle)
+    p.Column = p.Images ? MulDiv(p.Images->Width() + 3, r.Height(), p.Images->Height() + 3) : r.Height();
+  else r = PaintButtonFrame(p, r);
 
-  if (!toolbarStyle) {
-    column = images ? MulDiv(images->Width() + 3, r.Height(), images->Height() + 3) : r.Height();
-  } else {
-    hasArrow = submenu && (combo || Item->EffectiveOptions().Contains(tboDropdownArrow));
-    if (hasArrow) {
-      if (combo) {
-        r.Right -= 2;
-        arrow = r;
-        arrow.Left = r.Right - 9;
-        r.Right -= 9;
-      } else if (vertical) {
-        arrow = TRect(0, r.Bottom - 11, r.Right, r.Bottom - 3);
-      } else {
-        arrow = TRect(r.Right - 11, 0, r.Right - 3, r.Bottom);
-      }
-    }
-    if ((IsSelected && enabledLook) || Item->Checked() || designing) {
-      TRect e = r;
-      if (combo) {
-        bool sunk = (IsPushed && View->Capture()) || Item->Checked();
-        DrawEdge(Canvas, e, sunk ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-        if ((IsSelected && enabledLook) || designing) {
-          TRect d = arrow;
-          DrawEdge(Canvas, d, (IsPushed && !View->Capture()) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-        }
-      } else {
-        DrawEdge(Canvas, e, (IsPushed || Item->Checked()) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-      }
-    }
-    if (hasArrow) {
-      TRect d = arrow;
-      if (IsPushed && !combo) {
-        d.Left += 1;
-        d.Right += 1;
-        d.Top += 1;
-        d.Bottom += 1;
-      }
-      int cx = (d.Left + d.Right) / 2, cy = (d.Top + d.Bottom) / 2;
-      std::vector<TPoint> tri =
-          (vertical && !combo)
-              ? std::vector<TPoint>{TPoint(cx - 1, cy + 2), TPoint(cx - 1, cy - 2), TPoint(cx - 3, cy)}
-              : std::vector<TPoint>{TPoint(cx - 2, cy - 1), TPoint(cx + 2, cy - 1), TPoint(cx, cy + 1)};
-      auto drawTri = [&](TColor c, int dx) {
-        std::vector<TPoint> p = tri;
-        for (auto& q : p) {
-          q.X += dx;
-          q.Y += dx;
-        }
-        Canvas->Pen()->SetColor(c);
-        Canvas->Brush()->SetStyle(bsSolid);
-        Canvas->Brush()->SetColor(c);
-        Canvas->Polygon(p);
-      };
-      if (UseDisabledShadow) {
-        drawTri(clBtnHighlight, 1);
-        drawTri(clBtnShadow, 0);
-      } else {
-        drawTri(Canvas->Font()->Color(), 0);
-      }
-    }
-    r.Left += 1;
-    r.Top += 1;
-    r.Right -= 1;
-    r.Bottom -= 1;
-    if (Item->Checked() && !(IsSelected && enabledLook)) {
-      auto brush = NewCheckedBrush();
-      Canvas->Brush()->Assign(brush.get());
-      Canvas->FillRect(r);
-      Canvas->Brush()->SetStyle(bsSolid);
-    }
-    r.Left += 1;
-    r.Top += 1;
-    r.Right -= 1;
-    r.Bottom -= 1;
-    if (Item->Checked() || (IsSelected && IsPushed && (!combo || View->Capture()))) {
-      r.Left += 1;
-      r.Right += 1;
-      r.Top += 1;
-      r.Bottom += 1;
-    }
-    if (hasArrow && !combo) {
-      if (vertical) r.Bottom -= 8;
-      else r.Right -= 8;
-    }
-  }
-
-  if (!toolbarStyle && IsSelected) {
+  if (!p.ToolbarStyle && IsSelected) {
     TRect h = r;
-    if (ImageShown() || Item->Checked()) h.Left = column + 1;
-    if (combo && enabledLook) h.Right -= MenuCheckWidth();
+    if (ImageShown() || Item->Checked()) h.Left = p.Column + 1;
+    if (p.Combo && p.EnabledLook) h.Right -= MenuCheckWidth();
     Canvas->FillRect(h);
   }
+  const bool imageShown = ImageShown() && p.Images;
+  if (CaptionShown()) PaintCaption(p, r, imageShown);
+  if (!p.ToolbarStyle) {
+    PaintShortCut(p, r);
+    if (p.Submenu) PaintSubmenuGlyph(p, r);
+  }
+  if (imageShown || (!p.ToolbarStyle && Item->Checked())) PaintImageOrCheck(p, r, imageShown);
+}
 
-  bool imageShown = ImageShown() && images;
-  if (CaptionShown()) {
-    unsigned format = DT_SINGLELINE | DT_VCENTER;
-    if (!KeyboardCuesOn() && (View->Style() & vsUseHiddenAccels) && !(View->State() & vsShowAccels))
-      format |= DT_HIDEPREFIX;
-    TRect t = r;
-    if (!toolbarStyle) {
-      t.Left = column + 3;
-      t.Top += tm.tmExternalLeading;
-      if (t.Height() - tm.tmHeight - tm.tmExternalLeading == 4) t.Bottom -= 1;
+// A button's edge (raised when selected, sunk when pushed or checked), its
+// drop-down arrow and a checked button's fill; the rect left inside for the
+// caption and the image.
+TRect TTBItemViewer::PaintButtonFrame(const TPaintState& p, TRect r) {
+  TCanvas* Canvas = p.Canvas;
+  const bool vertical = View->Orientation() == tbvoVertical;
+  const bool designing = Item->ComponentState().Contains(csDesigning);
+  const bool hasArrow = p.Submenu && (p.Combo || Item->EffectiveOptions().Contains(tboDropdownArrow));
+  TRect arrow;
+  if (hasArrow) {
+    if (p.Combo) {
+      r.Right -= 2;
+      arrow = r;
+      arrow.Left = r.Right - 9;
+      r.Right -= 9;
+    } else if (vertical) {
+      arrow = TRect(0, r.Bottom - 11, r.Right, r.Bottom - 3);
     } else {
-      format |= DT_CENTER;
-      if (imageShown) {
-        if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption)) t.Top += images->Height() + 1;
-        else t.Left += images->Width() + 1;
-      }
-    }
-    TFontStyles oldStyle = Canvas->Font()->Style();
-    if (Item->EffectiveOptions().Contains(tboDefault)) Canvas->Font()->SetStyle(TFontStyles(oldStyle).Include(fsBold));
-    DrawItemCaption(Canvas, t, format, UseDisabledShadow, GetCaptionText());
-    Canvas->Font()->SetStyle(oldStyle);
-  }
-
-  if (!toolbarStyle) {
-    std::string sc = Item->GetShortCutText();
-    if (!sc.empty()) {
-      TRect t = r;
-      int w = Canvas->TextWidth(sc);
-      t.Left = r.Right - r.Height() - w;
-      t.Right = r.Right - r.Height();
-      t.Top += tm.tmExternalLeading;
-      if (t.Height() - tm.tmHeight - tm.tmExternalLeading == 4) t.Bottom -= 1;
-      DrawItemCaption(Canvas, t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, UseDisabledShadow, sc);
-    }
-    if (submenu) {
-      TRect col(r.Right - MenuCheckWidth(), r.Top, r.Right, r.Bottom);
-      if (combo) {
-        TRect e = col;
-        if (IsSelected && enabledLook) DrawEdge(Canvas, e, BDR_SUNKENOUTER, BF_RECT | BF_MIDDLE);
-        else DrawEdge(Canvas, e, IsSelected ? BDR_SUNKENOUTER : EDGE_ETCHED, BF_LEFT);
-      }
-      TRect g(r.Right - MenuCheckWidth(), r.Top + (r.Height() - MenuCheckHeight()) / 2, r.Right,
-              r.Top + (r.Height() - MenuCheckHeight()) / 2 + MenuCheckHeight());
-      if (UseDisabledShadow) {
-        TRect g1 = g;
-        g1.Left += 1;
-        g1.Right += 1;
-        g1.Top += 1;
-        g1.Bottom += 1;
-        DrawFrameGlyph(Canvas, g1, fgMenuArrow, clBtnHighlight);
-        DrawFrameGlyph(Canvas, g, fgMenuArrow, clBtnShadow);
-      } else if (combo && IsSelected && enabledLook) {
-        g.Left += 1;
-        g.Right += 1;
-        g.Top += 1;
-        g.Bottom += 1;
-        DrawFrameGlyph(Canvas, g, fgMenuArrow, clBtnText);
-      } else {
-        DrawFrameGlyph(Canvas, g, fgMenuArrow, Canvas->Font()->Color());
-      }
+      arrow = TRect(r.Right - 11, 0, r.Right - 3, r.Bottom);
     }
   }
-
-  if (imageShown || (!toolbarStyle && Item->Checked())) {
-    TRect area;
-    if (!toolbarStyle) {
-      area = TRect(r.Left, r.Top, r.Left + column, r.Bottom);
-      if ((IsSelected && enabledLook) || Item->Checked()) {
-        TRect e = area;
-        DrawEdge(Canvas, e, Item->Checked() ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
-                 BF_RECT | (Item->Checked() ? BF_MIDDLE : 0u));
-        if (Item->Checked() && !IsSelected) {
-          auto brush = NewCheckedBrush();
-          Canvas->Brush()->Assign(brush.get());
-          Canvas->FillRect(e);
-          Canvas->Brush()->SetStyle(bsSolid);
-        }
+  if ((p.Selected && p.EnabledLook) || Item->Checked() || designing) {
+    TRect e = r;
+    if (p.Combo) {
+      bool sunk = (p.Pushed && View->Capture()) || Item->Checked();
+      DrawEdge(Canvas, e, sunk ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+      if ((p.Selected && p.EnabledLook) || designing) {
+        TRect d = arrow;
+        DrawEdge(Canvas, d, (p.Pushed && !View->Capture()) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
       }
-      if (Item->Checked()) {
-        area.Left += 1;
-        area.Right += 1;
-        area.Top += 1;
-        area.Bottom += 1;
-      }
-    } else if (images) {
-      if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption))
-        area = TRect(r.Left, r.Top, r.Right, r.Top + images->Height() + 2);
-      else area = TRect(r.Left, r.Top, r.Left + images->Width() + 2, r.Bottom);
+    } else {
+      DrawEdge(Canvas, e, (p.Pushed || Item->Checked()) ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     }
-    if (imageShown && Item->ImageIndex() >= 0) {
-      int x = area.Left + (area.Width() - images->Width()) / 2;
-      int y = area.Top + (area.Height() - images->Height()) / 2;
-      images->Draw(Canvas, x, y, Item->ImageIndex(), Item->Enabled());
-    } else if (!toolbarStyle && Item->Checked()) {
-      int cx = (area.Left + area.Right) / 2, cy = (area.Top + area.Bottom) / 2;
-      if (Item->RadioItem()) {
-        Canvas->Pen()->SetColor(clBtnText);
+  }
+  if (hasArrow) PaintDropdownArrow(p, arrow, vertical);
+  r.Left += 1;
+  r.Top += 1;
+  r.Right -= 1;
+  r.Bottom -= 1;
+  if (Item->Checked() && !(p.Selected && p.EnabledLook)) {
+    auto brush = NewCheckedBrush();
+    Canvas->Brush()->Assign(brush.get());
+    Canvas->FillRect(r);
+    Canvas->Brush()->SetStyle(bsSolid);
+  }
+  r.Left += 1;
+  r.Top += 1;
+  r.Right -= 1;
+  r.Bottom -= 1;
+  if (Item->Checked() || (p.Selected && p.Pushed && (!p.Combo || View->Capture()))) {
+    r.Left += 1;
+    r.Right += 1;
+    r.Top += 1;
+    r.Bottom += 1;
+  }
+  if (hasArrow && !p.Combo) {
+    if (vertical) r.Bottom -= 8;
+    else r.Right -= 8;
+  }
+  return r;
+}
+
+// The small triangle of a drop-down button in d (pushed: a pixel down and
+// right), pointing left on a vertical bar.
+void TTBItemViewer::PaintDropdownArrow(const TPaintState& p, TRect d, bool vertical) {
+  TCanvas* Canvas = p.Canvas;
+  if (p.Pushed && !p.Combo) {
+    d.Left += 1;
+    d.Right += 1;
+    d.Top += 1;
+    d.Bottom += 1;
+  }
+  int cx = (d.Left + d.Right) / 2, cy = (d.Top + d.Bottom) / 2;
+  std::vector<TPoint> tri =
+      (vertical && !p.Combo) ? std::vector<TPoint>{TPoint(cx - 1, cy + 2), TPoint(cx - 1, cy - 2), TPoint(cx - 3, cy)}
+                             : std::vector<TPoint>{TPoint(cx - 2, cy - 1), TPoint(cx + 2, cy - 1), TPoint(cx, cy + 1)};
+  auto drawTri = [&](TColor c, int dx) {
+    std::vector<TPoint> q = tri;
+    for (auto& point : q) {
+      point.X += dx;
+      point.Y += dx;
+    }
+    Canvas->Pen()->SetColor(c);
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(c);
+    Canvas->Polygon(q);
+  };
+  if (p.Shadow) {
+    drawTri(clBtnHighlight, 1);
+    drawTri(clBtnShadow, 0);
+  } else {
+    drawTri(Canvas->Font()->Color(), 0);
+  }
+}
+
+// The caption: a menu item's after its image column, a button's centred
+// beside or below its image; bold for the default item.
+void TTBItemViewer::PaintCaption(const TPaintState& p, const TRect& r, bool imageShown) {
+  TCanvas* Canvas = p.Canvas;
+  unsigned format = DT_SINGLELINE | DT_VCENTER;
+  if (!KeyboardCuesOn() && (View->Style() & vsUseHiddenAccels) && !(View->State() & vsShowAccels))
+    format |= DT_HIDEPREFIX;
+  TRect t = r;
+  if (!p.ToolbarStyle) {
+    t.Left = p.Column + 3;
+    t.Top += p.ExternalLeading;
+    if (t.Height() - p.TextHeight - p.ExternalLeading == 4) t.Bottom -= 1;
+  } else {
+    format |= DT_CENTER;
+    if (imageShown) {
+      if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption)) t.Top += p.Images->Height() + 1;
+      else t.Left += p.Images->Width() + 1;
+    }
+  }
+  TFontStyles oldStyle = Canvas->Font()->Style();
+  if (Item->EffectiveOptions().Contains(tboDefault)) Canvas->Font()->SetStyle(TFontStyles(oldStyle).Include(fsBold));
+  DrawItemCaption(Canvas, t, format, p.Shadow, GetCaptionText());
+  Canvas->Font()->SetStyle(oldStyle);
+}
+
+// A menu item's shortcut text, right-aligned before the submenu column.
+void TTBItemViewer::PaintShortCut(const TPaintState& p, const TRect& r) {
+  std::string sc = Item->GetShortCutText();
+  if (sc.empty()) return;
+  TRect t = r;
+  int w = p.Canvas->TextWidth(sc);
+  t.Left = r.Right - r.Height() - w;
+  t.Right = r.Right - r.Height();
+  t.Top += p.ExternalLeading;
+  if (t.Height() - p.TextHeight - p.ExternalLeading == 4) t.Bottom -= 1;
+  DrawItemCaption(p.Canvas, t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, p.Shadow, sc);
+}
+
+// A submenu item's arrow at the right (a combo item's column with its edge).
+void TTBItemViewer::PaintSubmenuGlyph(const TPaintState& p, const TRect& r) {
+  TCanvas* Canvas = p.Canvas;
+  TRect col(r.Right - MenuCheckWidth(), r.Top, r.Right, r.Bottom);
+  if (p.Combo) {
+    TRect e = col;
+    if (p.Selected && p.EnabledLook) DrawEdge(Canvas, e, BDR_SUNKENOUTER, BF_RECT | BF_MIDDLE);
+    else DrawEdge(Canvas, e, p.Selected ? BDR_SUNKENOUTER : EDGE_ETCHED, BF_LEFT);
+  }
+  TRect g(r.Right - MenuCheckWidth(), r.Top + (r.Height() - MenuCheckHeight()) / 2, r.Right,
+          r.Top + (r.Height() - MenuCheckHeight()) / 2 + MenuCheckHeight());
+  if (p.Shadow) {
+    TRect g1 = g;
+    g1.Left += 1;
+    g1.Right += 1;
+    g1.Top += 1;
+    g1.Bottom += 1;
+    DrawFrameGlyph(Canvas, g1, fgMenuArrow, clBtnHighlight);
+    DrawFrameGlyph(Canvas, g, fgMenuArrow, clBtnShadow);
+  } else if (p.Combo && p.Selected && p.EnabledLook) {
+    g.Left += 1;
+    g.Right += 1;
+    g.Top += 1;
+    g.Bottom += 1;
+    DrawFrameGlyph(Canvas, g, fgMenuArrow, clBtnText);
+  } else {
+    DrawFrameGlyph(Canvas, g, fgMenuArrow, Canvas->Font()->Color());
+  }
+}
+
+// The item's image in its area (a menu item's column, framed when selected
+// or checked), else a checked menu item's check or radio mark.
+void TTBItemViewer::PaintImageOrCheck(const TPaintState& p, const TRect& r, bool imageShown) {
+  TCanvas* Canvas = p.Canvas;
+  TRect area;
+  if (!p.ToolbarStyle) {
+    area = TRect(r.Left, r.Top, r.Left + p.Column, r.Bottom);
+    if ((p.Selected && p.EnabledLook) || Item->Checked()) {
+      TRect e = area;
+      DrawEdge(Canvas, e, Item->Checked() ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
+               BF_RECT | (Item->Checked() ? BF_MIDDLE : 0u));
+      if (Item->Checked() && !p.Selected) {
+        auto brush = NewCheckedBrush();
+        Canvas->Brush()->Assign(brush.get());
+        Canvas->FillRect(e);
         Canvas->Brush()->SetStyle(bsSolid);
-        Canvas->Brush()->SetColor(clBtnText);
-        Canvas->RoundRect(cx - 3, cy - 3, cx + 2, cy + 2, 2, 2);
-        Canvas->Pen()->SetColor(clBtnHighlight);
-        Canvas->Brush()->SetStyle(bsClear);
-        Canvas->RoundRect(cx - 4, cy - 4, cx + 3, cy + 3, 6, 6);
-      } else {
-        int ox = cx - 2, oy = cy + 1;
-        auto poly = [&](TColor c, std::initializer_list<TPoint> pts) {
-          std::vector<TPoint> p;
-          for (TPoint q : pts) p.emplace_back(ox + q.X, oy + q.Y);
-          Canvas->Pen()->SetColor(c);
-          Canvas->Polyline(p);
-        };
-        poly(clBtnText, {TPoint(-2, -2), TPoint(0, 0), TPoint(4, -4), TPoint(4, -3), TPoint(0, 1), TPoint(-2, -1),
-                         TPoint(-2, -2)});
-        poly(clBtnHighlight, {TPoint(-3, -2), TPoint(-3, -1), TPoint(0, 2), TPoint(5, -3), TPoint(5, -5)});
       }
     }
+    if (Item->Checked()) {
+      area.Left += 1;
+      area.Right += 1;
+      area.Top += 1;
+      area.Bottom += 1;
+    }
+  } else if (p.Images) {
+    if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption))
+      area = TRect(r.Left, r.Top, r.Right, r.Top + p.Images->Height() + 2);
+    else area = TRect(r.Left, r.Top, r.Left + p.Images->Width() + 2, r.Bottom);
   }
+  if (imageShown && Item->ImageIndex() >= 0) {
+    int x = area.Left + (area.Width() - p.Images->Width()) / 2;
+    int y = area.Top + (area.Height() - p.Images->Height()) / 2;
+    p.Images->Draw(Canvas, x, y, Item->ImageIndex(), Item->Enabled());
+  } else if (!p.ToolbarStyle && Item->Checked()) {
+    PaintCheckMark(Canvas, area);
+  }
+}
+
+// A checked menu item's mark centred in area: a dot for a radio item, else a tick.
+void TTBItemViewer::PaintCheckMark(TCanvas* Canvas, const TRect& area) {
+  int cx = (area.Left + area.Right) / 2, cy = (area.Top + area.Bottom) / 2;
+  if (Item->RadioItem()) {
+    Canvas->Pen()->SetColor(clBtnText);
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(clBtnText);
+    Canvas->RoundRect(cx - 3, cy - 3, cx + 2, cy + 2, 2, 2);
+    Canvas->Pen()->SetColor(clBtnHighlight);
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->RoundRect(cx - 4, cy - 4, cx + 3, cy + 3, 6, 6);
+    return;
+  }
+  int ox = cx - 2, oy = cy + 1;
+  auto poly = [&](TColor c, std::initializer_list<TPoint> pts) {
+    std::vector<TPoint> q;
+    for (TPoint point : pts) q.emplace_back(ox + point.X, oy + point.Y);
+    Canvas->Pen()->SetColor(c);
+    Canvas->Polyline(q);
+  };
+  poly(clBtnText,
+       {TPoint(-2, -2), TPoint(0, 0), TPoint(4, -4), TPoint(4, -3), TPoint(0, 1), TPoint(-2, -1), TPoint(-2, -2)});
+  poly(clBtnHighlight, {TPoint(-3, -2), TPoint(-3, -1), TPoint(0, 2), TPoint(5, -3), TPoint(5, -5)});
 }
 
 std::string TTBItemViewer::GetHintText() {
@@ -1159,11 +1193,11 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
   // bar's wrap length): the window is sized once, to the final answer, or a
   // window that re-arranges on every size change never comes to rest.
   const TPoint Minimum = ASize;
-  int lines = 0;
-  bool changed =
-      CalculatePositions(true, FOrientation, lines, ASize, FBaseSize, FChevronSize, FChevronOffset, FWrapOffset);
-  ASize.X = std::max<int>(ASize.X, Minimum.X);
-  ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
+  const TTBViewLayout layout = CalculatePositions(true, FOrientation, FChevronSize, FChevronOffset, FWrapOffset);
+  FBaseSize = layout.BaseSize;
+  const bool changed = layout.Changed;
+  ASize.X = std::max<int>(layout.TotalSize.X, Minimum.X);
+  ASize.Y = std::max<int>(layout.TotalSize.Y, Minimum.Y);
   FValidated = true;
   SizeWindow(ASize.X, ASize.Y);
   if (!changed || !FWindow || !FWindow->HandleAllocated()) return;
@@ -1398,9 +1432,234 @@ bool TTBView::CommitViewers(const TWorks& w) {
   return changed;
 }
 
-bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrientation, int& ALineCount,
-                                 TPoint& TotalSize, TPoint& BaseSize, int AChevronSize, int AChevronOffset,
-                                 int AWrapOffset) {
+// The viewers' base length along the view (those of the same width widened
+// to SameWidth first).
+int TTBView::BaseLength(TWorks& w, int sameWidth, bool vertical) {
+  int sum = 0;
+  for (TWork& slot : w) {
+    if (!slot.Show) continue;
+    if (slot.SameWidth) slot.Bounds.Right = slot.Bounds.Left + sameWidth;
+    sum += SlotLength(slot, vertical);
+  }
+  return sum;
+}
+
+// The widest (vertical) or tallest shown viewer.
+int TTBView::CrossSize(const TWorks& w, bool vertical) {
+  int size = 0;
+  for (const TWork& slot : w)
+    if (slot.Show) size = std::max(size, static_cast<int>(vertical ? slot.Bounds.Width() : slot.Bounds.Height()));
+  return size;
+}
+
+// The viewers placed one after another, a line at a time, breaking where
+// the wrap length is reached (or at a separator where what follows it up to
+// the next would not fit), each line's viewers aligned across it.
+struct TTBView::TLinePlacer {
+  TTBView& View;
+  TWorks& W;
+  const TTBCustomItem* ChevronItem;
+  TTBViewOrientation Orientation;
+  bool Vertical;
+  TRect Margins;
+  int Wrap;
+  TPoint Pos;
+  // The line being placed: its first viewer (-1: none yet) and its extent.
+  int LineStart = -1, LineW = 0, LineH = 0;
+  bool Wrapped = false, OverflowBreak = false, PrevToolbarSize = false;
+  int LineCount = 1;
+  TPoint TotalSize{0, 0};
+
+  TLinePlacer(TTBView& view, TWorks& w, const TTBCustomItem* chevronItem, TTBViewOrientation orientation,
+              int wrapOffset)
+      : View(view), W(w), ChevronItem(chevronItem), Orientation(orientation), Vertical(orientation == tbvoVertical) {
+    View.QueryMargins(orientation, Margins);
+    Wrap = wrapOffset > 0 ? std::max(1, wrapOffset - static_cast<int>(Margins.Right)) : wrapOffset;
+    Pos = TPoint(Margins.Left, Margins.Top);
+  }
+
+  bool IsChevron(int i) const { return View.IsChevronViewer(i, ChevronItem); }
+  bool IsSep(int i) const { return IsSeparator(At(View.FViewers, i)); }
+  bool Placed(int i) const { return At(W, i).Show && !IsChevron(i); }
+  bool IsToolbarSize(int i) const {
+    return View.FIsToolbar || At(View.FViewers, i)->Item->EffectiveOptions().Contains(tboToolbarSize);
+  }
+  int Length(int i) const { return SlotLength(At(W, i), Vertical); }
+
+  // Every viewer but the chevron placed; the size includes the margins, and
+  // a vertical view's lines run from the right.
+  void PlaceAll() {
+    const int n = static_cast<int>(W.size());
+    for (int i = 0; i < n; ++i)
+      if (Placed(i)) Place(i);
+    FinishLine(n - 1, true);
+    TotalSize.X += Margins.Right;
+    TotalSize.Y += Margins.Bottom;
+    if (Vertical)
+      for (TWork& slot : W)
+        if (slot.Show) {
+          const int l = slot.Bounds.Left, r = slot.Bounds.Right;
+          slot.Bounds.Left = TotalSize.X - r;
+          slot.Bounds.Right = TotalSize.X - l;
+        }
+  }
+
+  void Place(int i) {
+    const bool tbSize = IsToolbarSize(i);
+    if (PrevToolbarSize && !tbSize) {
+      FinishLine(i - 1, false);
+      Pos = TPoint(Margins.Left, TotalSize.Y);
+    }
+    PrevToolbarSize = tbSize;
+    if (LineStart < 0) {
+      LineStart = i;
+      LineW = LineH = 0;
+    }
+    const bool isLineSep = BreakBefore(i);
+    TRect& b = At(W, i).Bounds;
+    LineW = std::max(LineW, static_cast<int>(b.Width()));
+    LineH = std::max(LineH, static_cast<int>(b.Height()));
+    const int bw = b.Width(), bh = b.Height();
+    b = TRect(std::max(0, Pos.X), std::max(0, Pos.Y), std::max(0, Pos.X) + bw, std::max(0, Pos.Y) + bh);
+    if (isLineSep) {
+      if (Vertical) {
+        Pos.Y = Margins.Top;
+        Pos.X += kLineSepThickness;
+      } else {
+        Pos.X = Margins.Left;
+        Pos.Y += kLineSepThickness;
+      }
+      OverflowBreak = false;
+    } else if (tbSize && !Vertical) {
+      Pos.X += bw;
+    } else {
+      Pos.Y += bh;
+    }
+    TotalSize.X = std::max(TotalSize.X, static_cast<int>(b.Right));
+    TotalSize.Y = std::max(TotalSize.Y, static_cast<int>(b.Bottom));
+  }
+
+  // Starts a new line before viewer i where it does not fit on this one; a
+  // separator that ends a line becomes the line separator (true then).
+  bool BreakBefore(int i) {
+    int p = Vertical ? Pos.Y : Pos.X;
+    if (Wrap <= 0 || p <= 0) return false;
+    p += Length(i);
+    const bool sep = IsSep(i);
+    const bool fitsTest = !sep || !OverflowBreak || (At(View.FViewers, i)->Item->ItemStyle() & tbisNoLineBreak);
+    if (!sep) {
+      if (Wrap >= p) return false;
+      NewLine(Margins.TopLeft());
+      OverflowBreak = true;
+      FinishLine(i - 1, false);
+      LineStart = i;
+      LineW = LineH = 0;
+      return false;
+    }
+    if (fitsTest && Wrap >= GroupEnd(i, p)) return false;
+    NewLine(TPoint(0, 0));
+    FinishLine(i - 1, false);
+    LineStart = i + 1;
+    LineW = LineH = 0;
+    At(W, i).Bounds = Vertical ? TRect(0, 0, kLineSepThickness, 0) : TRect(0, 0, 0, kLineSepThickness);
+    At(W, i).LineSep = true;
+    return true;
+  }
+
+  // Where the viewers after separator i up to the next one end, from p on.
+  int GroupEnd(int i, int p) const {
+    const int n = static_cast<int>(W.size());
+    for (int k = i + 1; k < n; ++k) {
+      if (!Placed(k)) continue;
+      if (IsSep(k)) break;
+      p += Length(k);
+    }
+    return p;
+  }
+
+  // The next line starts at Start along the view, past this line across it.
+  void NewLine(TPoint Start) {
+    ++LineCount;
+    Wrapped = true;
+    if (Vertical) {
+      Pos.Y = Start.Y;
+      Pos.X += LineW;
+    } else {
+      Pos.X = Start.X;
+      Pos.Y += LineH;
+    }
+  }
+
+  // The line from LineStart to Last done: its viewers aligned across it,
+  // those from a right-aligned one on moved to its far end.
+  void FinishLine(int Last, bool Final) {
+    if (LineStart < 0) return;
+    if (Wrapped && !View.FChevronParentView) {
+      if (Orientation == tbvoHorizontal) TotalSize.X = std::max(TotalSize.X, Wrap);
+      else if (Orientation == tbvoVertical) TotalSize.Y = std::max(TotalSize.Y, Wrap);
+    }
+    int lw = LineW, lh = LineH;
+    if (View.FIsToolbar && Final && !Wrapped && Orientation != tbvoFloating) {
+      lw = TotalSize.X;
+      lh = TotalSize.Y;
+    }
+    AlignAcross(Last, lw, lh);
+    ShiftRightAligned(Last);
+    LineStart = -1;
+  }
+
+  // A toolbar's viewers centred across a line of lw by lh (its separators
+  // across it whole); a menu's items as wide as the line.
+  void AlignAcross(int Last, int lw, int lh) {
+    for (int i = LineStart; i <= Last; ++i) {
+      if (!Placed(i)) continue;
+      TRect& b = At(W, i).Bounds;
+      if (View.FIsToolbar) {
+        if (IsSep(i)) {
+          if (Vertical) b.Right = b.Left + lw;
+          else b.Bottom = b.Top + lh;
+        } else if (Vertical) {
+          const int off = (lw - b.Width()) / 2;
+          b.Left += off;
+          b.Right += off;
+        } else {
+          const int off = (lh - b.Height()) / 2;
+          b.Top += off;
+          b.Bottom += off;
+        }
+      } else if (!IsToolbarSize(i)) {
+        b.Right = b.Left + lw;
+      }
+    }
+  }
+
+  void ShiftRightAligned(int Last) {
+    int farEdge = 0, lastOnLine = -1;
+    for (int i = LineStart; i <= Last; ++i)
+      if (Placed(i)) lastOnLine = i;
+    if (lastOnLine >= 0) farEdge = Vertical ? At(W, lastOnLine).Bounds.Bottom : At(W, lastOnLine).Bounds.Right;
+    for (int i = LineStart; i <= Last; ++i) {
+      if (!At(W, i).Show || !(At(View.FViewers, i)->Item->ItemStyle() & tbisRightAlign)) continue;
+      const int total = Vertical ? TotalSize.Y : TotalSize.X;
+      const int shift = std::min(Wrap, total) - farEdge;
+      if (shift > 0)
+        for (int k = i; k <= Last; ++k)
+          if (Placed(k)) {
+            if (Vertical) {
+              At(W, k).Bounds.Top += shift;
+              At(W, k).Bounds.Bottom += shift;
+            } else {
+              At(W, k).Bounds.Left += shift;
+              At(W, k).Bounds.Right += shift;
+            }
+          }
+      break;
+    }
+  }
+};
+
+TTBViewLayout TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrientation, int AChevronSize,
+                                          int AChevronOffset, int AWrapOffset) {
   struct TRestore {
     TTBView* V;
     TTBViewOrientation O;
@@ -1408,253 +1667,76 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   } restore{this, FOrientation};
   FOrientation = AOrientation;
   const bool vertical = AOrientation == tbvoVertical;
-  const int n = ViewerCount();
-  std::vector<TWork> w(static_cast<size_t>(n));
+  TWorks w(static_cast<size_t>(ViewerCount()));
   TTBCustomItem* chevronItem = QueryChevronItem();
-  auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
-  auto isSep = [&](int i) { return IsSeparator(At(FViewers, i)); };
+  TTBViewLayout layout;
 
-  // 1. Visibility.
   MarkShownViewers(w, chevronItem);
-
-  // 2. Measuring.
   const int sameWidth = MeasureViewers(w, CanMoveControls);
-
-  // 3. Base size.
-  auto length = [&](int i) { return vertical ? At(w, i).Bounds.Height() : At(w, i).Bounds.Width(); };
-  BaseSize = TPoint(0, 0);
-  int mainSum = 0;
-  for (int i = 0; i < n; ++i) {
-    if (!At(w, i).Show) continue;
-    if (At(w, i).SameWidth) At(w, i).Bounds.Right = At(w, i).Bounds.Left + sameWidth;
-    mainSum += length(i);
-  }
-  if (vertical) BaseSize.Y = mainSum;
-  else BaseSize.X = mainSum;
-
-  // 4. Chevron hiding.
-  bool chevronRan = false, chevronHasItems = false;
-  int available = 0;
+  const int mainSum = BaseLength(w, sameWidth, vertical);
+  TChevronCut chevron;
   if (chevronItem && AChevronOffset > 0 && AChevronOffset < mainSum) {
-    chevronRan = true;
-    available = AChevronOffset - AChevronSize;
-    chevronHasItems = HideBehindChevron(w, chevronItem, available, mainSum, vertical);
+    chevron.Ran = true;
+    chevron.Available = AChevronOffset - AChevronSize;
+    chevron.HasItems = HideBehindChevron(w, chevronItem, chevron.Available, mainSum, vertical);
   }
+  // The base size: the viewers' length along the view before any went
+  // behind the chevron, and across it the largest shown.
+  (vertical ? layout.BaseSize.Y : layout.BaseSize.X) = mainSum;
+  (vertical ? layout.BaseSize.X : layout.BaseSize.Y) = CrossSize(w, vertical);
 
-  // 5. Cross size.
-  for (int i = 0; i < n; ++i)
-    if (At(w, i).Show) {
-      if (vertical) BaseSize.X = std::max(BaseSize.X, static_cast<int>(At(w, i).Bounds.Width()));
-      else BaseSize.Y = std::max(BaseSize.Y, static_cast<int>(At(w, i).Bounds.Height()));
-    }
+  TLinePlacer lines(*this, w, chevronItem, AOrientation, AWrapOffset);
+  lines.PlaceAll();
+  layout.LineCount = lines.LineCount;
+  layout.TotalSize = lines.TotalSize;
+  layout.Changed = PlaceAfterLines(w, CanMoveControls, chevronItem, chevron, AChevronSize, layout.TotalSize);
 
-  // 6-8. Positioning with wrapping.
-  TRect margins;
-  QueryMargins(AOrientation, margins);
-  int wrap = AWrapOffset;
-  if (wrap > 0) wrap = std::max(1, wrap - margins.Right);
-  TPoint pos(margins.Left, margins.Top);
-  int lineStart = -1, lineW = 0, lineH = 0;
-  bool wrapped = false, overflowBreak = false;
-  int lineCount = 1;
-  TotalSize = TPoint(0, 0);
-  bool prevToolbarSize = false;
-
-  auto isToolbarSize = [&](int i) {
-    return FIsToolbar || At(FViewers, i)->Item->EffectiveOptions().Contains(tboToolbarSize);
-  };
-  auto finishLine = [&](int last, bool final) {
-    if (lineStart < 0) return;
-    if (wrapped && !FChevronParentView) {
-      if (AOrientation == tbvoHorizontal) TotalSize.X = std::max(TotalSize.X, wrap);
-      else if (AOrientation == tbvoVertical) TotalSize.Y = std::max(TotalSize.Y, wrap);
-    }
-    int lw = lineW, lh = lineH;
-    if (FIsToolbar && final && !wrapped && AOrientation != tbvoFloating) {
-      lw = TotalSize.X;
-      lh = TotalSize.Y;
-    }
-    for (int i = lineStart; i <= last; ++i) {
-      if (!At(w, i).Show || isChevron(i)) continue;
-      TRect& b = At(w, i).Bounds;
-      if (FIsToolbar) {
-        if (isSep(i)) {
-          if (vertical) b.Right = b.Left + lw;
-          else b.Bottom = b.Top + lh;
-        } else if (vertical) {
-          int off = (lw - b.Width()) / 2;
-          b.Left += off;
-          b.Right += off;
-        } else {
-          int off = (lh - b.Height()) / 2;
-          b.Top += off;
-          b.Bottom += off;
-        }
-      } else if (!isToolbarSize(i)) {
-        b.Right = b.Left + lw;
-      }
-    }
-    int farEdge = 0, lastOnLine = -1;
-    for (int i = lineStart; i <= last; ++i)
-      if (At(w, i).Show && !isChevron(i)) lastOnLine = i;
-    if (lastOnLine >= 0) farEdge = vertical ? At(w, lastOnLine).Bounds.Bottom : At(w, lastOnLine).Bounds.Right;
-    for (int i = lineStart; i <= last; ++i) {
-      if (!At(w, i).Show || !(At(FViewers, i)->Item->ItemStyle() & tbisRightAlign)) continue;
-      int total = vertical ? TotalSize.Y : TotalSize.X;
-      int shift = std::min(wrap, total) - farEdge;
-      if (shift > 0)
-        for (int k = i; k <= last; ++k)
-          if (At(w, k).Show && !isChevron(k)) {
-            if (vertical) {
-              At(w, k).Bounds.Top += shift;
-              At(w, k).Bounds.Bottom += shift;
-            } else {
-              At(w, k).Bounds.Left += shift;
-              At(w, k).Bounds.Right += shift;
-            }
-          }
-      break;
-    }
-    lineStart = -1;
-  };
-
-  for (int i = 0; i < n; ++i) {
-    if (!At(w, i).Show || isChevron(i)) continue;
-    bool tbSize = isToolbarSize(i);
-    if (prevToolbarSize && !tbSize) {
-      finishLine(i - 1, false);
-      pos = TPoint(margins.Left, TotalSize.Y);
-    }
-    prevToolbarSize = tbSize;
-    // Place.
-    if (lineStart < 0) {
-      lineStart = i;
-      lineW = lineH = 0;
-    }
-    bool isLineSep = false;
-    int p = vertical ? pos.Y : pos.X;
-    if (wrap > 0 && p > 0) {
-      p += length(i);
-      bool sep = isSep(i);
-      bool fitsTest = !sep || !overflowBreak || (At(FViewers, i)->Item->ItemStyle() & tbisNoLineBreak);
-      bool fits = true;
-      if (sep && fitsTest) {
-        int sum = p;
-        for (int k = i + 1; k < n; ++k) {
-          if (!At(w, k).Show || isChevron(k)) continue;
-          if (isSep(k)) break;
-          sum += length(k);
-        }
-        fits = wrap >= sum;
-      }
-      if (!sep && wrap < p) {
-        ++lineCount;
-        wrapped = true;
-        overflowBreak = true;
-        if (vertical) {
-          pos.Y = margins.Top;
-          pos.X += lineW;
-        } else {
-          pos.X = margins.Left;
-          pos.Y += lineH;
-        }
-        finishLine(i - 1, false);
-        lineStart = i;
-        lineW = lineH = 0;
-      } else if (sep && (!fitsTest || !fits)) {
-        ++lineCount;
-        wrapped = true;
-        if (vertical) {
-          pos.Y = 0;
-          pos.X += lineW;
-        } else {
-          pos.X = 0;
-          pos.Y += lineH;
-        }
-        finishLine(i - 1, false);
-        lineStart = i + 1;
-        lineW = lineH = 0;
-        At(w, i).Bounds = vertical ? TRect(0, 0, kLineSepThickness, 0) : TRect(0, 0, 0, kLineSepThickness);
-        At(w, i).LineSep = true;
-        isLineSep = true;
-      }
-    }
-    TRect& b = At(w, i).Bounds;
-    lineW = std::max(lineW, static_cast<int>(b.Width()));
-    lineH = std::max(lineH, static_cast<int>(b.Height()));
-    int bw = b.Width(), bh = b.Height();
-    b = TRect(std::max(0, pos.X), std::max(0, pos.Y), std::max(0, pos.X) + bw, std::max(0, pos.Y) + bh);
-    if (isLineSep) {
-      if (vertical) {
-        pos.Y = margins.Top;
-        pos.X += kLineSepThickness;
-      } else {
-        pos.X = margins.Left;
-        pos.Y += kLineSepThickness;
-      }
-      overflowBreak = false;
-    } else {
-      // Advance.
-      if (tbSize && !vertical) pos.X += bw;
-      else pos.Y += bh;
-    }
-    TotalSize.X = std::max(TotalSize.X, static_cast<int>(b.Right));
-    TotalSize.Y = std::max(TotalSize.Y, static_cast<int>(b.Bottom));
+  // Never empty.
+  if (layout.BaseSize.X == 0 || layout.BaseSize.Y == 0) {
+    layout.BaseSize = TPoint(kDefaultBaseWidth, kDefaultBaseHeight);
+    layout.TotalSize.X = std::max(layout.TotalSize.X, kDefaultBaseWidth);
+    layout.TotalSize.Y = std::max(layout.TotalSize.Y, kDefaultBaseHeight);
   }
-  finishLine(n - 1, true);
-  ALineCount = lineCount;
-  TotalSize.X += margins.Right;
-  TotalSize.Y += margins.Bottom;
-  if (vertical)
-    for (int i = 0; i < n; ++i)
-      if (At(w, i).Show) {
-        int l = At(w, i).Bounds.Left, r = At(w, i).Bounds.Right;
-        At(w, i).Bounds.Left = TotalSize.X - r;
-        At(w, i).Bounds.Right = TotalSize.X - l;
-      }
+  return layout;
+}
 
-  // 9. Popup scrolling.
+// After the lines: a popup's scrolling, the view's origin, the item
+// controls, toolbar line separators across the view and the chevron at the
+// end; the viewers then take their slots (CanMoveControls). True when any
+// moved, showed or hid.
+bool TTBView::PlaceAfterLines(TWorks& w, bool CanMoveControls, TTBCustomItem* chevronItem, const TChevronCut& chevron,
+                              int AChevronSize, TPoint& TotalSize) {
+  const bool vertical = FOrientation == tbvoVertical;
+  const int n = static_cast<int>(w.size());
   ScrollPopupViewers(w, TotalSize);
 
   const TPoint origin = CanMoveControls ? ContentOrigin() : TPoint{0, 0};
   if (CanMoveControls) FLaidOutOrigin = origin;
   if (origin.X != 0 || origin.Y != 0)
-    for (int i = 0; i < n; ++i) OffsetRect(At(w, i).Bounds, origin.X, origin.Y);
+    for (TWork& slot : w) OffsetRect(slot.Bounds, origin.X, origin.Y);
 
-  // 10. Controls.
   if (CanMoveControls) MoveItemControls(w);
 
-  // 11. Line separators across a toolbar.
   if (FIsToolbar)
-    for (int i = 0; i < n; ++i)
-      if (At(w, i).Show && At(w, i).LineSep) {
-        if (vertical) At(w, i).Bounds.Bottom = At(w, i).Bounds.Top + TotalSize.Y;
-        else At(w, i).Bounds.Right = At(w, i).Bounds.Left + TotalSize.X;
+    for (TWork& slot : w)
+      if (slot.Show && slot.LineSep) {
+        if (vertical) slot.Bounds.Bottom = slot.Bounds.Top + TotalSize.Y;
+        else slot.Bounds.Right = slot.Bounds.Left + TotalSize.X;
       }
 
-  // 12. The chevron.
-  if (chevronRan) {
-    if (CanMoveControls) chevronItem->SetEnabled(chevronHasItems);
-    int last = n - 1;
-    if (last >= 0 && isChevron(last)) {
-      int p = std::max(available, vertical ? static_cast<int>(TotalSize.Y) : static_cast<int>(TotalSize.X));
+  if (chevron.Ran) {
+    if (CanMoveControls) chevronItem->SetEnabled(chevron.HasItems);
+    const int last = n - 1;
+    if (last >= 0 && IsChevronViewer(last, chevronItem)) {
+      const int p =
+          std::max(chevron.Available, vertical ? static_cast<int>(TotalSize.Y) : static_cast<int>(TotalSize.X));
       At(w, last).Show = true;
       At(w, last).Bounds =
           vertical ? TRect(0, p, TotalSize.X, p + AChevronSize) : TRect(p, 0, p + AChevronSize, TotalSize.Y);
       OffsetRect(At(w, last).Bounds, origin.X, origin.Y);
     }
   }
-
-  // 13. Commit.
-  const bool changed = CanMoveControls && CommitViewers(w);
-
-  // 14. Never empty.
-  if (BaseSize.X == 0 || BaseSize.Y == 0) {
-    BaseSize = TPoint(kDefaultBaseWidth, kDefaultBaseHeight);
-    TotalSize.X = std::max(TotalSize.X, kDefaultBaseWidth);
-    TotalSize.Y = std::max(TotalSize.Y, kDefaultBaseHeight);
-  }
-  return changed;
+  return CanMoveControls && CommitViewers(w);
 }
 
 void TTBView::CloseChildPopups() {

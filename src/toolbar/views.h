@@ -114,6 +114,24 @@ public:
   // as a deferred click once the client's call has returned.
   void PostAccSelect(bool Execute);
   void HandleAccSelect(bool Execute);
+
+private:
+  // What Paint's steps draw with: the canvas, the item's state and look, a
+  // menu item's image column and the font's height and leading.
+  struct TPaintState {
+    TCanvas* Canvas = nullptr;
+    bool Selected = false, Pushed = false, Shadow = false;
+    bool ToolbarStyle = false, EnabledLook = false, Combo = false, Submenu = false;
+    TCustomImageList* Images = nullptr;
+    int Column = 0, TextHeight = 0, ExternalLeading = 0;
+  };
+  TRect PaintButtonFrame(const TPaintState& P, TRect R);
+  void PaintDropdownArrow(const TPaintState& P, TRect D, bool Vertical);
+  void PaintCaption(const TPaintState& P, const TRect& R, bool ImageShown);
+  void PaintShortCut(const TPaintState& P, const TRect& R);
+  void PaintSubmenuGlyph(const TPaintState& P, const TRect& R);
+  void PaintImageOrCheck(const TPaintState& P, const TRect& R, bool ImageShown);
+  void PaintCheckMark(TCanvas* Canvas, const TRect& Area);
 };
 
 // The viewer of a separator: a line, narrow along the toolbar.
@@ -140,6 +158,16 @@ enum TTBViewTimerID { tiOpen, tiClose, tiScrollUp, tiScrollDown };
 TFont* ToolbarMenuFont();
 // Makes it again after the settings changed.
 void UpdateToolbarMenuFont();
+
+// What a view's layout gives: whether a viewer moved, showed or hid (only
+// where it may move them), the number of lines, the whole size and the
+// base size (the viewers' length along the view and the largest across it).
+struct TTBViewLayout {
+  bool Changed = false;
+  int LineCount = 1;
+  TPoint TotalSize{0, 0};
+  TPoint BaseSize{0, 0};
+};
 
 // A view (see the top of this file). It owns its viewers; the parent view and
 // item and the window are borrowed. Sizes and positions are pixels.
@@ -178,8 +206,12 @@ public:
   int InternalViewersAtEnd() const { return FInternalViewersAtEnd; }
 
   // Layout.
-  bool CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrientation, int& ALineCount, TPoint& TotalSize,
-                          TPoint& BaseSize, int AChevronSize, int AChevronOffset, int AWrapOffset);
+  // Lays the viewers out in AOrientation, moving them (and their controls)
+  // only when CanMoveControls; the chevron takes AChevronSize where the
+  // length passes AChevronOffset (0: none), and lines wrap at AWrapOffset
+  // (0: none).
+  TTBViewLayout CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrientation, int AChevronSize,
+                                   int AChevronOffset, int AWrapOffset);
   virtual void DoUpdatePositions(TPoint& ASize);
   TPoint UpdatePositions();
   virtual void InvalidatePositions();
@@ -341,6 +373,17 @@ private:
   void ScrollPopupViewers(TWorks& W, TPoint& TotalSize);
   void MoveItemControls(const TWorks& W);
   bool CommitViewers(const TWorks& W);
+  static int BaseLength(TWorks& W, int SameWidth, bool Vertical);
+  static int CrossSize(const TWorks& W, bool Vertical);
+  // What hiding viewers behind the chevron left: whether it ran, whether an
+  // item went behind it, and the length the rest had.
+  struct TChevronCut {
+    bool Ran = false, HasItems = false;
+    int Available = 0;
+  };
+  struct TLinePlacer;
+  bool PlaceAfterLines(TWorks& W, bool CanMoveControls, TTBCustomItem* ChevronItem, const TChevronCut& Chevron,
+                       int AChevronSize, TPoint& TotalSize);
 
   std::vector<TTBItemViewer*> FViewers;
   std::unique_ptr<std::vector<TTBItemViewer*>> FPriorityList;

@@ -506,7 +506,7 @@ TEST_F(ChangedModelTest, AfterTheModelWasWrittenToItsFileNothingIsAsked) {
 TEST_F(ChangedModelTest, AWriteMarksTheModelItWroteAlone) {
   Begin();
   OpenFresh();
-  const TModelFileDone written = WriteModelFile(Dir.File("written.inp"));
+  TModelFileDone written = WriteModelFile(Dir.File("written.inp"));
   ASSERT_TRUE(written);
   EXPECT_EQ(written.FileName(), Dir.File("written.inp"));
   {
@@ -516,7 +516,7 @@ TEST_F(ChangedModelTest, AWriteMarksTheModelItWroteAlone) {
   ASSERT_EQ(InputFileName, Two);
   RunMacro("R = SETVALUE(1, 1, 0, 3, 0.5)\n");
   ASSERT_TRUE(ModelChanged);
-  ModelIsFile(written);
+  ModelIsFile(std::move(written));
   EXPECT_TRUE(ModelChanged);
   EXPECT_EQ(InputFileName, Two);
   // What a write of the model there is gave marks it, as that file.
@@ -524,6 +524,34 @@ TEST_F(ChangedModelTest, AWriteMarksTheModelItWroteAlone) {
   EXPECT_FALSE(ModelChanged);
   EXPECT_EQ(InputFileName, Dir.File("again.inp"));
   Settle();
+}
+
+// What a read or a write gave, kept past an edit of the model, marks the
+// model as that file with the edit still to save: the file holds the model
+// as it was read or written. What was given once marks nothing again.
+TEST_F(ChangedModelTest, AReadOrWriteKeptPastAnEditLeavesTheEditUnsaved) {
+  Begin();
+  const struct {
+    const char* Name;
+    std::function<TModelFileDone()> Done;
+    std::string File;
+  } dones[] = {
+      {"a write", [this] { return WriteModelFile(Dir.File("kept.inp")); }, Dir.File("kept.inp")},
+      {"a read", [this] { return ReadModelSafely(Xray); }, Xray},
+  };
+  for (const auto& done : dones) {
+    SCOPED_TRACE(done.Name);
+    OpenFresh();
+    TModelFileDone kept = done.Done();
+    ASSERT_TRUE(kept);
+    RunMacro("R = SETVALUE(1, 1, 0, 3, 0.5)\n");
+    ASSERT_TRUE(ModelChanged);
+    ModelIsFile(std::move(kept));
+    EXPECT_TRUE(ModelChanged) << "the edit made after it is not in the file";
+    EXPECT_EQ(InputFileName, done.File);
+    EXPECT_FALSE(kept) << "given once, it is spent";
+    Settle();
+  }
 }
 
 // An edit of a phase kept by the phases window's OK, or by Yes to "Keep

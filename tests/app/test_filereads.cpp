@@ -23,6 +23,7 @@
 #include "basic/source_and_messages.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "model/datafiles.h"
 #include "model/importlines.h"
 #include "model/rietclass.h"
@@ -113,12 +114,12 @@ TEST_F(FileReads, EveryReadingEntryRefusesAPipeADeviceAndAFolderAtOnce) {
       {"the grid's workbook load (src/platform/ui/exchange/workbook.cpp)", "src/grid/plusgrid_files.cpp", ".xlsx", true,
        [](const std::string& name, const TTempDir&) {
          TPlusStringGrid grid(nullptr);
-         return Raised([&] { grid.LoadExcelFile(name); });
+         return Raised([&] { grid.Files().LoadExcelFile(name); });
        }},
       {"the grid's delimited text load", "src/grid/plusgrid_files.cpp", ".csv", true,
        [](const std::string& name, const TTempDir&) {
          TPlusStringGrid grid(nullptr);
-         return Raised([&] { grid.LoadFromCSV(name); });
+         return Raised([&] { grid.Files().LoadFromCSV(name); });
        }},
       {"a workbook's sheets",
        "src/platform/ui/exchange/workbook.cpp, and the readers it hands the file it opened: "
@@ -258,7 +259,7 @@ TEST_F(FileReads, ANameSwappedForAPipeWhileItIsReadNeverHoldsTheRead) {
       {"the grid's workbook load",
        [&] {
          TPlusStringGrid grid(nullptr);
-         Raised([&] { grid.LoadExcelFile(name); });
+         Raised([&] { grid.Files().LoadExcelFile(name); });
        }},
   };
   for (const auto& row : rows) {

@@ -24,6 +24,7 @@
 #include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "chart/series/line_series.h"
+#include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/filekinds.h"
@@ -1387,6 +1388,50 @@ TEST_F(MainCommandsTest, PasteOnTheLastActiveControlTakesTextOnly) {
   Clipboard()->SetAsText("");
   Form->EditCopy1->Execute();
   EXPECT_EQ(Clipboard()->AsText(), "42");
+  LastActiveControl = nullptr;
+}
+
+// Edit > Paste into a grid's cell being edited pastes as the cell's keys
+// do, the clipboard's first cell at the caret, whatever line ends its rows
+// have; into the grid with no cell being edited nothing (no grid of the
+// program takes rows pasted). A box's paste is PasteOnTheLastActiveControl's.
+TEST_F(MainCommandsTest, EditPasteIntoACellBeingEditedIsTheClipboardsFirstCell) {
+  Create();
+  Form->Show();
+  TForm other(nullptr);
+  auto* grid = new TPlusStringGrid(&other);
+  grid->SetParent(&other);
+  grid->SetOptions(grid->Options() + TGridOptions{goEditing});
+  grid->SetBounds(0, 0, 300, 150);
+  other.Show();
+  for (const char* clip : {"5", "5\r\n", "5\t6\r\n8\t9\r\n", "5\t6\n8\t9\n", "5\t6\r8\t9\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(clip)));
+    grid->SetCells(1, 1, "3");
+    grid->SetCol(1);
+    grid->SetRow(1);
+    grid->SetFocus();
+    Clipboard()->SetAsText(clip);
+    // The grid itself: nothing.
+    Form->Perform(CM_ACTIVATE, 0, 0);
+    LastActiveControl = grid;
+    Form->EditPaste1->Execute();
+    EXPECT_FALSE(grid->EditorShowing());
+    EXPECT_EQ(grid->Cells(1, 1), "3");
+    EXPECT_EQ(grid->Cells(2, 1), "");
+    EXPECT_EQ(grid->Cells(1, 2), "");
+    // A cell being edited, the caret after its text.
+    grid->SetFocus();
+    guitest::Key(grid, VK_F2);
+    ASSERT_TRUE(grid->EditorShowing());
+    TInplaceEdit* editor = grid->InplaceEditor();
+    editor->SetSelStart(1);
+    editor->SetSelLength(0);
+    Form->Perform(CM_ACTIVATE, 0, 0);
+    LastActiveControl = editor;
+    Form->EditPaste1->Execute();
+    EXPECT_EQ(editor->Text(), "35");
+    guitest::Key(editor, VK_ESCAPE, "\x1b");
+  }
   LastActiveControl = nullptr;
 }
 

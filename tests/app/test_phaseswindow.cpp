@@ -31,6 +31,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/testremoval.h"
 #include "support/typedtext.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -456,7 +457,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   }
   Form->AddAtom1Click(nullptr);
   Form->SetGridRow(3);
-  Form->PasteAtomRow();
+  Form->PasteAtomRow(TTestRemoval::Consent());
   Form->SetGridCell(TAtomColumn::Type, 3, "SR");
   Tick(TAtomColumn::XVary, 3, true);
   ASSERT_TRUE(Form->SaveChanges());

@@ -15,14 +15,18 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
 
 #include "app/components/filecopier.h"
 #include "app/components/linklabel.h"
+#include "app/editors/gridcells.h"
+#include "app/editors/histogramwindow.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/main/mainplatform.h"
@@ -263,7 +267,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          guitest::TypeText(t.Form->ManualEditWindow->RichEdit1, "x");
        },
        [](Q& t) { guitest::CloseFromTitleBar(t.Form->ManualEditWindow); }},
-      {"THistogramForm::StorePage", "the histograms window",
+      {"TDeleteCommand::Execute", "the histograms window, scattering factors another radiation cannot use",
        [](Q& t) {
          THistogram& h = *Model->Histogram(THistogramNo(1));
          TScatterFactor* fe = h.ScatterFactors.AddNew();
@@ -333,6 +337,29 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
          Front(t.Scatter);
        },
        [](Q& t) { guitest::Click(t.Scatter->ButtonDelete, 5, 5); }},
+      {"TDeleteCommand::Execute", "the scattering factors window, a table row emptied",
+       [](Q& t) {
+         TScatterFactor* e = Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew();
+         e->Symbol = "FE";
+         e->TableKind = 1;
+         e->AddPoint(0, 26);
+         e->AddPoint(0.5f, 21);
+         t.Scatter = new TFormScatter(nullptr);
+         t.Scatter->SetTag(1);
+         t.Scatter->FormShow(t.Scatter);
+         Front(t.Scatter);
+         SetGridCell(t.Scatter->StringGridScatter, 0, 2, "");
+       },
+       [](Q& t) { guitest::Click(t.Scatter->ButtonOK, 5, 5); }},
+      {"TDeleteCommand::Execute", "the histograms window, an excluded region emptied",
+       [](Q& t) {
+         Model->Histogram(THistogramNo(1))->Excluded.AddRegion(THistogramX(10.0f), THistogramX(12.0f));
+         t.Form->actHistograms->Execute();
+         Front(HistogramForm.Get());
+         SetGridCell(HistogramForm->ExcludedGrid, 1, 1, "");
+         SetGridCell(HistogramForm->ExcludedGrid, 2, 1, "");
+       },
+       [](Q&) { guitest::Click(HistogramForm->ButtonOK, 5, 5); }},
       {"TDeleteCommand::Execute", "the phases window",
        [](Q& t) {
          Model->NewPhase();
@@ -467,7 +494,7 @@ std::vector<QuestionKeys::TQuestion> QuestionKeys::Questions() {
 }
 
 // One test a question, so that the parts of the test program share them.
-constexpr int kQuestions = 32;
+constexpr int kQuestions = 34;
 
 TEST_P(QuestionKeys, EveryQuestionAnsweredByAKeyEndsAsTheButtonThatKeyPicks) {
   const std::vector<TQuestion> questions = Questions();
@@ -590,7 +617,19 @@ INSTANTIATE_TEST_SUITE_P(EveryWindow, CloseChord, ::testing::Range(0, kChordWind
 // settings folder of its own.
 class TProgramRun {
 public:
-  TProgramRun() {
+  // With a start-up script of that text, which the program runs when its
+  // main window first shows.
+  explicit TProgramRun(const std::string& StartUpScript = std::string()) {
+    if (!StartUpScript.empty()) {
+      const std::string script = FDir.Write("start.rib", StartUpScript);
+      ::mkdir(Config().c_str(), 0700);
+      FDir.Write("config/HKEY_CURRENT_USER.reg",
+                 "; Zelvora settings store, version 1\n[Software]\n"
+                 "[Software\\Zelvora]\n[Software\\Zelvora\\Configuration]\n"
+                 "[Software\\Zelvora\\Configuration\\VoraZadar]\n"
+                 "\"StartUpScript\"=str:\"" +
+                     script + "\"\n");
+    }
     std::vector<std::string> env{"ZELVORA_CONFIG_HOME=" + Config()};
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("ZELVORA_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
@@ -619,6 +658,13 @@ public:
     return !Ended() && w != 0 && w == windowmanager::InputFocus() &&
            windowmanager::ProcessOf(w) == static_cast<uint32_t>(FPid);
   }
+  // A question of its own is up, the one the manager shows as active, with
+  // the focus: its window (0 while none is).
+  uint32_t QuestionUp() {
+    const uint32_t w = windowmanager::ActiveWindow();
+    return Active() && windowmanager::TransientFor(w) != 0 ? w : 0;
+  }
+  pid_t Pid() const { return FPid; }
   // It ended as a person's close ends it: at once, with status 0, its
   // settings written.
   bool EndedAsClosed() {
@@ -660,6 +706,104 @@ TEST(ProgramCloseChord, HeldOverTheMainWindowAloneItEndsTheProgram) {
     windowmanager::WaitFor("the program to end", [&] { return run.Ended(); });
     EXPECT_TRUE(run.EndedAsClosed());
   }
+}
+
+// The program asking ten questions from its start-up script, one after the
+// other, and then saying it is done: the chord held over the first, with a
+// click on the main window while it is down, closes that question alone
+// (the next comes up and stays, the program goes on); the next question
+// goes at a script's close (wmctrl -c) as soon as the chord is let go, and
+// each of the rest at a stroke of Escape.
+TEST(ProgramCloseChord, HeldOverAMacrosQuestionsWithAClickItClosesOneQuestionAlone) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  guitest::EnsureGui();
+  TProgramRun run(
+      "FOR I = 1 TO 10\nR = MESSAGEDLG(\"Question \" + STR(I), 3, 3)\nNEXT I\n"
+      "R = MESSAGEDLG(\"Done\", 2, 4)\n");
+  uint32_t first = 0;
+  ASSERT_TRUE(
+      windowmanager::WaitFor("the program's first question up", [&] { return (first = run.QuestionUp()) != 0; }));
+  const TRect main = windowmanager::ClientOnScreen(windowmanager::TransientFor(first)),
+              question = windowmanager::ClientOnScreen(first);
+  // A point of the main window the question does not cover.
+  const TPoint click(main.Left + 10, main.Bottom - 10);
+  ASSERT_FALSE(click.X >= question.Left && click.X < question.Right && click.Y >= question.Top &&
+               click.Y < question.Bottom);
+  bool clicked = false;
+  HoldCloseChordFor(1000, [&] {
+    if (!clicked && windowmanager::ActiveWindow() != first) {
+      clicked = true;
+      windowmanager::FakeClickAsAPerson(click);
+    }
+    run.Ended();
+  });
+  int closed = 1;
+  uint32_t shown = 0;
+  ASSERT_TRUE(windowmanager::WaitFor("the next question up", [&] {
+    shown = run.QuestionUp();
+    return run.Ended() || (shown != 0 && shown != first);
+  })) << "the chord closed the first question and nothing came";
+  ASSERT_FALSE(run.Ended()) << "the chord with a click ended the program";
+  EXPECT_TRUE(clicked);
+  ASSERT_TRUE(windowmanager::GateCaughtUp());
+  ASSERT_TRUE(windowmanager::CloseAsAScriptDoes(shown));
+  // Each question that comes next is a window of its own; the last says
+  // it is done.
+  for (;;) {
+    uint32_t next = 0;
+    ASSERT_TRUE(windowmanager::WaitFor("the next question", [&] {
+      next = run.QuestionUp();
+      return run.Ended() || (next != 0 && next != shown);
+    }));
+    ASSERT_FALSE(run.Ended()) << "the program ended after " << closed << " questions";
+    ++closed;
+    shown = next;
+    if (windowmanager::TitleOf(shown) != "Confirm") break;
+    windowmanager::FakeKeyStroke(0xff1b);
+  }
+  EXPECT_EQ(closed, 10) << "the questions the chord and the script's close closed, and the strokes of Escape";
+  EXPECT_EQ(windowmanager::TitleOf(shown), "Information") << "the script's last word";
+}
+
+// The chord held over the program, which it ends, and a second instance
+// started while it is still down, its start-up script asking a question:
+// the second heard the keys go down before it listened, and the chord
+// closes none of its windows; its question goes at a script's close once
+// the chord is let go.
+TEST(ProgramCloseChord, AChordDownAsTheProgramStartsClosesNoneOfItsWindows) {
+  if (!windowmanager::Running()) GTEST_SKIP() << "held through the X server under a window manager only";
+  guitest::EnsureGui();
+  TProgramRun first;
+  ASSERT_TRUE(windowmanager::WaitFor("the first program's main window up", [&] { return first.Active(); }));
+  windowmanager::FakeKey(0xffe9, true);  // Alt
+  windowmanager::FakeKey(0xffc1, true);  // F4
+  const bool ended = windowmanager::WaitFor("the first program to end", [&] { return first.Ended(); });
+  std::unique_ptr<TProgramRun> second;
+  uint32_t question = 0;
+  if (ended) {
+    second = std::make_unique<TProgramRun>("R = MESSAGEDLG(\"Question\", 3, 3)\nR = MESSAGEDLG(\"Done\", 2, 4)\n");
+    EXPECT_TRUE(windowmanager::WaitFor("the second program's question up under the chord",
+                                       [&] { return second->Ended() || (question = second->QuestionUp()) != 0; }));
+    // Held on as a hand rests on it.
+    const auto up = std::chrono::steady_clock::now();
+    windowmanager::WaitFor("the chord's time held", [&] {
+      return second->Ended(), std::chrono::steady_clock::now() - up >= std::chrono::milliseconds(1000);
+    });
+  }
+  windowmanager::FakeKey(0xffc1, false);
+  windowmanager::FakeKey(0xffe9, false);
+  ASSERT_TRUE(ended);
+  ASSERT_FALSE(second->Ended()) << "the chord held from before ended the program";
+  ASSERT_NE(question, 0u);
+  EXPECT_EQ(second->QuestionUp(), question) << "the chord held from before closed the question";
+  ASSERT_TRUE(windowmanager::GateCaughtUp());
+  ASSERT_TRUE(windowmanager::CloseAsAScriptDoes(question));
+  uint32_t next = 0;
+  EXPECT_TRUE(windowmanager::WaitFor("the script's last word", [&] {
+    next = second->QuestionUp();
+    return second->Ended() || (next != 0 && next != question);
+  }));
+  EXPECT_EQ(windowmanager::TitleOf(next), "Information");
 }
 
 // A second instance of the program, whose main window comes up when the

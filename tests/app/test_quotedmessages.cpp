@@ -15,6 +15,7 @@
 #include "app/state/programstate.h"
 #include "basic/errors.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "model/crystal.h"
 #include "model/datafiles.h"
 #include "model/fullprofimport.h"
@@ -196,7 +197,7 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
        [&] {
          TPlusStringGrid grid(nullptr);
          TStringStream stream(word + "\n");
-         return Raised([&] { grid.LoadCellsFromText(&stream); });
+         return Raised([&] { grid.Files().LoadCellsFromText(&stream); });
        },
        wordQuote},
       {"workbook: a sheet name", [&] { return WorkbookSheetNameProblem(word); }, wordQuote},

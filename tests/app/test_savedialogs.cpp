@@ -333,7 +333,8 @@ TEST(SaveDialogChoices, TheNameTypedCompletedByTheChosenKindsExtensionAlone) {
 
 // ---- Through the window system's dialog, by keys through the X server ----
 
-constexpr uint32_t kReturn = 0xff0d, kEscape = 0xff1b, kHome = 0xff50, kDown = 0xff54, kControl = 0xffe3;
+constexpr uint32_t kReturn = 0xff0d, kEscape = 0xff1b, kHome = 0xff50, kDown = 0xff54, kControl = 0xffe3, kAlt = 0xffe9,
+                   kF4 = 0xffc1;
 
 // While it lives the file dialogs and the questions are the window system's.
 class TDesktopDialogs {
@@ -353,9 +354,14 @@ private:
   TCommonDialogHandler FFiles;
 };
 
-// How a person answers the question whether to replace a file.
-enum TReplaceAnswer { raNo, raEscape, raYes };
-const char* AnswerName(TReplaceAnswer a) { return a == raYes ? "Yes" : a == raNo ? "No" : "Escape"; }
+// How a person answers the question whether to replace a file: its
+// buttons, Escape, or the window manager's close (its close box, or its
+// close chord struck).
+enum TReplaceAnswer { raNo, raEscape, raYes, raCloseBox, raCloseChord };
+const char* AnswerName(TReplaceAnswer a) {
+  static const char* const names[] = {"No", "Escape", "Yes", "the close box", "the close chord"};
+  return names[a];
+}
 
 // What a save through the dialog did: whether the steps all ran, and the
 // questions asked.
@@ -364,14 +370,25 @@ struct TDesktopSave {
   std::vector<std::string> Questions;
 };
 
+// How the name is typed: fast, a key every step's tick (faster than a
+// hand), whatever the box shows meanwhile; slowly, each key once the one
+// before shows in the box, the first once the name offered is all selected;
+// or fast, each key from a client of its own (a tool started for each key).
+enum TTyping { tyFast, tySlowly, tyClientEach };
+const char* TypingName(TTyping t) {
+  static const char* const names[] = {"typed fast", "typed a key at a time", "typed a key a client"};
+  return names[t];
+}
+
 // Runs a save command as a person does: the command shows the window
 // system's dialog; the entry of its filter is chosen, if any, in its list of
-// kinds; the name is typed into its name box, fast or a key at a time once
-// the one before it shows, and Enter pressed. A question whether to replace
-// a file is answered Yes (a click on its button), No (Enter: its default) or
-// Escape; a dialog left up after it is cancelled with Escape.
-TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const std::string& Typed, bool Slowly,
+// kinds; the name is typed into its name box as Typing says, and Enter
+// pressed. A question whether to replace a file is answered Yes (a click on
+// its button), No (Enter: its default), Escape or the window manager's
+// close; a dialog left up after it is cancelled with Escape.
+TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const std::string& Typed, TTyping Typing,
                         TReplaceAnswer Answer) {
+  const bool Slowly = Typing == tySlowly;
   using windowmanager::FileDialogSeen;
   TDesktopSave result;
   bool done = false, answered = false;
@@ -386,9 +403,14 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
        }},
       {"the save dialog up with the keys in its name box", [] { return FileDialogSeen().NameBoxHasKeys; }, {}},
   };
+  // A click lands in the box once the server has told the program that the
+  // pointer is in it (the dialog up there, where the program has it).
+  auto clickOn = [](const std::string& what, std::function<TPoint()> where) {
+    return windowmanager::TStep{"the pointer in " + what, [where] { return windowmanager::PointerOver(where()); },
+                                [where] { windowmanager::FakeClick(where()); }};
+  };
   if (Entry) {
-    steps.push_back(
-        {"the list of kinds shown", [] { return true; }, [] { windowmanager::FakeClick(FileDialogSeen().KindBox); }});
+    steps.push_back(clickOn("the box of kinds", [] { return FileDialogSeen().KindBox; }));
     steps.push_back({"the list of kinds dropped down", [] { return FileDialogSeen().KindsDropped; },
                      [Entry] {
                        windowmanager::FakeKeyStroke(kHome);
@@ -400,7 +422,8 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
                        const auto seen = FileDialogSeen();
                        return seen.Up && !seen.KindsDropped && seen.Kind == Entry - 1;
                      },
-                     [] { windowmanager::FakeClick(FileDialogSeen().NameBox); }});
+                     {}});
+    steps.push_back(clickOn("the name box", [] { return FileDialogSeen().NameBox; }));
     steps.push_back({"the name box has the keys", [] { return FileDialogSeen().NameBoxHasKeys; }, {}});
   }
   // The name offered is replaced by what is typed, the mouse away from the
@@ -415,27 +438,34 @@ TDesktopSave SaveByKeys(const std::function<void()>& Command, int Entry, const s
   auto typedUpTo = [&Typed](size_t n) -> std::function<bool()> {
     return [&Typed, n] { return FileDialogSeen().Name == Typed.substr(0, n); };
   };
-  // Fast, a key every step's tick (faster than a hand), whatever the box
-  // shows meanwhile; slowly, each key once the one before shows in the box,
-  // the first once the name offered is all selected.
   if (Slowly) steps.push_back({"the name offered selected", [] { return FileDialogSeen().NameSelected; }, {}});
   for (size_t i = 0; i < Typed.size(); ++i)
     steps.push_back({"the name typed up to " + std::to_string(i),
-                     Slowly && i ? typedUpTo(i) : std::function<bool()>([] { return true; }),
-                     [&Typed, i] { windowmanager::FakeText(Typed.substr(i, 1)); }});
+                     Slowly && i ? typedUpTo(i) : std::function<bool()>([] { return true; }), [&Typed, i, Typing] {
+                       if (Typing == tyClientEach) windowmanager::FakeTextAsAnotherClient(Typed.substr(i, 1));
+                       else windowmanager::FakeText(Typed.substr(i, 1));
+                     }});
   steps.push_back({"the name in the name box", typedUpTo(Typed.size()), [] { windowmanager::FakeKeyStroke(kReturn); }});
   // A question, or the save done without one.
   steps.push_back({"the question, or the save done",
                    [&] {
                      const std::string q = windowmanager::QuestionText();
-                     if (!q.empty()) result.Questions.push_back(q);
-                     return !q.empty() || (done && !windowmanager::ModalWindowUp());
+                     if (!q.empty() && result.Questions.empty()) result.Questions.push_back(q);
+                     if (done && !windowmanager::ModalWindowUp()) return true;
+                     // Yes is clicked once the pointer is on it.
+                     return !q.empty() &&
+                            (Answer != raYes || windowmanager::PointerOver(windowmanager::QuestionButton("Yes")));
                    },
                    [&] {
                      if (done) return;
                      answered = true;
-                     if (Answer == raYes) windowmanager::FakeClick(windowmanager::QuestionButton("Yes"));
-                     else windowmanager::FakeKeyStroke(Answer == raNo ? kReturn : kEscape);
+                     switch (Answer) {
+                       case raYes: windowmanager::FakeClick(windowmanager::QuestionButton("Yes")); break;
+                       case raNo: windowmanager::FakeKeyStroke(kReturn); break;
+                       case raEscape: windowmanager::FakeKeyStroke(kEscape); break;
+                       case raCloseBox: windowmanager::FakeClickAsAPerson(windowmanager::QuestionCloseBox()); break;
+                       case raCloseChord: windowmanager::FakeChord({kAlt, kF4}, {kF4, kAlt}); break;
+                     }
                    }});
   steps.push_back({"the question answered",
                    [&] {
@@ -482,12 +512,12 @@ TEST_P(SaveOverAFile, AsksNamingTheFileAndKeepsItUnlessYes) {
   SCOPED_TRACE(c.What);
   const TDesktopDialogs desktop;
   const std::string target = Dir.File(c.Written), typed = TypedPath(Dir, c.Typed);
-  for (const TReplaceAnswer answer : {raNo, raEscape, raYes}) {
+  for (const TReplaceAnswer answer : {raNo, raEscape, raYes, raCloseBox, raCloseChord}) {
     SCOPED_TRACE(AnswerName(answer));
     const std::string kept = std::string("kept, answered ") + AnswerName(answer) + "\n";
     Dir.Write(c.Written, kept);
     if (c.Prepare) c.Prepare(*this);
-    const TDesktopSave s = SaveByKeys([&] { c.Save(*this); }, c.Entry, c.Typed, false, answer);
+    const TDesktopSave s = SaveByKeys([&] { c.Save(*this); }, c.Entry, c.Typed, tyFast, answer);
     EXPECT_TRUE(s.Ran);
     EXPECT_EQ(s.Questions, std::vector<std::string>{"OK to overwrite " + target});
     if (answer == raYes) {
@@ -506,10 +536,11 @@ TEST_P(SaveOverAFile, AsksNamingTheFileAndKeepsItUnlessYes) {
 INSTANTIATE_TEST_SUITE_P(EverySaveDialog, SaveOverAFile, ::testing::Range(0, kCommands));
 
 // A name typed into the dialog is the file saved, whatever the dialog's list
-// does meanwhile: typed fast or a key at a time, into a folder of many files
-// still being read, the start of another file's name or that start and more.
+// does meanwhile: typed fast, a key at a time or each key from a client of
+// its own, into a folder of many files still being read, the start of
+// another file's name or that start and more.
 class SavedAsTyped : public SaveDialogsTest, public ::testing::WithParamInterface<int> {};
-constexpr int kTypedEveryWay = 12;
+constexpr int kTypedEveryWay = 18;
 
 TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
   if (!windowmanager::Running()) GTEST_SKIP() << "typed through the X server under a window manager only";
@@ -539,10 +570,10 @@ TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
       {"comma export, the XML kind's extension", "Chart export: comma delimited text", "other.csv", "other.xml", true,
        "other.xml", "xml"},
   };
-  ASSERT_EQ(std::size(cases) * 2, size_t{kTypedEveryWay}) << "every case has its tests";
-  const TCase& c = cases[GetParam() / 2];
-  const bool slowly = GetParam() % 2;
-  SCOPED_TRACE(std::string(c.What) + (slowly ? ", typed a key at a time" : ", typed fast"));
+  ASSERT_EQ(std::size(cases) * 3, size_t{kTypedEveryWay}) << "every case has its tests";
+  const TCase& c = cases[GetParam() / 3];
+  const auto typing = static_cast<TTyping>(GetParam() % 3);
+  SCOPED_TRACE(std::string(c.What) + ", " + TypingName(typing));
   Open();
   const TSaveCommand command = CommandNamed(c.Command);
   // A folder the dialog reads for a while: many files.
@@ -550,7 +581,7 @@ TEST_P(SavedAsTyped, TheFileSavedIsTheNameTypedWithTheKindsExtension) {
   const TDesktopDialogs desktop;
   const std::string there = Dir.Write(c.There, "there\n");
   const std::string typed = c.InFolder ? Dir.File(c.Typed) : c.Typed;
-  const TDesktopSave s = SaveByKeys([&] { command.Save(*this); }, 0, typed, slowly, raNo);
+  const TDesktopSave s = SaveByKeys([&] { command.Save(*this); }, 0, typed, typing, raNo);
   EXPECT_TRUE(s.Ran);
   EXPECT_EQ(s.Questions, std::vector<std::string>{});
   EXPECT_EQ(TTempDir::Read(there), "there\n");

@@ -17,6 +17,7 @@
 #include "chart/core/chart.h"
 #include "chart/editor/common/chart_file.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
@@ -165,7 +166,7 @@ protected:
          [](const std::string& f) {
            TPlusStringGrid grid(nullptr);
            grid.SetCells(1, 1, "new");
-           return Caught<Exception>([&] { grid.SaveExcelSheet(f, "", false); });
+           return Caught<Exception>([&] { grid.Files().SaveExcelSheet(f, "", false); });
          }},
         {"COPYFILE", true,
          [this](const std::string& f) {

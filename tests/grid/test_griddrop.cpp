@@ -10,6 +10,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/exchange/dragdrop.h"
 #include "support/gui/guitest.h"
@@ -310,7 +311,7 @@ TEST_F(DropFixture, DroppedFilesLoadByKind) {
   source.SetCells(1, 1, "Fe");
   source.SetCells(2, 2, "O");
   const std::string book = dir.File("book.xlsx");
-  source.SaveExcelFile(book, true);
+  source.Files().SaveExcelFile(book, true);
   Grid->OleDropFiles(At(1, 1), {book});
   auto holds = [&](const std::string& t) {
     for (int r = 0; r < Grid->RowCount(); ++r)

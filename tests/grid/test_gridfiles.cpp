@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
@@ -235,7 +236,7 @@ TEST(GridFilesCSV, AFileThatIsNoneOrTooLargeIsRefusedBeforeItIsRead) {
   for (const auto& [file, says] : cases) {
     SCOPED_TRACE(file);
     try {
-      g->LoadFromCSV(file);
+      g->Files().LoadFromCSV(file);
       ADD_FAILURE() << "loaded";
     } catch (const Exception& e) {
       EXPECT_NE(e.Message().find(says), std::string::npos) << e.Message();
@@ -263,7 +264,7 @@ TEST(GridFilesCSV, DelimiterDetection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto g = GridfilesNewGrid(1, 1);
-    g->LoadFromCSV(dir.Write("d.csv", c.Text));
+    g->Files().LoadFromCSV(dir.Write("d.csv", c.Text));
     std::vector<std::string> row;
     for (size_t k = 0; k < c.FirstRow.size(); ++k) row.push_back(g->Cells(static_cast<int>(k), 0));
     EXPECT_EQ(row, c.FirstRow);
@@ -274,18 +275,18 @@ TEST(GridFilesCSV, DelimiterDetection) {
 TEST(GridFilesCSV, QuotesAndLineBreaks) {
   TTempDir dir;
   auto g = GridfilesNewGrid(1, 1);
-  g->SetFileDelimiter(';');
-  g->LoadFromCSV(dir.Write("q.csv",
-                           "\"x;y\";\"he said \"\"hi\"\"\";z\r\n"
-                           "\"q\" tail;last\"\r\n"
-                           "a\x0B"
-                           "b;\"open;end\r\n"));
+  g->Files().SetFileDelimiter(';');
+  g->Files().LoadFromCSV(dir.Write("q.csv",
+                                   "\"x;y\";\"he said \"\"hi\"\"\";z\r\n"
+                                   "\"q\" tail;last\"\r\n"
+                                   "a\x0B"
+                                   "b;\"open;end\r\n"));
   EXPECT_EQ(Cells(*g), (Rows{{"x;y", "he said \"hi\"", "z"}, {"q", "last", ""}, {"a\r\nb", "", ""}}));
 
   auto t = GridfilesNewGrid(1, 1);
-  t->SetTildeLineBreaks(true);
-  t->SetFileDelimiter(',');
-  t->LoadFromCSV(dir.Write("t.csv", "a~b,^,c\n"));
+  t->Files().SetTildeLineBreaks(true);
+  t->Files().SetFileDelimiter(',');
+  t->Files().LoadFromCSV(dir.Write("t.csv", "a~b,^,c\n"));
   EXPECT_EQ(Cells(*t), (Rows{{"a\r\nb", "", "c"}}));
 }
 
@@ -295,7 +296,7 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
   for (int i = 0; i < 2500; ++i) text += std::to_string(i) + ",v" + std::to_string(i) + "\n";
   const std::string name = dir.Write("big.csv", text);
   auto g = GridfilesNewGrid();
-  g->LoadFromCSV(name);
+  g->Files().LoadFromCSV(name);
   EXPECT_EQ(g->RowCount(), 2500);
   EXPECT_EQ(g->Cells(1, 2499), "v2499");
 
@@ -303,7 +304,7 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
   f->SetFixedFooters(1);
   std::vector<int> progress;
   f->OnFileProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
-  f->LoadFromCSV(name);
+  f->Files().LoadFromCSV(name);
   EXPECT_EQ(f->RowCount(), 2501) << "the fixed footer comes on top";
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
@@ -312,13 +313,13 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
   auto three = GridfilesNewGrid();
   progress.clear();
   three->OnFileProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
-  three->LoadFromCSV(dir.Write("three.csv", "a\nb\nc\n"));
+  three->Files().LoadFromCSV(dir.Write("three.csv", "a\nb\nc\n"));
   EXPECT_EQ(progress, (std::vector<int>{33, 67, 100}));
 
   auto m = GridfilesNewGrid(3, 5);
   m->SetCells(2, 4, "kept?");
-  m->SetFirstLineIsData(false);
-  m->LoadFromCSV(name, 3);
+  m->Files().SetFirstLineIsData(false);
+  m->Files().LoadFromCSV(name, 3);
   EXPECT_EQ(m->RowCount(), 3);
   EXPECT_EQ(m->Cells(0, 0), "1") << "the first line was skipped";
   EXPECT_EQ(m->Cells(2, 0), "") << "cells the file does not reach keep theirs";
@@ -327,10 +328,10 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
 TEST(GridFilesCSV, EncodingsAndRefusals) {
   TTempDir dir;
   auto g = GridfilesNewGrid(1, 1);
-  g->LoadFromCSV(dir.Write("w.csv", "caf\xE9;\x80\n"));
+  g->Files().LoadFromCSV(dir.Write("w.csv", "caf\xE9;\x80\n"));
   EXPECT_EQ(g->Cells(0, 0), "caf\xC3\xA9");
   EXPECT_EQ(g->Cells(1, 0), "\xE2\x82\xAC");
-  g->LoadFromCSV(dir.Write("u.csv", "\xEF\xBB\xBFna\xC3\xAFve;x\n"));
+  g->Files().LoadFromCSV(dir.Write("u.csv", "\xEF\xBB\xBFna\xC3\xAFve;x\n"));
   EXPECT_EQ(g->Cells(0, 0), "na\xC3\xAFve");
   // Long plain runs before, around and after the byte that decides.
   const struct {
@@ -344,7 +345,7 @@ TEST(GridFilesCSV, EncodingsAndRefusals) {
       {"0123456789abcdef;\xF0\x9F\x99\x82\n", "0123456789abcdef", "\xF0\x9F\x99\x82"},
   };
   for (const auto& w : wide) {
-    g->LoadFromCSV(dir.Write("l.csv", w.Text));
+    g->Files().LoadFromCSV(dir.Write("l.csv", w.Text));
     EXPECT_EQ(g->Cells(0, 0), w.First) << w.Text;
     EXPECT_EQ(g->Cells(1, 0), w.Second) << w.Text;
   }
@@ -353,12 +354,12 @@ TEST(GridFilesCSV, EncodingsAndRefusals) {
   h->SetCells(1, 1, "mine");
   const Rows before = Cells(*h);
   try {
-    h->LoadFromCSV(dir.File("missing.csv"));
+    h->Files().LoadFromCSV(dir.File("missing.csv"));
     ADD_FAILURE();
   } catch (const EPlusGridError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.File("missing.csv"));
   }
-  EXPECT_THROW(h->LoadFromCSV(dir.Write("bin.csv", std::string("a;b\n\0\1;c\n", 9))), EPlusGridError);
+  EXPECT_THROW(h->Files().LoadFromCSV(dir.Write("bin.csv", std::string("a;b\n\0\1;c\n", 9))), EPlusGridError);
   EXPECT_EQ(Cells(*h), before) << "a refused file changes nothing";
 }
 
@@ -372,14 +373,14 @@ TEST(GridFilesStream, RoundTripAndMultilineCells) {
   g->SetCells(1, 2, "3,5");
   g->SetColWidths(1, 90);
   TStringStream s;
-  g->SaveCellsAsText(&s);
+  g->Files().SaveCellsAsText(&s);
   EXPECT_EQ(s.DataString().substr(0, 5), "3,3\r\n");
   EXPECT_NE(s.DataString().find("2,1,two\t\blines\r\n"), std::string::npos);
   for (bool multi : {true, false}) {
     auto h = GridfilesNewGrid(1, 1);
     h->SetMultilinecells(multi);
     s.SetPosition(0);
-    h->LoadCellsFromText(&s);
+    h->Files().LoadCellsFromText(&s);
     EXPECT_EQ(h->ColCount(), 3);
     EXPECT_EQ(h->ColWidths(1), 90);
     EXPECT_EQ(h->Cells(1, 2), "3,5");
@@ -390,7 +391,7 @@ TEST(GridFilesStream, RoundTripAndMultilineCells) {
 TEST(GridFilesStream, ForeignLinesAndHostileStreams) {
   auto g = GridfilesNewGrid(2, 2);
   TStringStream s("2,2\r\n0,0,x\r\nnext record\r\n");
-  g->LoadCellsFromText(&s);
+  g->Files().LoadCellsFromText(&s);
   EXPECT_EQ(g->Cells(0, 0), "x");
   EXPECT_EQ(s.Position(), 12) << "the stream stops at the foreign line";
 
@@ -402,7 +403,7 @@ TEST(GridFilesStream, ForeignLinesAndHostileStreams) {
         std::string("x,y\r\n"), std::string("2,2\r\n0,0,a\0b\r\n", 14)}) {
     SCOPED_TRACE(bad);
     TStringStream t(bad);
-    EXPECT_THROW(h->LoadCellsFromText(&t), EPlusGridError);
+    EXPECT_THROW(h->Files().LoadCellsFromText(&t), EPlusGridError);
     EXPECT_EQ(t.Position(), 0);
     EXPECT_EQ(Cells(*h), before);
   }
@@ -422,12 +423,12 @@ TEST(GridFilesStream, AGridWithoutFixedCellsInFilesReadsItsOwnStream) {
   g->SetCells(4, 1, "right");  // the fixed right column: no part of the range
   g->SetColWidths(2, 77);
   TStringStream s;
-  g->SaveCellsAsText(&s);
+  g->Files().SaveCellsAsText(&s);
   EXPECT_EQ(s.DataString().substr(0, 5), "3,3\r\n");
   EXPECT_NE(s.DataString().find("cw 4,"), std::string::npos) << "every column has its width line";
   g->SetCells(1, 1, "");
   s.SetPosition(0);
-  g->LoadCellsFromText(&s);
+  g->Files().LoadCellsFromText(&s);
   EXPECT_EQ(s.Position(), static_cast<int64_t>(s.DataString().size()));
   EXPECT_EQ(g->Cells(1, 1), "first");
   EXPECT_EQ(g->Cells(3, 3), "last");
@@ -465,15 +466,15 @@ TEST(GridFilesWorkbook, UsedRangeSheetsAndValues) {
   TTempDir dir;
   const std::string book = AtomWorkbook(dir);
   auto g = GridfilesNewGrid(5, 5);
-  g->LoadExcelFile(book);
+  g->Files().LoadExcelFile(book);
   EXPECT_EQ(g->ColCount(), 3);
   EXPECT_EQ(g->RowCount(), 4);
   EXPECT_EQ(Cells(*g), (Rows{{"Label", "x", ""}, {"Fe1", "0.25", "0.5"}, {" O & H", "", "TRUE"}, {"", "", "ab"}}));
 
-  g->LoadExcelSheet(book, "Other");
+  g->Files().LoadExcelSheet(book, "Other");
   EXPECT_EQ(Cells(*g), (Rows{{"7"}}));
   try {
-    g->LoadExcelSheet(book, "Nope");
+    g->Files().LoadExcelSheet(book, "Nope");
     ADD_FAILURE();
   } catch (const EPlusGridError& e) {
     EXPECT_STREQ(e.what(), "Excel worksheet Nope not found");
@@ -509,7 +510,7 @@ TEST(GridFilesWorkbook, MergedAreasBelongToTheUsedRange) {
   for (const std::string& file : {xlsx, xls}) {
     SCOPED_TRACE(file);
     auto g = GridfilesNewGrid(1, 1);
-    g->LoadExcelFile(file);
+    g->Files().LoadExcelFile(file);
     EXPECT_EQ(Cells(*g), merged);
   }
 }
@@ -580,12 +581,12 @@ TEST(GridFilesWorkbook, WithoutASheetNameTheBooksActiveSheetLoads) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto g = GridfilesNewGrid(3, 3);
-    g->LoadExcelFile(C.File);
+    g->Files().LoadExcelFile(C.File);
     EXPECT_EQ(Cells(*g), (Rows{{C.A1}}));
   }
   // A name still picks its sheet.
   auto g = GridfilesNewGrid();
-  g->LoadExcelSheet(xls("named.xls", XlsWindow1(3)), "One");
+  g->Files().LoadExcelSheet(xls("named.xls", XlsWindow1(3)), "One");
   EXPECT_EQ(Cells(*g), (Rows{{"1"}}));
 }
 
@@ -597,13 +598,13 @@ TEST(GridFilesWorkbook, SaveAndReload) {
   g->SetCells(29, 2, "end");
   g->SetCells(1, 1, "line\r\nbreak \xC3\xA9 3.5");
   const std::string name = dir.File("out.xlsx");
-  g->SaveExcelFile(name, true);
+  g->Files().SaveExcelFile(name, true);
   EXPECT_EQ(WorkbookFormatOf(name), wfXlsx) << "xlsx content under exactly the given name";
   EXPECT_EQ(WorkbookColumnName(29), "AD");
   EXPECT_EQ(WorkbookColumnName(51), "AZ");
 
   auto h = GridfilesNewGrid();
-  h->LoadExcelFile(name);
+  h->Files().LoadExcelFile(name);
   EXPECT_EQ(h->ColCount(), 30);
   EXPECT_EQ(h->RowCount(), 3);
   EXPECT_EQ(h->Cells(29, 2), "end");
@@ -613,10 +614,10 @@ TEST(GridFilesWorkbook, SaveAndReload) {
   // A named sheet goes into the existing workbook beside the first.
   auto s = GridfilesNewGrid(1, 1);
   s->SetCells(0, 0, "second");
-  s->SaveExcelSheet(name, "Extra", false);
-  h->LoadExcelSheet(name, "Extra");
+  s->Files().SaveExcelSheet(name, "Extra", false);
+  h->Files().LoadExcelSheet(name, "Extra");
   EXPECT_EQ(Cells(*h), (Rows{{"second"}}));
-  h->LoadExcelFile(name);
+  h->Files().LoadExcelFile(name);
   EXPECT_EQ(h->Cells(29, 2), "end");
 }
 
@@ -630,24 +631,24 @@ TEST(GridFilesWorkbook, ASheetSavedIntoABookKeepsItsCellsOutsideTheRange) {
   auto first = GridfilesNewGrid(4, 5);
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 4; ++c) first->SetCells(c, r, "old" + std::to_string(c) + std::to_string(r));
-  first->SaveExcelSheet(book, "Atoms", true);
+  first->Files().SaveExcelSheet(book, "Atoms", true);
   auto other = GridfilesNewGrid(1, 1);
   other->SetCells(0, 0, "kept");
-  other->SaveExcelSheet(book, "Notes", false);
+  other->Files().SaveExcelSheet(book, "Notes", false);
 
   auto g = GridfilesNewGrid(2, 3);
   g->SetCells(0, 0, "new00");
   g->SetCells(1, 2, "new12");  // (1, 0), (0, 1), (1, 1) and (0, 2) are empty
-  g->SaveExcelSheet(book, "Atoms", false);
+  g->Files().SaveExcelSheet(book, "Atoms", false);
 
   auto h = GridfilesNewGrid();
-  h->LoadExcelSheet(book, "Atoms");
+  h->Files().LoadExcelSheet(book, "Atoms");
   EXPECT_EQ(Cells(*h), (Rows{{"new00", "", "old20", "old30"},
                              {"", "", "old21", "old31"},
                              {"", "new12", "old22", "old32"},
                              {"old03", "old13", "old23", "old33"},
                              {"old04", "old14", "old24", "old34"}}));
-  h->LoadExcelSheet(book, "Notes");
+  h->Files().LoadExcelSheet(book, "Notes");
   EXPECT_EQ(Cells(*h), (Rows{{"kept"}}));
 }
 
@@ -671,12 +672,13 @@ TEST(GridFilesWorkbook, LoadsAndSavesShowTheHourglass) {
     const char* Name;
     std::function<void()> Run;
   } cases[] = {
-      {"save", [&] { g->SaveExcelFile(book, true); }},
-      {"save by sheet name", [&] { g->SaveExcelSheet(book, "Atoms", false); }},
-      {"load", [&] { g->LoadExcelFile(book); }},
-      {"load by sheet name", [&] { g->LoadExcelSheet(book, "Atoms"); }},
-      {"a failed load", [&] { EXPECT_THROW(g->LoadExcelSheet(book, "Nope"), EPlusGridError); }},
-      {"a failed save", [&] { EXPECT_THROW(g->SaveExcelFile(dir.File("no/such/folder.xlsx"), true), EPlusGridError); }},
+      {"save", [&] { g->Files().SaveExcelFile(book, true); }},
+      {"save by sheet name", [&] { g->Files().SaveExcelSheet(book, "Atoms", false); }},
+      {"load", [&] { g->Files().LoadExcelFile(book); }},
+      {"load by sheet name", [&] { g->Files().LoadExcelSheet(book, "Atoms"); }},
+      {"a failed load", [&] { EXPECT_THROW(g->Files().LoadExcelSheet(book, "Nope"), EPlusGridError); }},
+      {"a failed save",
+       [&] { EXPECT_THROW(g->Files().SaveExcelFile(dir.File("no/such/folder.xlsx"), true), EPlusGridError); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -696,7 +698,7 @@ TEST(GridFilesWorkbook, EveryDamagedWorkbookIsRefusedNamingTheFileAndWhy) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) source->SetCells(c, r, "c" + std::to_string(c) + std::to_string(r));
   const std::string xlsx = dir.File("good.xlsx");
-  source->SaveExcelFile(xlsx, true);
+  source->Files().SaveExcelFile(xlsx, true);
   const std::string goods[] = {
       TTempDir::Read(xlsx),
       XlsWorkbook("Atoms", {"Fe", "O"}, {{0, 0, false, 0, 0}, {0, 1, true, 0.25, 0}, {1, 0, false, 0, 1}}, 2, 2)};
@@ -733,7 +735,7 @@ TEST(GridFilesWorkbook, EveryDamagedWorkbookIsRefusedNamingTheFileAndWhy) {
       g->SetCells(0, 0, "mine");
       const Rows before = Cells(*g);
       try {
-        g->LoadExcelFile(file);
+        g->Files().LoadExcelFile(file);
       } catch (const EPlusGridError& e) {
         ++refused;
         const std::string message = e.what();
@@ -777,7 +779,7 @@ TEST(GridFilesWorkbook, NumbersAreSavedAsNumbers) {
   auto g = GridfilesNewGrid(1, static_cast<int>(std::size(cases)));
   for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) g->SetCells(0, r, cases[r].Text);
   const std::string book = dir.File("numbers.xlsx");
-  g->SaveExcelFile(book, true);
+  g->Files().SaveExcelFile(book, true);
   const std::string sheet = ZipPart(book, "xl/worksheets/sheet1.xml");
   ASSERT_FALSE(sheet.empty());
   for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
@@ -798,7 +800,7 @@ TEST(GridFilesWorkbook, NumbersAreSavedAsNumbers) {
   }
   // Read back, every cell shows its value; texts as they were.
   auto h = GridfilesNewGrid();
-  h->LoadExcelFile(book);
+  h->Files().LoadExcelFile(book);
   EXPECT_EQ(h->Cells(0, 0), "0.125");
   EXPECT_EQ(h->Cells(0, 6), "007");
   EXPECT_EQ(h->Cells(0, 14), "12345678901234567");
@@ -824,12 +826,12 @@ TEST(GridFilesWorkbook, ANameOfAnotherFormatIsRefused) {
     EXPECT_EQ(!WorkbookNameProblem(c.Name).empty(), c.Refused);
     const std::string file = dir.File(c.Name);
     if (!c.Refused) {
-      g->SaveExcelFile(file, true);
+      g->Files().SaveExcelFile(file, true);
       EXPECT_EQ(WorkbookFormatOf(file), wfXlsx);
       continue;
     }
     try {
-      g->SaveExcelFile(file, true);
+      g->Files().SaveExcelFile(file, true);
       ADD_FAILURE() << "saved";
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot save file " + file + ": the name \"" + c.Name +
@@ -848,7 +850,7 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
   auto expectMessage = [&](const std::string& File, const std::string& Message) {
     SCOPED_TRACE(File);
     try {
-      g->LoadExcelFile(File);
+      g->Files().LoadExcelFile(File);
       ADD_FAILURE();
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, Message.size()), Message);
@@ -876,7 +878,7 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
   for (const auto& r : refused) {
     SCOPED_TRACE(r.Target);
     try {
-      g->SaveExcelFile(r.Target, true);
+      g->Files().SaveExcelFile(r.Target, true);
       ADD_FAILURE();  // root too: a folder without write bits is protected
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()).rfind("Cannot save " + r.Target + ": " + r.Why, 0), 0u) << e.what();
@@ -896,7 +898,7 @@ TEST(GridFilesWorkbook, ASheetNameTheFormatRefusesIsNamedWithItsRule) {
   auto other = GridfilesNewGrid(1, 1);
   other->SetCells(0, 0, "kept");
   const std::string book = dir.File("book.xlsx");
-  other->SaveExcelSheet(book, "Atoms", true);
+  other->Files().SaveExcelSheet(book, "Atoms", true);
   const std::string bookBytes = TTempDir::Read(book);
   const struct {
     const char* Name;
@@ -914,7 +916,7 @@ TEST(GridFilesWorkbook, ASheetNameTheFormatRefusesIsNamedWithItsRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     try {
-      g->SaveExcelSheet(c.File, c.Name, false);
+      g->Files().SaveExcelSheet(c.File, c.Name, false);
       ADD_FAILURE() << "saved";
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot save file " + c.File + ": " + c.Why + "; the file was not changed");
@@ -927,9 +929,9 @@ TEST(GridFilesWorkbook, ASheetNameTheFormatRefusesIsNamedWithItsRule) {
   for (const char* name :
        {"Atoms of the cubic phase, refin", "\u00C5ngstr\u00F6m lengths of the cell a", "Wyckoff's sites"}) {
     SCOPED_TRACE(name);
-    g->SaveExcelSheet(book, name, false);
+    g->Files().SaveExcelSheet(book, name, false);
     auto h = GridfilesNewGrid();
-    h->LoadExcelSheet(book, name);
+    h->Files().LoadExcelSheet(book, name);
     EXPECT_EQ(h->Cells(0, 0), "mine");
   }
 }
@@ -965,7 +967,7 @@ TEST(GridFilesWorkbook, ASheetIsNeverSavedOverABookThatCannotBeRead) {
     SCOPED_TRACE(c.Name);
     const std::string file = dir.Write(c.Name, c.Bytes);
     try {
-      g->SaveExcelSheet(file, "Atoms", false);
+      g->Files().SaveExcelSheet(file, "Atoms", false);
       ADD_FAILURE() << "saved";
     } catch (const EPlusGridError& e) {
       const std::string message = e.what();
@@ -1326,7 +1328,7 @@ TEST(GridFilesWorkbook, ASaveIntoABookChangesOnlyWhatItWrites) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string book = dir.Write("book.xlsx", TTempDir::Read(c.Book));
-    g->SaveExcelSheet(book, c.Sheet, false);
+    g->Files().SaveExcelSheet(book, c.Sheet, false);
     EXPECT_EQ(CompareBooks(c.Book, book, c.Sheet, 4, 3, expected), "");
 
     // Every other part as it was stored.
@@ -1338,7 +1340,7 @@ TEST(GridFilesWorkbook, ASaveIntoABookChangesOnlyWhatItWrites) {
     EXPECT_EQ(after, before);
 
     auto h = GridfilesNewGrid();
-    h->LoadExcelSheet(book, c.Sheet);
+    h->Files().LoadExcelSheet(book, c.Sheet);
     EXPECT_EQ(h->Cells(0, 0), "Name");
     EXPECT_EQ(h->Cells(0, 1), "0.30000000000000004");
     EXPECT_EQ(h->Cells(1, 3), "1e-300");
@@ -1392,10 +1394,10 @@ TEST(GridFilesWorkbook, ASaveWritesIntoEveryLayoutOfASheet) {
     SCOPED_TRACE(c.Name);
     const std::string old = WriteZip(dir, "old.xlsx", BookWithAtoms(c.Part));
     const std::string book = dir.Write("book.xlsx", TTempDir::Read(old));
-    g->SaveExcelSheet(book, "Atoms", false);
+    g->Files().SaveExcelSheet(book, "Atoms", false);
     EXPECT_EQ(CompareBooks(old, book, "Atoms", 2, 2, expected), "");
     auto h = GridfilesNewGrid();
-    h->LoadExcelSheet(book, "Atoms");
+    h->Files().LoadExcelSheet(book, "Atoms");
     EXPECT_EQ(h->Cells(0, 0), "a");
     EXPECT_EQ(h->Cells(1, 1), "b");
   }
@@ -1435,7 +1437,7 @@ TEST(GridFilesWorkbook, ASaveThatWouldSpoilTheBookIsRefused) {
     SCOPED_TRACE(c.Name);
     const std::string bytes = TTempDir::Read(c.File);
     try {
-      g->SaveExcelSheet(c.File, c.Sheet, false);
+      g->Files().SaveExcelSheet(c.File, c.Sheet, false);
       ADD_FAILURE() << "saved";
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot save file " + c.File + ": " + c.Why + "; the file was not changed");
@@ -1452,13 +1454,13 @@ TEST(GridFilesWorkbook, XlsReads) {
                   {{0, 0, false, 0, 0}, {0, 1, true, 0.25, 0}, {1, 0, false, 0, 1}, {1, 1, true, 3, 0}}, 2, 2));
   EXPECT_EQ(WorkbookFormatOf(name), wfXls);
   auto g = GridfilesNewGrid(5, 5);
-  g->LoadExcelSheet(name, "Atoms");
+  g->Files().LoadExcelSheet(name, "Atoms");
   EXPECT_EQ(Cells(*g), (Rows{{"Fe", "0.25"}, {"O", "3"}}));
 
   const std::string bytes = TTempDir::Read(name);
   for (size_t cut : {size_t{600}, size_t{1100}, size_t{1600}}) {
     SCOPED_TRACE(cut);
-    EXPECT_THROW(g->LoadExcelFile(dir.Write("cut.xls", bytes.substr(0, cut))), EPlusGridError);
+    EXPECT_THROW(g->Files().LoadExcelFile(dir.Write("cut.xls", bytes.substr(0, cut))), EPlusGridError);
     EXPECT_EQ(Cells(*g), (Rows{{"Fe", "0.25"}, {"O", "3"}}));
   }
 }
@@ -1557,7 +1559,7 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
     try {
-      g->LoadExcelFile(c.File);
+      g->Files().LoadExcelFile(c.File);
       ADD_FAILURE() << "loaded";
     } catch (const EPlusGridError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
@@ -1565,14 +1567,14 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
     EXPECT_EQ(Cells(*g), before);
   }
   // Five sheets of that part are within the budget.
-  g->LoadExcelFile(WriteZip(dir, "five.xlsx", manySheets(5, tenThousand)));
+  g->Files().LoadExcelFile(WriteZip(dir, "five.xlsx", manySheets(5, tenThousand)));
   EXPECT_EQ(g->RowCount(), 1000);
   // So is a sheet that claims all of its 65,536 x 256 cells and holds one:
   // the cells it holds count, as in an .xlsx.
-  g->LoadExcelFile(dir.Write("whole.xls", XlsWorkbook("Big", {}, {{0, 0, true, 1, 0}}, 65536, 256)));
+  g->Files().LoadExcelFile(dir.Write("whole.xls", XlsWorkbook("Big", {}, {{0, 0, true, 1, 0}}, 65536, 256)));
   EXPECT_EQ(Cells(*g), (Rows{{"1"}}));
   // The sheet with an embedded chart loads without the chart's records.
-  g->LoadExcelFile(dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)));
+  g->Files().LoadExcelFile(dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)));
   EXPECT_EQ(Cells(*g), (Rows{{"Fe"}}));
 }
 
@@ -1660,8 +1662,8 @@ TEST(GridFilesWorkbook, CellTextsASpreadsheetKeepsReadBackAndLongerOnesAreRefuse
       auto g = GridfilesNewGrid(1, 1);
       g->SetCells(0, 0, c.Text);
       try {
-        if (t.Book.empty()) g->SaveExcelFile(book, true);
-        else g->SaveExcelSheet(book, t.Sheet, false);
+        if (t.Book.empty()) g->Files().SaveExcelFile(book, true);
+        else g->Files().SaveExcelSheet(book, t.Sheet, false);
         EXPECT_EQ(c.Refused, nullptr) << "saved";
       } catch (const EPlusGridError& e) {
         ASSERT_NE(c.Refused, nullptr) << e.what();
@@ -1674,7 +1676,7 @@ TEST(GridFilesWorkbook, CellTextsASpreadsheetKeepsReadBackAndLongerOnesAreRefuse
         continue;
       }
       auto h = GridfilesNewGrid();
-      h->LoadExcelSheet(book, t.Sheet);
+      h->Files().LoadExcelSheet(book, t.Sheet);
       EXPECT_EQ(h->Cells(0, 0), c.Text);
       saved.push_back({book, "{\"cells\": {" + JsonText(t.Sheet + "!A1") + ": " + JsonText(c.Openpyxl) + "}}"});
     }
@@ -1725,7 +1727,7 @@ TEST(GridFilesWorkbook, EscapedCharactersReadAsTheCharactersTheyName) {
        {"xl/sharedStrings.xml", "<sst " + ns + ">" + shared + "</sst>"},
        {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"}});
   auto g = GridfilesNewGrid();
-  g->LoadExcelFile(book);
+  g->Files().LoadExcelFile(book);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].Stored);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(g->Cells(c, static_cast<int>(i)), cases[i].Text) << c;
@@ -1823,7 +1825,7 @@ TEST(GridFilesWorkbook, ASaveOverATablesHeaderRowRenamesItsColumns) {
     g->SetCells(0, 1, "Mn");
     g->SetCells(1, 1, "0.125");
     try {
-      g->SaveExcelSheet(book, "Atoms", false);
+      g->Files().SaveExcelSheet(book, "Atoms", false);
       EXPECT_FALSE(c.Columns.empty()) << "saved";
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot save file " + book + ": " + c.Why + "; the file was not changed");
@@ -1836,7 +1838,7 @@ TEST(GridFilesWorkbook, ASaveOverATablesHeaderRowRenamesItsColumns) {
                                ", \"Atoms!B2\": 0.125, \"Atoms!C1\": \"y\"}, \"tables\": {\"Sites\": [" + columns +
                                "]}}"});
     auto h = GridfilesNewGrid();
-    h->LoadExcelSheet(book, "Atoms");
+    h->Files().LoadExcelSheet(book, "Atoms");
     EXPECT_EQ(Cells(*h), (Rows{{c.A1, c.B1, "y"}, {"Mn", "0.125", "0.5"}, {"O", "0", "0.75"}}));
   }
   EXPECT_EQ(OpenpyxlShows(dir, saved), "");
@@ -1928,7 +1930,7 @@ TEST(GridFilesWorkbook, ABookLibreOfficeHasOpenIsNotSavedInto) {
   auto g = GridfilesNewGrid(1, 1);
   g->SetCells(0, 0, "mine");
   const std::string book = dir.File("open.xlsx");
-  g->SaveExcelSheet(book, "Atoms", true);
+  g->Files().SaveExcelSheet(book, "Atoms", true);
   const std::string before = TTempDir::Read(book);
   const bool running = LibreOfficeRuns();
   int skipped = 0;
@@ -1943,8 +1945,8 @@ TEST(GridFilesWorkbook, ABookLibreOfficeHasOpenIsNotSavedInto) {
     if (c.Runs) here.emplace();
     for (const bool intoSheet : {true, false}) {
       try {
-        if (intoSheet) g->SaveExcelSheet(book, "Notes", false);
-        else g->SaveExcelFile(book, true);
+        if (intoSheet) g->Files().SaveExcelSheet(book, "Notes", false);
+        else g->Files().SaveExcelFile(book, true);
         ADD_FAILURE() << "saved";
       } catch (const EPlusGridError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot save file " + book + ": " + c.Why + "; the file was not changed");
@@ -1954,9 +1956,9 @@ TEST(GridFilesWorkbook, ABookLibreOfficeHasOpenIsNotSavedInto) {
   }
   // Closed there, the book is saved into.
   ASSERT_TRUE(DeleteFile(lock));
-  g->SaveExcelSheet(book, "Notes", false);
+  g->Files().SaveExcelSheet(book, "Notes", false);
   auto h = GridfilesNewGrid();
-  h->LoadExcelSheet(book, "Notes");
+  h->Files().LoadExcelSheet(book, "Notes");
   EXPECT_EQ(h->Cells(0, 0), "mine");
   if (skipped > 0)
     GTEST_SKIP() << "a LibreOffice of " << user << " runs on this computer: a lock file of the user's here was not "
@@ -1976,7 +1978,7 @@ TEST(GridFilesWorkbook, TwoInstancesSavingIntoOneBookAtOnceLoseNothing) {
   const std::string book = dir.File("shared.xlsx");
   auto g = GridfilesNewGrid(1, 1);
   g->SetCells(0, 0, "base");
-  g->SaveExcelSheet(book, "Base", true);
+  g->Files().SaveExcelSheet(book, "Base", true);
   const int rounds = 3, saves = 8;
   std::vector<std::string> inBook{"Base"};
   std::string expected = "\"Base!A1\": \"base\"";
@@ -2069,7 +2071,7 @@ TEST(GridFilesWorkbookChild, SavesSheetsIntoABook) {
     auto g = GridfilesNewGrid(1, 1);
     g->SetCells(0, 0, sheet + " cell");
     try {
-      g->SaveExcelSheet(parts[0], sheet, false);
+      g->Files().SaveExcelSheet(parts[0], sheet, false);
       report += "saved " + sheet + "\n";
     } catch (const EPlusGridError& e) {
       report += "refused " + std::string(e.what()) + "\n";

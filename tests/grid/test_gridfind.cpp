@@ -9,6 +9,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_find.h"
+#include "grid/plusgrid_search.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
@@ -83,18 +84,18 @@ TEST_F(FindFixture, TypingFindsCaseInsensitivelyUnlessMatchCaseIsTicked) {
   Grid->SetCells(1, 1, "xAB");
   Grid->SetCells(1, 2, "ab");
   Type("ab");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 1}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 1}));
   EXPECT_EQ(Current(), (TPoint{1, 1}));
   EXPECT_EQ(Grid->SearchPanel()->SearchEdit()->Color(), clWindow);
 
   Grid->SearchPanel()->MatchCaseBox()->SetChecked(true);
   Grid->SearchPanel()->SearchEdit()->SetText("");
   Type("ab");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 2}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 2}));
   EXPECT_EQ(Current(), (TPoint{1, 2}));
 
   Type("zz");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{-1, -1}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{-1, -1}));
   EXPECT_EQ(Grid->SearchPanel()->SearchEdit()->Color(), clRed) << "a text not found turns the box red";
   EXPECT_EQ(Current(), (TPoint{1, 2})) << "a failed search leaves the current cell";
 }
@@ -109,20 +110,20 @@ TEST_F(FindFixture, ButtonsWalkColumnsAndWrapThroughNothingOnce) {
   const std::vector<TPoint> next = {{1, 3}, {2, 1}, {-1, -1}, {1, 3}, {2, 1}};
   for (size_t i = 0; i < next.size(); ++i) {
     Grid->SearchFooterFindNext();
-    EXPECT_EQ(Grid->LastFoundCell(), next[i]) << "press " << i;
+    EXPECT_EQ(Grid->Search().LastFoundCell(), next[i]) << "press " << i;
   }
   Grid->SearchFooterFindPrev();
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 3}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 3}));
   Grid->SearchFooterFindPrev();
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{-1, -1}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{-1, -1}));
   Grid->SearchFooterFindPrev();
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{2, 1})) << "after nothing, backwards starts at the last cell";
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{2, 1})) << "after nothing, backwards starts at the last cell";
 
   // A new text in the box starts the buttons over when AutoSearch is off.
   Grid->SetCells(3, 5, "other");
   Grid->SearchPanel()->SearchEdit()->SetText("other");
   Grid->SearchFooterFindNext();
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{3, 5}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{3, 5}));
 }
 
 TEST_F(FindFixture, WalkOptions) {
@@ -164,7 +165,7 @@ TEST_F(FindFixture, WalkOptions) {
       {"no preset column set", "key", {fnPresetCol}, {-1, -1}, {-1, -1}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Grid->FindCellFrom(c.start, c.text, c.options), c.found) << c.what;
+    EXPECT_EQ(Grid->Search().FindCellFrom(c.start, c.text, c.options), c.found) << c.what;
     EXPECT_EQ(Current(), (TPoint{3, 4})) << c.what << ": without GotoFound the current cell stays";
   }
 }
@@ -174,11 +175,11 @@ TEST_F(FindFixture, SearchColumnLimitsTypingAndOutOfRangeIsIgnored) {
   Grid->SetCells(2, 3, "x");
   Grid->SearchFooter()->SetSearchColumn(2);
   Type("x");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{2, 3}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{2, 3}));
   Grid->SearchFooter()->SetSearchColumn(4);  // = ColCount
   Grid->SearchPanel()->SearchEdit()->SetText("");
   Type("x");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 1}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 1}));
 }
 
 TEST_F(FindFixture, DisjunctRowSelectMarksTheFoundRowOnly) {
@@ -187,7 +188,7 @@ TEST_F(FindFixture, DisjunctRowSelectMarksTheFoundRowOnly) {
   Grid->SetRowSelect(2, true);
   Grid->SetCells(2, 4, "here");
   const TPoint before = Current();
-  EXPECT_EQ(Grid->FindCellFrom({-1, -1}, "here", {fnGotoFound}), (TPoint{2, 4}));
+  EXPECT_EQ(Grid->Search().FindCellFrom({-1, -1}, "here", {fnGotoFound}), (TPoint{2, 4}));
   EXPECT_EQ(Current(), before);
   EXPECT_EQ(Grid->RowSelectCount(), 1);
   EXPECT_TRUE(Grid->GetRowSelect(4));
@@ -210,12 +211,12 @@ TEST_F(FindFixture, HighlightsArePaintedWithoutChangingCells) {
   Type("ab");
   Grid->SearchPanel()->HighlightButton()->SetDown(true);
   Grid->SearchFooterHighlight();
-  EXPECT_TRUE(Grid->HasHighlights());
+  EXPECT_TRUE(Grid->Search().HasHighlights());
   EXPECT_EQ(AllTexts(), before);
 
   auto shown = [&](int c, int r, TCellTextKind& kind) {
     kind = GetCellTextKind(Grid->Cells(c, r), true);
-    return Grid->PaintHighlightedText(CellOfGrid(c, r), Grid->Cells(c, r), kind);
+    return Grid->Search().PaintHighlightedText(CellOfGrid(c, r), Grid->Cells(c, r), kind);
   };
   TCellTextKind kind;
   // A plain text becomes markup with its own brackets kept as text.
@@ -230,14 +231,14 @@ TEST_F(FindFixture, HighlightsArePaintedWithoutChangingCells) {
   EXPECT_EQ(shown(2, 2, kind), "<hi>no</hi>thing");
   EXPECT_EQ(shown(1, 1, kind), "a<b> & cab");
   Grid->SearchPanel()->SearchEdit()->SetText("zzz");
-  EXPECT_FALSE(Grid->HasHighlights());
+  EXPECT_FALSE(Grid->Search().HasHighlights());
 
   Grid->SearchPanel()->SearchEdit()->SetText("ab");
   Grid->SearchFooterClose();
   EXPECT_FALSE(Grid->SearchPanel()->Visible());
   EXPECT_EQ(AllTexts(), before) << "cell texts are unchanged after highlighting and closing";
   // Found texts stay searchable as typed: nothing was written into the cells.
-  EXPECT_EQ(Grid->FindCellFrom({-1, -1}, "& cab", {}), (TPoint{1, 1}));
+  EXPECT_EQ(Grid->Search().FindCellFrom({-1, -1}, "& cab", {}), (TPoint{1, 1}));
 }
 
 TEST_F(FindFixture, HighlightShowsInThePaintedCell) {
@@ -256,28 +257,28 @@ TEST_F(FindFixture, HighlightShowsInThePaintedCell) {
   };
   const auto plain = pixels(2);
   ASSERT_EQ(pixels(3), plain);
-  Grid->HilightInCells("xxx", "hi", 1, 2, 1, 2, false);
+  Grid->Search().HilightInCells("xxx", "hi", 1, 2, 1, 2, false);
   EXPECT_NE(pixels(2), plain) << "the highlight shows";
   EXPECT_EQ(pixels(3), plain) << "only inside its cells";
-  Grid->UnHilightInCells("hi", 0, 0, 3, 5);
+  Grid->Search().UnHilightInCells("hi", 0, 0, 3, 5);
   EXPECT_EQ(pixels(2), plain);
 }
 
 TEST_F(FindFixture, UnhighlightingPartOfTheGridKeepsTheRest) {
   for (int r = 1; r < 6; ++r)
     for (int c = 1; c < 4; ++c) Grid->SetCells(c, r, "ab");
-  Grid->HilightInGrid(false, false, "ab");
-  Grid->HilightInGrid(false, false, "ab");  // twice marks once
-  Grid->UnHilightInCells("HI", 2, 2, 2, 3);
+  Grid->Search().HilightInGrid(false, false, "ab");
+  Grid->Search().HilightInGrid(false, false, "ab");  // twice marks once
+  Grid->Search().UnHilightInCells("HI", 2, 2, 2, 3);
   auto lit = [&](int c, int r) {
     TCellTextKind k = ckPlain;
-    return Grid->PaintHighlightedText(CellOfGrid(c, r), "ab", k) == "<hi>ab</hi>";
+    return Grid->Search().PaintHighlightedText(CellOfGrid(c, r), "ab", k) == "<hi>ab</hi>";
   };
   for (int r = 1; r < 6; ++r)
     for (int c = 1; c < 4; ++c) EXPECT_EQ(lit(c, r), !(c == 2 && (r == 2 || r == 3))) << c << "," << r;
   EXPECT_FALSE(lit(0, 0)) << "fixed cells are not highlighted";
-  Grid->UnHilightInGrid(false);
-  EXPECT_FALSE(Grid->HasHighlights());
+  Grid->Search().UnHilightInGrid(false);
+  EXPECT_FALSE(Grid->Search().HasHighlights());
 }
 
 TEST_F(FindFixture, FooterSettingsReachThePanel) {
@@ -348,11 +349,11 @@ TEST(GridFind, SearchReportsProgressPerVisitedCell) {
   g.SetColCount(3);
   g.SetRowCount(3);
   g.SetCells(2, 1, "x");
-  EXPECT_EQ(g.SearchCells({-1, -1}, "x", {}), (TPoint{2, 1}));
+  EXPECT_EQ(g.Search().SearchCells({-1, -1}, "x", {}), (TPoint{2, 1}));
   const std::vector<std::pair<int, int>> found = {{0, -1}, {1, 1}, {1, 2}, {1, 1}, {4, -1}};
   EXPECT_EQ(g.Reports, found);
   g.Reports.clear();
-  EXPECT_EQ(g.SearchCells({-1, -1}, "y", {fnRowByRow}), (TPoint{-1, -1}));
+  EXPECT_EQ(g.Search().SearchCells({-1, -1}, "y", {fnRowByRow}), (TPoint{-1, -1}));
   ASSERT_FALSE(g.Reports.empty());
   EXPECT_EQ(g.Reports.back(), (std::pair<int, int>{2, -1}));
   EXPECT_EQ(g.Reports.size(), 6u);

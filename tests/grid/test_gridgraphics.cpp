@@ -11,6 +11,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_graphics.h"
 #include "grid/support/grid_objects.h"
 #include "grid/support/progress_bar.h"
 #include "platform/gfx/bitmap.h"
@@ -84,10 +85,10 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   for (const char* o : {"", "", ""}) options->Add(o);
   radio->CellContent = options;
   radio->CellCreated = true;
-  EXPECT_EQ(Grid->GetCellGraphicSize({1, 1}).Y, 3 * gh);
-  EXPECT_EQ(Grid->GetCellGraphicSize({1, 1}).X, 12);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({1, 1}).Y, 3 * gh);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({1, 1}).X, 12);
   options->SetStrings(1, "longer option");
-  EXPECT_EQ(Grid->GetCellGraphicSize({1, 1}).X, Grid->Canvas()->TextWidth("longer option") + 12);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({1, 1}).X, Grid->Canvas()->TextWidth("longer option") + 12);
 
   // A bitmap next to text in a left-aligned cell leaves the width to the text.
   TCellGraphic* bmp = Grid->CreateCellGraphic({2, 1});
@@ -97,15 +98,15 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   bmp->CellContent = b;
   bmp->CellCreated = true;
   Grid->SetCellText(2, 1, "text");
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, 0);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 1}).X, 0);
   bmp->CellHAlign = haBeforeText;
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, 20);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 1}).X, 20);
   Grid->SetCellText(2, 1, "");
   bmp->CellHAlign = haLeft;
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, 20) << "no text: the bitmap's own size";
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).Y, 10);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 1}).X, 20) << "no text: the bitmap's own size";
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 1}).Y, 10);
   bmp->CellHAlign = haFull;
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 1}).X, Grid->GetMergedCellRect(2, 1).Width());
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 1}).X, Grid->GetMergedCellRect(2, 1).Width());
 
   // Images side by side: count x width, but nothing without an image list.
   TCellGraphic* imgs = Grid->CreateCellGraphic({1, 2});
@@ -115,13 +116,13 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   for (int i : {0, 1, 2}) list->AddValue(i);
   imgs->CellContent = list;
   imgs->CellCreated = true;
-  EXPECT_EQ(Grid->GetCellGraphicSize({1, 2}).X, 0);
-  EXPECT_EQ(Grid->GetCellGraphicSize({1, 2}).Y, 0);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({1, 2}).X, 0);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({1, 2}).Y, 0);
   Grid->SetGridImages(&images);
-  EXPECT_EQ(Grid->GetCellGraphicSize({1, 2}).X, 48);
-  EXPECT_EQ(Grid->GetCellGraphicLayout({1, 2}).W, 48);
-  EXPECT_EQ(Grid->GetCellImages({1, 2}), list);
-  EXPECT_EQ(Grid->GetCellImages({1, 1}), nullptr);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({1, 2}).X, 48);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({1, 2}).W, 48);
+  EXPECT_EQ(Grid->Graphics().GetCellImages({1, 2}), list);
+  EXPECT_EQ(Grid->Graphics().GetCellImages({1, 1}), nullptr);
 
   // A button centred over text takes no width and, beside it, no height.
   TCellGraphic* btn = Grid->CreateCellGraphic({2, 2});
@@ -129,11 +130,11 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   btn->CellIndex = 40 | 18 << 16;
   btn->CellHAlign = haCenter;
   Grid->SetCellText(2, 2, "x");
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 2}).X, 0);
-  EXPECT_EQ(Grid->GetCellGraphicSize({2, 2}).Y, 0);
-  EXPECT_EQ(Grid->GetCellGraphicLayout({2, 2}).W, 40) << "the painter still places the whole button";
-  EXPECT_EQ(Grid->GetCellGraphicLayout({2, 2}).H, 18);
-  EXPECT_EQ(Grid->GetCellGraphicSizeScaled({2, 2}, 2.0, 100, 20).X, 40);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 2}).X, 0);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({2, 2}).Y, 0);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({2, 2}).W, 40) << "the painter still places the whole button";
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({2, 2}).H, 18);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSizeScaled({2, 2}, 2.0, 100, 20).X, 40);
 
   // A picture of 100 x 50 scaled to fit (mode 2) a 60 x 60 cell is drawn 60 x 30.
   Grid->SetColWidths(3, 60);
@@ -149,17 +150,17 @@ TEST_F(GraphicsFixture, GraphicSizeFollowsKindTextAndAlignment) {
   pic->CellAngle = 2;
   const TRect cell = Grid->GetMergedCellRect(3, 3);
   const TPoint drawn = pic->GetPictureSize(cell.Width(), cell.Height());
-  EXPECT_EQ(Grid->GetCellGraphicLayout({3, 3}).W, drawn.X);
-  EXPECT_EQ(Grid->GetCellGraphicLayout({3, 3}).H, drawn.Y);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({3, 3}).W, drawn.X);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({3, 3}).H, drawn.Y);
   EXPECT_EQ(drawn.Y * 2, drawn.X);
 
   Grid->AddCellCheckBox({3, 1}, true, false);
-  EXPECT_EQ(Grid->GetCellGraphicValue({3, 1}), -1);
-  EXPECT_EQ(Grid->GetCellGraphicSize({3, 1}).X, Grid->ControlLook()->CheckSize());
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicValue({3, 1}), -1);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicSize({3, 1}).X, Grid->ControlLook()->CheckSize());
   TCellGraphic* il = Grid->CreateCellGraphic({3, 2});
   il->CellType = ctImageList;
   il->CellIndex = 7;
-  EXPECT_EQ(Grid->GetCellGraphicValue({3, 2}), 7);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicValue({3, 2}), 7);
   Grid->SetGridImages(nullptr);
 }
 
@@ -175,15 +176,16 @@ TEST_F(GraphicsFixture, LayoutSaysWhichKindsHideTheText) {
   for (const Case& c : cases) {
     TCellGraphic* g = Grid->CreateCellGraphic({1, 1});
     g->CellType = c.kind;
-    EXPECT_EQ(Grid->GetCellGraphicLayout({1, 1}).ShowText, c.textShown) << c.kind;
+    EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({1, 1}).ShowText, c.textShown) << c.kind;
   }
   TCustomImageList images(nullptr);
   Grid->SetGridImages(&images);
-  EXPECT_FALSE(Grid->GetCellGraphicLayout({1, 1}).ShowText) << "a data image with its list replaces the text";
+  EXPECT_FALSE(Grid->Graphics().GetCellGraphicLayout({1, 1}).ShowText)
+      << "a data image with its list replaces the text";
   Grid->SetGridImages(nullptr);
   Grid->RemoveCellGraphic({1, 1});
-  EXPECT_TRUE(Grid->GetCellGraphicLayout({1, 1}).ShowText);
-  EXPECT_EQ(Grid->GetCellGraphicLayout({1, 1}).Graphic, nullptr);
+  EXPECT_TRUE(Grid->Graphics().GetCellGraphicLayout({1, 1}).ShowText);
+  EXPECT_EQ(Grid->Graphics().GetCellGraphicLayout({1, 1}).Graphic, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "support/gui/guitest.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(GridGroup, GroupAndUnGroupRestoreEveryCell) {
 
 TEST(GridGroup, StoredTextsComeBackUnderADisplayEvent) {
   auto g = Table({"a", "A", "a"});
-  g->SortSettings()->SetAutoSortForGrouping(false);
+  g->Sorting().SortSettings()->SetAutoSortForGrouping(false);
   g->OnGetDisplText = [](TObject*, int, int, std::string& v) {
     for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   };

@@ -8,6 +8,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_hints.h"
+#include "grid/plusgrid_scrolling.h"
 #include "support/gui/guitest.h"
 
 namespace {
@@ -275,12 +276,12 @@ TEST_F(HintFixture, DraggingAThumbShowsTheScrollHint) {
   THTMLHintWindow* w = Grid->HTMLHintWindow();
   EXPECT_TRUE(w->Visible());
   EXPECT_EQ(w->Text(), "Col : 1 (first)");
-  EXPECT_TRUE(Grid->ScrollHintShowing());
+  EXPECT_TRUE(Grid->Scrolling().ScrollHintShowing());
   Grid->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
   EXPECT_EQ(w->Text(), "Col : 1 (first)") << "no vertical hints asked for";
   Grid->Perform(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   EXPECT_FALSE(w->Visible());
-  EXPECT_FALSE(Grid->ScrollHintShowing());
+  EXPECT_FALSE(Grid->Scrolling().ScrollHintShowing());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "grid/plusgrid_find.h"
 #include "grid/plusgrid_footer.h"
 #include "grid/plusgrid_links.h"
+#include "grid/plusgrid_search.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -179,15 +181,15 @@ TEST_F(InputGrid, GotoTypingSearchesTheColumnTheGridIsSortedOn) {
     Grid->SetCells(1, r, names[4 - r]);
     Grid->SetCells(2, r, names[r - 1]);
   }
-  Grid->SortSettings()->SetShow(true);
-  Grid->SortSettings()->SetColumn(2);
+  Grid->Sorting().SortSettings()->SetShow(true);
+  Grid->Sorting().SortSettings()->SetColumn(2);
   TypeText(Grid, "c");
   EXPECT_EQ(Grid->Row(), 4);
   TypeText(Grid, "a");
   EXPECT_EQ(Grid->Row(), 1);
 
-  Grid->SortSettings()->SetIndexShow(true);
-  Grid->SortIndexes()->AddIndex(1, true);
+  Grid->Sorting().SortSettings()->SetIndexShow(true);
+  Grid->Sorting().SortIndexes()->AddIndex(1, true);
   TypeText(Grid, "c");
   EXPECT_EQ(Grid->Row(), 1) << "the first column of the sort index";
   TypeText(Grid, "a");
@@ -407,31 +409,31 @@ TEST_F(InputGrid, SearchFooterTypedIntoAndClicked) {
   TSearchPanel* p = Grid->SearchPanel();
   ASSERT_TRUE(p->Visible());
   TypeText(p->SearchEdit(), "ab");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 1})) << "case-insensitive";
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 1})) << "case-insensitive";
   EXPECT_EQ(Cell(), std::make_pair(1, 1));
   Click(p->MatchCaseBox(), 5, 5);
   ASSERT_TRUE(p->MatchCaseBox()->Checked());
   Key(p->SearchEdit(), VK_BACK, "\b");
   TypeText(p->SearchEdit(), "b");
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 2})) << "with match case";
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 2})) << "with match case";
   EXPECT_EQ(Cell(), std::make_pair(1, 2));
 
   // The buttons search case-insensitively and go through nothing once.
   Click(p->FindNextButton(), 10, 10);
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{-1, -1}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{-1, -1}));
   Click(p->FindNextButton(), 10, 10);
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 1}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 1}));
   Click(p->FindNextButton(), 10, 10);
-  EXPECT_EQ(Grid->LastFoundCell(), (TPoint{1, 2}));
+  EXPECT_EQ(Grid->Search().LastFoundCell(), (TPoint{1, 2}));
 
   Click(p->HighlightButton(), 10, 10);
-  EXPECT_TRUE(Grid->HasHighlights());
+  EXPECT_TRUE(Grid->Search().HasHighlights());
   Click(p->CloseButton(), 5, 5);
   EXPECT_FALSE(Grid->SearchFooter()->Visible());
   EXPECT_FALSE(p->Visible());
   EXPECT_EQ(Grid->Cells(1, 1), "xAB");
   EXPECT_EQ(Grid->Cells(1, 2), "ab");
-  EXPECT_FALSE(Grid->HasHighlights()) << "a closed footer leaves no highlights";
+  EXPECT_FALSE(Grid->Search().HasHighlights()) << "a closed footer leaves no highlights";
   EXPECT_FALSE(p->HighlightButton()->Down());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/visual_styles.h"
 #include "platform/ui/application/forms.h"
@@ -387,9 +388,9 @@ TEST_F(LooksFixture, HintPrintColourAndSortStyleHooksCanBeOverridden) {
   g->GetCellFormat({1, 2}, state, false, false, false, &brush, colorTo, &font, ha, va, wrap, dir);
   EXPECT_NE(brush.Color(), clYellow) << "only printing asks the print colour";
 
-  g->SortSettings()->SetAutoFormat(false);
-  g->SortSettings()->SetColumn(1);
-  g->QSort();
+  g->Sorting().SortSettings()->SetAutoFormat(false);
+  g->Sorting().SortSettings()->SetColumn(1);
+  g->Sorting().QSort();
   EXPECT_EQ(g->Cells(1, 1) + " " + g->Cells(1, 2) + " " + g->Cells(1, 3), "9 10 100") << "sorted as numbers";
 }
 

@@ -10,6 +10,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_sort.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/editctrls.h"
@@ -38,7 +39,7 @@ struct MouseGrid : TGridFormTest<> {
   }
   // Column 1 holds c, a, d, b and a click on the header row sorts.
   void SortableColumn() {
-    Grid->SortSettings()->SetShow(true);
+    Grid->Sorting().SortSettings()->SetShow(true);
     const char* texts[] = {"c", "a", "d", "b"};
     for (int r = 1; r < 5; ++r) Grid->SetCells(1, r, texts[r - 1]);
   }
@@ -507,7 +508,7 @@ TEST_F(MouseGrid, ARightClickReportsTheCellAndSelectsItWhenAsked) {
 
 TEST_F(MouseGrid, ADoubleClickOnAHeaderBorderSizesTheColumnToItsContents) {
   Option(goColSizing);
-  Grid->SortSettings()->SetShow(true);
+  Grid->Sorting().SortSettings()->SetShow(true);
   std::vector<std::string> log;
   Grid->OnEndColumnSize = [&](TObject*, int c) { log.push_back("end " + std::to_string(c)); };
   Grid->OnDblClick = [&](TObject*) { log.push_back("dblclick"); };

@@ -8,6 +8,8 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_hints.h"
+#include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_objects.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/forms.h"
@@ -349,42 +351,41 @@ TEST_F(GridMouseMove, TheSelectionsCornerIsItsResizeHandle) {
 TEST_F(GridMouseMove, MiddleButtonPansOutsideTheDeadZoneUntilAnotherPress) {
   Grid->SetCurrentRow(5);
   guitest::MouseDown(Grid, mbMiddle, 100, 100);
-  ASSERT_TRUE(Grid->Panning());
-  EXPECT_EQ(Grid->PanOrigin(), (TPoint{100, 100}));
+  ASSERT_TRUE(Grid->Panning().Active());
+  EXPECT_EQ(Grid->Panning().PanOrigin(), (TPoint{100, 100}));
   const auto timers = RunningWindowTimers();
-  EXPECT_TRUE(std::any_of(timers.begin(), timers.end(), [](const TWindowTimer& t) {
-    return t.Id == TPlusStringGrid::kPanTimerId && t.Interval == 10;
-  }));
+  EXPECT_TRUE(std::any_of(timers.begin(), timers.end(),
+                          [](const TWindowTimer& t) { return t.Id == TGridPanning::kPanTimerId && t.Interval == 10; }));
   FireWindowTimers();  // the tick steps towards wherever the pointer is
-  EXPECT_TRUE(Grid->Panning());
+  EXPECT_TRUE(Grid->Panning().Active());
   Grid->SetCurrentRow(5);
-  Grid->PanStep(TPoint{100, 105});
+  Grid->Panning().PanStep(TPoint{100, 105});
   EXPECT_EQ(Grid->Row(), 5) << "5 pixels below rests";
-  Grid->PanStep(TPoint{100, 106});
-  Grid->PanStep(TPoint{100, 106});
+  Grid->Panning().PanStep(TPoint{100, 106});
+  Grid->Panning().PanStep(TPoint{100, 106});
   EXPECT_EQ(Grid->Row(), 7) << "one row a tick";
   const int col = Grid->Col();
-  Grid->PanStep(TPoint{300, 100});
+  Grid->Panning().PanStep(TPoint{300, 100});
   EXPECT_EQ(Grid->Col(), col) << "vertical panning leaves the column";
   guitest::MouseDown(Grid, mbLeft, 100, 100);
-  EXPECT_FALSE(Grid->Panning());
+  EXPECT_FALSE(Grid->Panning().Active());
   const auto after = RunningWindowTimers();
-  EXPECT_FALSE(std::any_of(after.begin(), after.end(),
-                           [](const TWindowTimer& t) { return t.Id == TPlusStringGrid::kPanTimerId; }));
+  EXPECT_FALSE(
+      std::any_of(after.begin(), after.end(), [](const TWindowTimer& t) { return t.Id == TGridPanning::kPanTimerId; }));
   guitest::MouseUp(Grid, mbLeft, 100, 100);
 
   Grid->SetIntelliPan(ipHorizontal);
   guitest::MouseDown(Grid, mbMiddle, 100, 100);
-  ASSERT_TRUE(Grid->Panning());
+  ASSERT_TRUE(Grid->Panning().Active());
   const int row = Grid->Row();
-  Grid->PanStep(TPoint{120, 150});
+  Grid->Panning().PanStep(TPoint{120, 150});
   EXPECT_EQ(Grid->Row(), row);
   EXPECT_EQ(Grid->Col(), std::min(col + 1, Grid->ColCount() - 1));
   guitest::Key(Grid, VK_ESCAPE);
-  EXPECT_FALSE(Grid->Panning());
+  EXPECT_FALSE(Grid->Panning().Active());
   Grid->SetIntelliPan(ipNone);
   guitest::MouseDown(Grid, mbMiddle, 100, 100);
-  EXPECT_FALSE(Grid->Panning());
+  EXPECT_FALSE(Grid->Panning().Active());
   guitest::MouseUp(Grid, mbMiddle, 100, 100);
 }
 
@@ -394,7 +395,7 @@ TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
   Grid->SetColCount(9);
   guitest::MouseDown(Grid, mbMiddle, 150, 100);
   guitest::MouseUp(Grid, mbMiddle, 150, 100);
-  ASSERT_TRUE(Grid->Panning());
+  ASSERT_TRUE(Grid->Panning().Active());
   EXPECT_EQ(Grid->Cursor(), 8000);
   struct Case {
     int dx, dy;
@@ -405,12 +406,12 @@ TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
   for (const Case& c : cases) {
     Grid->SetCol(4);
     Grid->SetCurrentRow(10);
-    Grid->PanStep(TPoint{150 + c.dx, 100 + c.dy});
+    Grid->Panning().PanStep(TPoint{150 + c.dx, 100 + c.dy});
     EXPECT_EQ(Grid->Cursor(), c.Cursor) << c.dx << ", " << c.dy;
   }
   guitest::MouseDown(Grid, mbMiddle, 150, 100);
   guitest::MouseUp(Grid, mbMiddle, 150, 100);
-  EXPECT_FALSE(Grid->Panning());
+  EXPECT_FALSE(Grid->Panning().Active());
   EXPECT_EQ(Grid->Cursor(), crDefault);
   // Nine shapes, none like another.
   std::vector<std::vector<TColor>> shapes;
@@ -440,7 +441,7 @@ TEST_F(GridMouseMove, PanningDrawsTheOriginGlyphForItsWays) {
     Grid->SetIntelliPan(c.Ways);
     guitest::MouseDown(Grid, mbMiddle, o.X, o.Y);
     guitest::MouseUp(Grid, mbMiddle, o.X, o.Y);
-    ASSERT_TRUE(Grid->Panning());
+    ASSERT_TRUE(Grid->Panning().Active());
     Grid->Invalidate();
     auto at = [&](int x, int y) { return guitest::SurfacePixel(Grid, o.X + x, o.Y + y); };
     EXPECT_EQ(at(0, 0), clWhite) << "the corner is background";
@@ -451,7 +452,7 @@ TEST_F(GridMouseMove, PanningDrawsTheOriginGlyphForItsWays) {
     EXPECT_EQ(at(21, 12) == clBlack, c.Horizontal) << "the head to the right";
     guitest::MouseDown(Grid, mbMiddle, o.X, o.Y);
     guitest::MouseUp(Grid, mbMiddle, o.X, o.Y);
-    ASSERT_FALSE(Grid->Panning());
+    ASSERT_FALSE(Grid->Panning().Active());
     EXPECT_NE(at(12, 12), clBlack) << "the glyph goes with the panning";
   }
 }
@@ -461,7 +462,7 @@ TEST_F(GridMouseMove, DraggingAColumnHeaderShowsItsButtonAndTheDropArrows) {
   Grid->SetOptions(o.Include(goColMoving));
   for (int c = 1; c < 5; ++c) Grid->SetCells(c, 0, "H" + std::to_string(c));
   Grid->SetCells(1, 2, "one");
-  Grid->SortSettings()->SetColumn(3);
+  Grid->Sorting().SortSettings()->SetColumn(3);
   Grid->SetCol(1);
   const TPoint from = In(1, 0);
   guitest::MouseMove(Grid, from.X, from.Y);
@@ -494,7 +495,7 @@ TEST_F(GridMouseMove, DraggingAColumnHeaderShowsItsButtonAndTheDropArrows) {
   EXPECT_EQ(Grid->Cells(3, 2), "one");
   EXPECT_EQ(Grid->Cells(1, 0), "H2");
   EXPECT_EQ(Grid->Col(), 3) << "the current cell goes with its column";
-  EXPECT_EQ(Grid->SortSettings()->Column(), 2) << "the sorted column shifted left";
+  EXPECT_EQ(Grid->Sorting().SortSettings()->Column(), 2) << "the sorted column shifted left";
   ASSERT_EQ(Grid->ColumnOrder()->Count(), 5);
   EXPECT_EQ(Grid->ColumnOrder()->GetCommaText(), "0,2,3,1,4");
 

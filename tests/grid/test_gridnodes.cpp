@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hidden.h"
 #include "support/gui/guitest.h"
 
@@ -157,11 +158,11 @@ TEST(GridNodes, FilteringAContractedGridKeepsTheRowOrder) {
   for (int r = 1; r < 8; ++r) g->SetCells(2, r, r % 2 ? "odd" : "even");
   g->AddNode(2, 3);
   g->ContractNode(2);
-  TFilterData* f = g->Filter()->Add();
+  TFilterData* f = g->Filtering().Filter()->Add();
   f->SetColumn(2);
   f->SetCondition("odd");
-  g->SetFilterActive(true);
-  g->SetFilterActive(false);
+  g->Filtering().SetFilterActive(true);
+  g->Filtering().SetFilterActive(false);
   g->ExpandNode(2);
   EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
 }

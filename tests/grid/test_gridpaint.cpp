@@ -12,6 +12,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/visual_styles.h"
@@ -809,9 +810,9 @@ protected:
     };
   }
   void SortOn(int ACol, TSortDirection Dir) {
-    Grid->SortSettings()->SetColumn(ACol);
-    Grid->SortSettings()->SetDirection(Dir);
-    Grid->SortSettings()->SetShow(true);
+    Grid->Sorting().SortSettings()->SetColumn(ACol);
+    Grid->Sorting().SortSettings()->SetDirection(Dir);
+    Grid->Sorting().SortSettings()->SetShow(true);
   }
   std::vector<TColor> Region(TCanvas* c, const TRect& r) {
     std::vector<TColor> v;
@@ -902,26 +903,26 @@ TEST_F(SortIndicatorFixture, NoMarkOutsideTheSortedHeader) {
   };
   const std::vector<Case> cases = {
       {"sorted column", [] {}, 2, true},
-      {"Show off", [this] { Grid->SortSettings()->SetShow(false); }, 2, false},
+      {"Show off", [this] { Grid->Sorting().SortSettings()->SetShow(false); }, 2, false},
       {"two rows", [this] { Grid->SetRowCount(2); }, 2, false},
-      {"another column", [this] { Grid->SortSettings()->SetColumn(1); }, 2, false},
+      {"another column", [this] { Grid->Sorting().SortSettings()->SetColumn(1); }, 2, false},
       {"sort row is not this row",
        [this] {
          Grid->SetFixedRows(2);
-         Grid->SortSettings()->SetRow(1);
+         Grid->Sorting().SortSettings()->SetRow(1);
        },
        2, false},
-      {"fixed column", [this] { Grid->SortSettings()->SetColumn(0); }, 0, false},
+      {"fixed column", [this] { Grid->Sorting().SortSettings()->SetColumn(0); }, 0, false},
       {"fixed column allowed",
        [this] {
-         Grid->SortSettings()->SetColumn(0);
-         Grid->SortSettings()->SetFixedCols(true);
+         Grid->Sorting().SortSettings()->SetColumn(0);
+         Grid->Sorting().SortSettings()->SetFixedCols(true);
        },
        0, true},
       {"second of the sort list without numbers",
        [this] {
-         Grid->SortIndexes()->AddIndex(1, true);
-         Grid->SortIndexes()->AddIndex(2, true);
+         Grid->Sorting().SortIndexes()->AddIndex(1, true);
+         Grid->Sorting().SortIndexes()->AddIndex(2, true);
        },
        2, false},
   };
@@ -961,10 +962,10 @@ TEST_F(SortIndicatorFixture, LongLeftTextLeavesRoomForTheMark) {
 // With IndexShow every column of the sort list shows a filled triangle in
 // IndexColor pointing its way and its place in the list.
 TEST_F(SortIndicatorFixture, IndexedSortNumbersEachColumn) {
-  Grid->SortIndexes()->AddIndex(1, true);
-  Grid->SortIndexes()->AddIndex(2, false);
-  Grid->SortSettings()->SetIndexShow(true);
-  Grid->SortSettings()->SetIndexColor(clYellow);
+  Grid->Sorting().SortIndexes()->AddIndex(1, true);
+  Grid->Sorting().SortIndexes()->AddIndex(2, false);
+  Grid->Sorting().SortSettings()->SetIndexShow(true);
+  Grid->Sorting().SortSettings()->SetIndexColor(clYellow);
   SortOn(1, sdAscending);
   Paint();
   const TColor fill = RGB(clYellow);
@@ -1024,10 +1025,10 @@ TEST_F(SortIndicatorFixture, GlyphsReplaceTheTriangle) {
     return b;
   };
   const auto up = glyph(clRed), down = glyph(clBlue);
-  Grid->SortSettings()->SetUpGlyph(up.get());
+  Grid->Sorting().SortSettings()->SetUpGlyph(up.get());
   // One glyph alone keeps the triangle; the second one brings both in.
   for (bool both : {false, true}) {
-    if (both) Grid->SortSettings()->SetDownGlyph(down.get());
+    if (both) Grid->Sorting().SortSettings()->SetDownGlyph(down.get());
     for (TSortDirection dir : {sdAscending, sdDescending}) {
       SortOn(2, dir);
       Paint();

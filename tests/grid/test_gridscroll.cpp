@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_scrolling.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
@@ -35,10 +36,10 @@ protected:
 };
 
 TEST_F(GridScroll, DragHeldNearTheTopScrollsUpAfterTheInitialThenEachRepeatDelay) {
-  Grid->DragScrollOptions()->SetActive(true);
+  Grid->Scrolling().DragScrollOptions()->SetActive(true);
   Grid->SetTopRow(4);
-  Grid->DragScrollOver(200, 10, dsDragEnter);
-  TTimer* t = Grid->DragScrollTimer();
+  Grid->Scrolling().DragScrollOver(200, 10, dsDragEnter);
+  TTimer* t = Grid->Scrolling().DragScrollTimer();
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->Active());
   EXPECT_EQ(t->Interval(), 1000u);
@@ -50,20 +51,20 @@ TEST_F(GridScroll, DragHeldNearTheTopScrollsUpAfterTheInitialThenEachRepeatDelay
   }
   EXPECT_EQ(tops, (std::vector<int>{3, 2, 1, 1})) << "stops at FixedRows";
   // Moving inside the margin waits the initial delay again.
-  Grid->DragScrollOver(210, 12, dsDragMove);
-  EXPECT_EQ(Grid->DragScrollTimer(), t);
+  Grid->Scrolling().DragScrollOver(210, 12, dsDragMove);
+  EXPECT_EQ(Grid->Scrolling().DragScrollTimer(), t);
   EXPECT_EQ(t->Interval(), 1000u);
   // Out of the margins, and leaving, free the timer.
-  Grid->DragScrollOver(200, 120, dsDragMove);
-  EXPECT_EQ(Grid->DragScrollTimer(), nullptr);
-  Grid->DragScrollOver(200, 10, dsDragMove);
-  ASSERT_NE(Grid->DragScrollTimer(), nullptr);
-  Grid->DragScrollOver(200, 10, dsDragLeave);
-  EXPECT_EQ(Grid->DragScrollTimer(), nullptr);
+  Grid->Scrolling().DragScrollOver(200, 120, dsDragMove);
+  EXPECT_EQ(Grid->Scrolling().DragScrollTimer(), nullptr);
+  Grid->Scrolling().DragScrollOver(200, 10, dsDragMove);
+  ASSERT_NE(Grid->Scrolling().DragScrollTimer(), nullptr);
+  Grid->Scrolling().DragScrollOver(200, 10, dsDragLeave);
+  EXPECT_EQ(Grid->Scrolling().DragScrollTimer(), nullptr);
 }
 
 TEST_F(GridScroll, MarginsGiveTheDirections) {
-  Grid->DragScrollOptions()->SetActive(true);
+  Grid->Scrolling().DragScrollOptions()->SetActive(true);
   struct Case {
     int x, y;
     TDragScrollDirection dirs;
@@ -72,23 +73,23 @@ TEST_F(GridScroll, MarginsGiveTheDirections) {
       {49, 120, {dsdLeft}}, {351, 120, {dsdRight}}, {10, 240, {dsdDown, dsdLeft}},
   };
   for (const Case& c : cases) {
-    Grid->DragScrollOver(c.x, c.y, dsDragMove);
-    EXPECT_EQ(Grid->DragScrollDirections(), c.dirs) << c.x << ", " << c.y;
-    EXPECT_EQ(Grid->DragScrollTimer() != nullptr, !c.dirs.Empty());
+    Grid->Scrolling().DragScrollOver(c.x, c.y, dsDragMove);
+    EXPECT_EQ(Grid->Scrolling().DragScrollDirections(), c.dirs) << c.x << ", " << c.y;
+    EXPECT_EQ(Grid->Scrolling().DragScrollTimer() != nullptr, !c.dirs.Empty());
   }
 }
 
 TEST_F(GridScroll, TheHandlerVetoesOrNarrowsEachStep) {
-  Grid->DragScrollOptions()->SetActive(true);
+  Grid->Scrolling().DragScrollOptions()->SetActive(true);
   Grid->SetTopRow(5);
   Grid->SetLeftCol(5);
   bool allow = false;
-  Grid->OnDragScroll = [&](TObject*, int, int, TDragScrollDirection& dir, bool& canScroll) {
+  Grid->Scrolling().OnDragScroll = [&](TObject*, int, int, TDragScrollDirection& dir, bool& canScroll) {
     canScroll = allow;
     dir.Exclude(dsdUp);
   };
-  Grid->DragScrollOver(10, 10, dsDragEnter);  // up and left
-  TTimer* t = Grid->DragScrollTimer();
+  Grid->Scrolling().DragScrollOver(10, 10, dsDragEnter);  // up and left
+  TTimer* t = Grid->Scrolling().DragScrollTimer();
   guitest::FireTimer(t);
   EXPECT_EQ(Grid->TopRow(), 5);
   EXPECT_EQ(Grid->LeftCol(), 5);
@@ -98,11 +99,11 @@ TEST_F(GridScroll, TheHandlerVetoesOrNarrowsEachStep) {
   EXPECT_EQ(Grid->TopRow(), 5) << "the upward step was taken out";
   EXPECT_EQ(Grid->LeftCol(), 4);
   // Switched off: the next tick stops the timer, the next drag-over frees it.
-  Grid->DragScrollOptions()->SetActive(false);
+  Grid->Scrolling().DragScrollOptions()->SetActive(false);
   guitest::FireTimer(t);
   EXPECT_FALSE(t->Active());
-  Grid->DragScrollOver(10, 10, dsDragMove);
-  EXPECT_EQ(Grid->DragScrollTimer(), nullptr);
+  Grid->Scrolling().DragScrollOver(10, 10, dsDragMove);
+  EXPECT_EQ(Grid->Scrolling().DragScrollTimer(), nullptr);
 }
 
 TEST_F(GridScroll, DragScrollOptionsCopyFromTheirOwnClassOnly) {
@@ -110,26 +111,26 @@ TEST_F(GridScroll, DragScrollOptionsCopyFromTheirOwnClassOnly) {
   a.SetActive(true);
   a.Delays()->SetInitialDelay(300);
   a.Margins()->SetLeftMargin(7);
-  Grid->SetDragScrollOptions(&a);
-  EXPECT_TRUE(Grid->DragScrollOptions()->Active());
-  EXPECT_EQ(Grid->DragScrollOptions()->Delays()->InitialDelay(), 300);
-  EXPECT_EQ(Grid->DragScrollOptions()->Delays()->RepeatDelay(), 250);
-  EXPECT_EQ(Grid->DragScrollOptions()->Margins()->LeftMargin(), 7);
+  Grid->Scrolling().SetDragScrollOptions(&a);
+  EXPECT_TRUE(Grid->Scrolling().DragScrollOptions()->Active());
+  EXPECT_EQ(Grid->Scrolling().DragScrollOptions()->Delays()->InitialDelay(), 300);
+  EXPECT_EQ(Grid->Scrolling().DragScrollOptions()->Delays()->RepeatDelay(), 250);
+  EXPECT_EQ(Grid->Scrolling().DragScrollOptions()->Margins()->LeftMargin(), 7);
   TDragScrollMargins m;
-  Grid->DragScrollOptions()->Assign(&m);
-  EXPECT_EQ(Grid->DragScrollOptions()->Margins()->LeftMargin(), 7);
+  Grid->Scrolling().DragScrollOptions()->Assign(&m);
+  EXPECT_EQ(Grid->Scrolling().DragScrollOptions()->Margins()->LeftMargin(), 7);
 }
 
 TEST_F(GridScroll, ThumbTrackShowsTheScrollHintWhichTheHandlerMayReplace) {
   Grid->SetFixedCols(2);
   Grid->SetScrollHints(shHorizontal);
   Scroll(WM_HSCROLL, SB_THUMBTRACK, 0);
-  EXPECT_TRUE(Grid->ScrollHintShowing());
-  EXPECT_EQ(Grid->ScrollHintCaption(), "Col : 2");
+  EXPECT_TRUE(Grid->Scrolling().ScrollHintShowing());
+  EXPECT_EQ(Grid->Scrolling().ScrollHintCaption(), "Col : 2");
   Scroll(WM_HSCROLL, SB_ENDSCROLL, 0);
-  EXPECT_FALSE(Grid->ScrollHintShowing());
+  EXPECT_FALSE(Grid->Scrolling().ScrollHintShowing());
   Scroll(WM_VSCROLL, SB_THUMBTRACK, 0);
-  EXPECT_FALSE(Grid->ScrollHintShowing()) << "no vertical hints asked for";
+  EXPECT_FALSE(Grid->Scrolling().ScrollHintShowing()) << "no vertical hints asked for";
 
   Grid->SetScrollHints(shBoth);
   int asked = -1;
@@ -140,7 +141,7 @@ TEST_F(GridScroll, ThumbTrackShowsTheScrollHintWhichTheHandlerMayReplace) {
   Scroll(WM_VSCROLL, SB_THUMBTRACK, 127);
   const int last = Grid->RowCount() - Grid->VisibleRowCount();
   EXPECT_EQ(asked, last);
-  EXPECT_EQ(Grid->ScrollHintCaption(), "Phase " + std::to_string(last));
+  EXPECT_EQ(Grid->Scrolling().ScrollHintCaption(), "Phase " + std::to_string(last));
 }
 
 TEST_F(GridScroll, ScrollSynchFollowsTheThumbWhileDragged) {
@@ -173,8 +174,8 @@ TEST_F(GridScroll, FlatBarsTakeTheScrollColourAndWidthAndNormalOnesComeBack) {
     int Style;
   };
   for (TCase c : {TCase{ssFlat, FSB_FLAT_MODE}, TCase{ssEncarta, FSB_ENCARTA_MODE}}) {
-    Grid->SetScrollType(c.Type);
-    EXPECT_TRUE(Grid->FlatScrollInitialised());
+    Grid->Scrolling().SetScrollType(c.Type);
+    EXPECT_TRUE(Grid->Scrolling().FlatScrollInitialised());
     EXPECT_EQ(Grid->FlatBarStyle(SB_VERT), c.Style);
     EXPECT_EQ(Grid->FlatBarStyle(SB_HORZ), c.Style);
     EXPECT_EQ(Grid->ClientWidth(), 400 - 24);
@@ -188,8 +189,8 @@ TEST_F(GridScroll, FlatBarsTakeTheScrollColourAndWidthAndNormalOnesComeBack) {
   Grid->SetScrollWidth(30);
   EXPECT_EQ(Grid->ClientWidth(), 400 - 30);
 
-  Grid->SetScrollType(ssNormal);
-  EXPECT_FALSE(Grid->FlatScrollInitialised());
+  Grid->Scrolling().SetScrollType(ssNormal);
+  EXPECT_FALSE(Grid->Scrolling().FlatScrollInitialised());
   EXPECT_EQ(Grid->ClientWidth(), 400 - system);
   EXPECT_NE(track(), clLime);
   Scroll(WM_HSCROLL, SB_THUMBPOSITION, 127);
@@ -200,7 +201,7 @@ TEST_F(GridScroll, AlwaysShownBarsAreDisabledWhileEverythingFits) {
   Grid->SetColCount(3);
   Grid->SetRowCount(4);
   ASSERT_FALSE(Grid->ScrollBarVisible(SB_VERT));
-  Grid->SetScrollBarAlways(saVert);
+  Grid->Scrolling().SetScrollBarAlways(saVert);
   EXPECT_TRUE(Grid->ScrollBarVisible(SB_VERT));
   EXPECT_FALSE(Grid->ScrollBarEnabled(SB_VERT));
   EXPECT_FALSE(Grid->ScrollBarVisible(SB_HORZ));
@@ -210,16 +211,16 @@ TEST_F(GridScroll, AlwaysShownBarsAreDisabledWhileEverythingFits) {
   EXPECT_TRUE(Grid->ScrollBarEnabled(SB_VERT)) << "enabled once the rows do not fit";
   Grid->SetRowCount(4);
   EXPECT_FALSE(Grid->ScrollBarEnabled(SB_VERT));
-  Grid->SetScrollBarAlways(saHorz);
+  Grid->Scrolling().SetScrollBarAlways(saHorz);
   EXPECT_FALSE(Grid->ScrollBarVisible(SB_VERT));
   EXPECT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
   EXPECT_FALSE(Grid->ScrollBarEnabled(SB_HORZ));
-  Grid->SetScrollBarAlways(saNone);
+  Grid->Scrolling().SetScrollBarAlways(saNone);
   EXPECT_FALSE(Grid->ScrollBarVisible(SB_VERT));
   EXPECT_FALSE(Grid->ScrollBarVisible(SB_HORZ));
   // A grid without the bar keeps none.
   Grid->SetScrollBars(ssHorizontal);
-  Grid->SetScrollBarAlways(saBoth);
+  Grid->Scrolling().SetScrollBarAlways(saBoth);
   EXPECT_FALSE(Grid->ScrollBarVisible(SB_VERT));
   EXPECT_TRUE(Grid->ScrollBarVisible(SB_HORZ));
 }
@@ -246,7 +247,7 @@ TEST_F(GridScroll, ProportionalThumbsShowTheShareInView) {
   EXPECT_EQ(Grid->ScrollPage(SB_HORZ), 0);
   // The switch only stores: the thumbs follow at the next count change,
   // resize or button release.
-  Grid->SetScrollProportional(true);
+  Grid->Scrolling().SetScrollProportional(true);
   EXPECT_EQ(Grid->ScrollPage(SB_HORZ), 0);
   EXPECT_EQ(Grid->ScrollPage(SB_VERT), 0);
   Grid->SetBounds(0, 0, 400, 260);  // a resize brings them
@@ -260,7 +261,7 @@ TEST_F(GridScroll, ProportionalThumbsShowTheShareInView) {
   const int vertical = Grid->ScrollPage(SB_VERT);
   EXPECT_GT(vertical, 0);
   // Switched off on normal bars the thumbs stay as they are, and no longer follow.
-  Grid->SetScrollProportional(false);
+  Grid->Scrolling().SetScrollProportional(false);
   EXPECT_EQ(Grid->ScrollPage(SB_HORZ), page);
   EXPECT_EQ(Grid->ScrollPage(SB_VERT), vertical);
   Grid->SetColCount(20);
@@ -277,7 +278,7 @@ TEST(GridFlatThumb, MapsOntoTheTrackAndKeepsAPositionWithNoTrack) {
       {60, 5, 0, 60},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TPlusStringGrid::FlatThumbPosition(c.pos, c.visible, c.cols), c.expected)
+    EXPECT_EQ(TGridScrolling::FlatThumbPosition(c.pos, c.visible, c.cols), c.expected)
         << c.pos << " " << c.visible << "/" << c.cols;
 }
 

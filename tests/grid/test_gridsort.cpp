@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "support/gui/guitest.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::unique_ptr<TPlusStringGrid> GridWith(const Strings& Values) {
     g->SetCells(1, static_cast<int>(i) + 1, Values[i]);
     g->SetCells(2, static_cast<int>(i) + 1, "r" + std::to_string(i + 1));
   }
-  g->SortSettings()->SetColumn(1);
+  g->Sorting().SortSettings()->SetColumn(1);
   return g;
 }
 
@@ -84,12 +85,12 @@ TEST(GridSort, StylesOrderTheColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto g = GridWith(c.In);
-    g->SortSettings()->SetAutoFormat(c.AutoFormat);
+    g->Sorting().SortSettings()->SetAutoFormat(c.AutoFormat);
     if (c.Style != ssAutomatic)
       g->OnGetFormat = [&](TObject*, int ACol, TSortStyle& s, std::string&, std::string&) {
         if (ACol == 1) s = c.Style;
       };
-    EXPECT_NO_THROW(g->QSort());
+    EXPECT_NO_THROW(g->Sorting().QSort());
     EXPECT_EQ(Col(*g, 1), c.Out);
     EXPECT_EQ(g->Cells(1, 0), "head") << "the fixed row never moves";
   }
@@ -102,23 +103,23 @@ TEST(GridSort, PrefixAndSuffixAreTakenOff) {
     pre = "$";
     suf = "kg";
   };
-  g->QSort();
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"$ 4 kg", "$ 30 kg", "$ 200 kg"}));
 }
 
 TEST(GridSort, DescendingAndBlanks) {
   auto g = GridWith({"b", "", "c", "a", ""});
-  g->SortSettings()->SetDirection(sdDescending);
-  g->QSort();
+  g->Sorting().SortSettings()->SetDirection(sdDescending);
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"c", "b", "a", "", ""})) << "the empty text is smallest";
 
   for (TSortDirection d : {sdAscending, sdDescending}) {
     SCOPED_TRACE(d == sdAscending ? "ascending" : "descending");
     auto h = GridWith({"b", "", "c", "a", ""});
-    h->SortSettings()->SetIgnoreBlanks(true);
-    h->SortSettings()->SetBlankPos(blLast);
-    h->SortSettings()->SetDirection(d);
-    h->QSort();
+    h->Sorting().SortSettings()->SetIgnoreBlanks(true);
+    h->Sorting().SortSettings()->SetBlankPos(blLast);
+    h->Sorting().SortSettings()->SetDirection(d);
+    h->Sorting().QSort();
     Strings want = d == sdAscending ? Strings{"a", "b", "c", "", ""} : Strings{"c", "b", "a", "", ""};
     EXPECT_EQ(Col(*h, 1), want);
   }
@@ -129,7 +130,7 @@ TEST(GridSort, EqualCellsFallToTheNextColumnsWithFull) {
   g->SetCells(2, 1, "3");
   g->SetCells(2, 2, "1");
   g->SetCells(2, 4, "2");
-  g->QSort();
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 2), (Strings{"r3", "1", "2", "3"}));
 }
 
@@ -138,7 +139,7 @@ TEST(GridSort, RowsCarryTheirRecordsAndHeights) {
   g->AddCellCheckBox({3, 1}, true, false);
   g->GetCellProperties(2, 2)->SetBrushColor(clRed);
   g->SetRowHeights(3, 40);
-  g->QSort();
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "b", "c"}));
   bool state = false;
   EXPECT_TRUE(g->GetCellCheckState({3, 3}, state));
@@ -153,15 +154,15 @@ TEST(GridSort, FootersFixedColumnAndSingleColumnStay) {
   auto g = GridWith({"c", "a", "b", "FOOT"});
   g->SetFixedFooters(1);
   for (int r = 1; r <= 3; ++r) g->SetCells(0, r, std::to_string(r));
-  g->SortSettings()->SetNormalCellsOnly(true);
-  g->QSort();
+  g->Sorting().SortSettings()->SetNormalCellsOnly(true);
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "b", "c", "FOOT"}));
   EXPECT_EQ(Col(*g, 0), (Strings{"1", "2", "3", ""})) << "row numbers stay";
   EXPECT_EQ(Col(*g, 2), (Strings{"r2", "r3", "r1", "r4"}));
 
   auto s = GridWith({"c", "a", "b"});
-  s->SortSettings()->SetSingleColumn(true);
-  s->QSort();
+  s->Sorting().SortSettings()->SetSingleColumn(true);
+  s->Sorting().QSort();
   EXPECT_EQ(Col(*s, 1), (Strings{"a", "b", "c"}));
   EXPECT_EQ(Col(*s, 2), (Strings{"r1", "r2", "r3"}));
 }
@@ -173,23 +174,23 @@ TEST(GridSort, IndexedSort) {
   g->SetCells(3, 3, "7");
   g->SetCells(3, 4, "2");
   try {
-    g->QSortIndexed();
+    g->Sorting().QSortIndexed();
     ADD_FAILURE() << "an empty index list raises";
   } catch (const EPlusGridError& e) {
     EXPECT_STREQ(e.what(), "No indexes specified for indexed sort");
   }
   EXPECT_EQ(Col(*g, 1), (Strings{"b", "a", "b", "a"}));
 
-  g->SortIndexes()->AddIndex(1, true);
-  g->SortIndexes()->AddIndex(3, false);
-  g->QSortIndexed();
+  g->Sorting().SortIndexes()->AddIndex(1, true);
+  g->Sorting().SortIndexes()->AddIndex(3, false);
+  g->Sorting().QSortIndexed();
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "a", "b", "b"}));
   EXPECT_EQ(Col(*g, 3), (Strings{"5", "2", "7", "1"}));
 
-  g->SortSettings()->SetFull(false);
-  g->SortIndexes()->Clear();
-  g->SortIndexes()->AddIndex(3, true);
-  g->QSortIndexed();
+  g->Sorting().SortSettings()->SetFull(false);
+  g->Sorting().SortIndexes()->Clear();
+  g->Sorting().SortIndexes()->AddIndex(3, true);
+  g->Sorting().QSortIndexed();
   EXPECT_EQ(Col(*g, 3), (Strings{"1", "2", "5", "7"}));
 }
 
@@ -200,9 +201,9 @@ TEST(GridSort, ClickCycleWithUndoSortAndTheMouse) {
   g.SetRowCount(5);
   const Strings in{"b", "d", "a", "c"};
   for (int r = 1; r <= 4; ++r) g.SetCells(1, r, in[r - 1]);
-  g.SortSettings()->SetShow(true);
-  g.SortSettings()->SetUndoSort(true);
-  g.SortSettings()->SetColumn(-1);
+  g.Sorting().SortSettings()->SetShow(true);
+  g.Sorting().SortSettings()->SetUndoSort(true);
+  g.Sorting().SortSettings()->SetColumn(-1);
   std::vector<int> clicked;
   g.OnClickSort = [&](TObject*, int c) { clicked.push_back(c); };
   auto click = [&] {
@@ -216,7 +217,7 @@ TEST(GridSort, ClickCycleWithUndoSortAndTheMouse) {
   EXPECT_EQ(Col(g, 1), (Strings{"d", "c", "b", "a"}));
   click();
   EXPECT_EQ(Col(g, 1), in);
-  EXPECT_EQ(g.SortSettings()->Column(), -1);
+  EXPECT_EQ(g.Sorting().SortSettings()->Column(), -1);
   EXPECT_EQ(clicked, (std::vector<int>{1, 1, -1}));
 
   g.OnCanSort = [](TObject*, int, bool& Do) { Do = false; };
@@ -227,20 +228,20 @@ TEST(GridSort, ClickCycleWithUndoSortAndTheMouse) {
 TEST(GridSort, NoSortColumnMovesNothing) {
   for (int col : {-1, 4, 99}) {
     auto g = GridWith({"b", "a"});
-    g->SortSettings()->SetColumn(col);
-    g->SortSettings()->SetSingleColumn(true);
-    EXPECT_NO_THROW(g->QSort());
+    g->Sorting().SortSettings()->SetColumn(col);
+    g->Sorting().SortSettings()->SetSingleColumn(true);
+    EXPECT_NO_THROW(g->Sorting().QSort());
     EXPECT_EQ(Col(*g, 1), (Strings{"b", "a"}));
   }
 }
 
 TEST(GridSort, UnSortAfterSeveralSorts) {
   auto g = GridWith({"3", "1", "2", "5", "4"});
-  g->QSort();
-  g->SortSettings()->SetColumn(2);
-  g->SortSettings()->SetDirection(sdDescending);
-  g->QSort();
-  g->UnSort();
+  g->Sorting().QSort();
+  g->Sorting().SortSettings()->SetColumn(2);
+  g->Sorting().SortSettings()->SetDirection(sdDescending);
+  g->Sorting().QSort();
+  g->Sorting().UnSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"3", "1", "2", "5", "4"}));
 }
 
@@ -251,14 +252,14 @@ TEST(GridSort, ARaisingCompareEndsTheSortCleanly) {
   g->OnCustomCompare = [](TObject*, const std::string&, const std::string&, int&) {
     throw std::runtime_error("handler failed");
   };
-  EXPECT_THROW(g->QSort(), std::runtime_error);
+  EXPECT_THROW(g->Sorting().QSort(), std::runtime_error);
   EXPECT_EQ(g->RowCount(), 4);
   EXPECT_EQ(g->UpdateCount(), 0);
   EXPECT_EQ(g->GetCellColor({1, 2}), clRed);
   g->OnCustomCompare = [](TObject*, const std::string& a, const std::string& b, int& res) {
     res = a < b ? -1 : a > b ? 1 : 0;
   };
-  g->QSort();
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "b", "c"}));
 }
 
@@ -270,7 +271,7 @@ TEST(GridSort, CheckBoxesAndRowUpdate) {
   g->SetRow(1);
   int oldRow = -1, newRow = -1;
   g->OnRowUpdate = [&](TObject*, int o, int n) { oldRow = o, newRow = n; };
-  g->QSort();
+  g->Sorting().QSort();
   EXPECT_EQ(Col(*g, 2), (Strings{"r2", "r1", "r3"})) << "unchecked first";
   EXPECT_EQ(oldRow, 1);
   EXPECT_EQ(newRow, 2) << "the current row's data moved to row 2";
@@ -288,7 +289,7 @@ TEST(GridSort, RowUpdateSeesTheSortedGridOnly) {
     rows = g->RowCount();
     current = g->Cells(1, n);
   };
-  g->QSort();
+  g->Sorting().QSort();
   EXPECT_EQ(rows, 4);
   EXPECT_EQ(current, "c") << "the current row's data, where it went";
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "b", "c"}));
@@ -296,35 +297,35 @@ TEST(GridSort, RowUpdateSeesTheSortedGridOnly) {
 
 TEST(GridSort, SortRowSetting) {
   auto g = GridWith({"a"});
-  EXPECT_NO_THROW(g->SortSettings()->SetRow(1));
+  EXPECT_NO_THROW(g->Sorting().SortSettings()->SetRow(1));
   try {
-    g->SortSettings()->SetRow(2);
+    g->Sorting().SortSettings()->SetRow(2);
     ADD_FAILURE();
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Sort row should be smaller than number of fixed rows");
   }
-  EXPECT_EQ(g->SortSettings()->Row(), 1);
+  EXPECT_EQ(g->Sorting().SortSettings()->Row(), 1);
 }
 
 TEST(GridSort, GroupSortStaysInsideExpandedNodes) {
   auto g = GridWith({"N1", "c", "a", "b", "N2", "z", "y"});
   g->AddNode(1, 4);
   g->AddNode(5, 3);
-  g->QSortGroup();
+  g->Sorting().QSortGroup();
   EXPECT_EQ(Col(*g, 1), (Strings{"N1", "a", "b", "c", "N2", "y", "z"}));
 }
 
 TEST(GridSort, AutoColumnMergeRebuildsRunsAfterAClick) {
   auto g = GridWith({"b", "a", "b", "a"});
   g->SetCells(3, 1, "k");
-  g->SortSettings()->SetAutoColumnMerge(true);
-  g->SortSettings()->SetColumn(-1);
+  g->Sorting().SortSettings()->SetAutoColumnMerge(true);
+  g->Sorting().SortSettings()->SetColumn(-1);
   g->MergedColumns()->AddValue(1);
-  g->SortColumnClick(1, TShiftState{});
+  g->Sorting().SortColumnClick(1, TShiftState{});
   EXPECT_EQ(Col(*g, 1), (Strings{"a", "a", "b", "b"}));
   EXPECT_EQ(g->GetCellSpan(1, 1).Y, 1);
   EXPECT_EQ(g->GetCellSpan(1, 3).Y, 1);
-  g->SortColumnClick(1, TShiftState{});
+  g->Sorting().SortColumnClick(1, TShiftState{});
   EXPECT_EQ(g->GetCellText(1, 1), "b");
   EXPECT_EQ(g->GetCellSpan(1, 1).Y, 1) << "split before the sort, merged again after";
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "support/gui/guitest.h"
@@ -103,11 +104,11 @@ public:
     G.SetColCount(4);
     G.SetRowCount(N + 2);
     G.SetFixedFooters(1);
-    G.SortSettings()->SetColumn(1);
-    G.SortSettings()->SetDirection(C.Descending ? sdDescending : sdAscending);
-    G.SortSettings()->SetIgnoreBlanks(C.IgnoreBlanks);
-    G.SortSettings()->SetBlankPos(C.BlankPos);
-    G.SortSettings()->SetFull(C.Full);
+    G.Sorting().SortSettings()->SetColumn(1);
+    G.Sorting().SortSettings()->SetDirection(C.Descending ? sdDescending : sdAscending);
+    G.Sorting().SortSettings()->SetIgnoreBlanks(C.IgnoreBlanks);
+    G.Sorting().SortSettings()->SetBlankPos(C.BlankPos);
+    G.Sorting().SortSettings()->SetFull(C.Full);
     for (int c = 0; c < 4; ++c) {
       G.SetCells(c, 0, "head" + std::to_string(c));
       G.SetCells(c, N + 1, "foot" + std::to_string(c));
@@ -201,7 +202,7 @@ TEST(GridSortAll, EveryArrangementInEveryStyle) {
         std::vector<int> order = SortAllMultiset(n);
         do {
           grid.Fill(order);
-          grid.G.QSort();
+          grid.G.Sorting().QSort();
           ++sorts;
           auto trace = [&] {
             std::string t = std::string(s.Name) + (c.Descending ? " desc" : " asc") +
@@ -233,7 +234,7 @@ TEST(GridSortAll, EveryArrangementInEveryStyle) {
             ASSERT_EQ(grid.G.Cells(col, 0), "head" + std::to_string(col)) << trace();
             ASSERT_EQ(grid.G.Cells(col, n + 1), "foot" + std::to_string(col)) << trace();
           }
-          grid.G.UnSort();
+          grid.G.Sorting().UnSort();
           for (int k = 0; k < n; ++k) {
             ASSERT_EQ(grid.G.Cells(2, k + 1), "t" + std::to_string(k)) << trace() << ": unsorted again";
             ASSERT_EQ(grid.ValueAt(k + 1), order[k]) << trace() << ": unsorted again";

@@ -11,7 +11,9 @@
 #include "grid/editgrid.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_wrappers.h"
+#include "platform/ui/controls/combos.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/enumtable.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -36,13 +38,21 @@ struct TypingGrid : EditGrid {
     return Grid->EditorShowing() && c && c->Visible();
   }
   void CaretToEnd() {
+    const int end = static_cast<int>(Utf8ToUtf16(ActiveText()).size());
     if (auto* e = dynamic_cast<TCustomEdit*>(Active())) {
-      e->SetSelStart(static_cast<int>(e->Text().size()));
+      e->SetSelStart(end);
       e->SetSelLength(0);
+    } else if (auto* c = dynamic_cast<TCustomComboBox*>(Active())) {
+      c->SetSelStart(end);
+      c->SetSelLength(0);
+    } else if (auto* m = dynamic_cast<TCustomMemo*>(Active())) {
+      m->SetSelStart(end);
     }
   }
   void SelectAllText() {
     if (auto* e = dynamic_cast<TCustomEdit*>(Active())) e->SelectAll();
+    else if (auto* c = dynamic_cast<TCustomComboBox*>(Active())) c->SelectAll();
+    else if (auto* m = dynamic_cast<TCustomMemo*>(Active())) m->SelectAll();
   }
   // Opens the editor of the given type with F2 on cell (1, 1) holding Text.
   void OpenOn(const std::string& Text, TEditorType Type) {
@@ -195,6 +205,66 @@ TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
     Key(Active(), VK_ESCAPE, "\x1b");
     if (Grid->EditorShowing()) Grid->EndCellEdit();
   }
+}
+
+// A paste into a cell being edited takes the clipboard's first cell at the
+// caret, in place of the selection, whichever editor of the grid's list
+// edits the cell (those that take typed text, found by typing into them) and
+// whichever key or message pastes: cells copied from a spreadsheet (TABs,
+// line ends of every kind) never go into one cell together.
+TEST_F(TypingGrid, APasteIntoACellTakesTheClipboardsFirstCellAtTheCaret) {
+  struct Clip {
+    const char* Name;
+    const char* Text;
+  };
+  const Clip clips[] = {
+      {"one cell", "5"},
+      {"one cell and its CR LF", "5\r\n"},
+      {"two cells side by side", "5\t6"},
+      {"rows with CR LF", "5\t6\r\n8\t9\r\n"},
+      {"rows with LF", "5\n6\n"},
+      {"rows with CR", "5\r6\r"},
+  };
+  struct PasteWay {
+    const char* Name;
+    uint16_t Vk;  // 0: the message the menu's Paste sends
+    const char* Text;
+    TShiftState Shift;
+  };
+  const PasteWay ways[] = {
+      {"Ctrl+V", 'V', "\x16", {ssCtrl}},
+      {"Shift+Insert", VK_INSERT, "", {ssShift}},
+      {"WM_PASTE", 0, "", {}},
+  };
+  int editors = 0;
+  for (const TEditorType t : EnumValues<TEditorType>) {
+    SCOPED_TRACE("type " + std::to_string(t));
+    OpenOn("", t);
+    const bool typed = Editing() && (TypeText(Active(), "7"), ActiveText() == "7");
+    if (Editing()) Key(Active(), VK_ESCAPE, "\x1b");
+    if (Grid->EditorShowing()) Grid->EndCellEdit();
+    if (!typed) continue;
+    ++editors;
+    for (const PasteWay& w : ways)
+      for (const Clip& c : clips)
+        for (bool selected : {false, true}) {
+          SCOPED_TRACE(std::string(w.Name) + ", " + c.Name + (selected ? ", over the text selected" : ", at the caret"));
+          OpenOn("7", t);
+          ASSERT_TRUE(Editing());
+          // A date's editor shows a date of its own.
+          if (ActiveText() != "7") break;
+          if (selected) SelectAllText();
+          else CaretToEnd();
+          Clipboard()->SetAsText(c.Text);
+          if (w.Vk) Key(Active(), w.Vk, w.Text, w.Shift);
+          else Active()->Perform(WM_PASTE, 0, 0);
+          ProcessEvents();
+          EXPECT_EQ(ActiveText(), selected ? "5" : "75");
+          Key(Active(), VK_ESCAPE, "\x1b");
+          if (Grid->EditorShowing()) Grid->EndCellEdit();
+        }
+  }
+  EXPECT_GE(editors, 15) << "the editors that take typed text";
 }
 
 // The default editor never cuts a character in two: a paste lands where
@@ -576,14 +646,14 @@ TEST_F(TypingGrid, ACellKnowsWhetherItsTextIsTheUsersAndTheMarkGoesWithIt) {
       {"a column removed", [this] { Grid->RemoveCols(1, 1); }},
       {"sorted by the column",
        [this] {
-         Grid->SortSettings()->SetColumn(3);
-         Grid->SortSettings()->SetDirection(sdDescending);
-         Grid->QSort();
+         Grid->Sorting().SortSettings()->SetColumn(3);
+         Grid->Sorting().SortSettings()->SetDirection(sdDescending);
+         Grid->Sorting().QSort();
        }},
       {"its row hidden and shown again",
        [this] {
          for (int r = 1; r < Grid->RowCount(); ++r)
-           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(r);
+           if (Grid->Cells(3, r) == "1.000") Grid->HideRow(TRealRow::OfGrid(r));
          Grid->UnHideRowsAll();
        }},
   };
@@ -667,9 +737,9 @@ TEST_F(TypingGrid, ANumberShownInACellStaysWithItWhileItsTextIsTheProgramsOwn) {
       {"a column inserted", [this] { Grid->InsertCols(1, 1); }},
       {"sorted by a column",
        [this] {
-         Grid->SortSettings()->SetColumn(3);
-         Grid->SortSettings()->SetDirection(sdDescending);
-         Grid->QSort();
+         Grid->Sorting().SortSettings()->SetColumn(3);
+         Grid->Sorting().SortSettings()->SetDirection(sdDescending);
+         Grid->Sorting().QSort();
        }},
       {"a row hidden and shown again",
        [this] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_filter.h"
 #include "grid/plusgrid_hidden.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
@@ -32,8 +33,8 @@ std::vector<std::string> Column(TPlusStringGrid& g, int c) {
 TEST(PlusGridHidden, MappingsWithoutHiddenRowsAreIdentity) {
   auto g = LabelledGrid(8);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(g->RealRowIndex(i), i);
-    EXPECT_EQ(g->DisplRowIndex(i), i);
+    EXPECT_EQ(g->RealRowIndex(TGridRow::OfGrid(i)), TRealRow::OfGrid(i));
+    EXPECT_EQ(g->DisplRowIndex(TRealRow::OfGrid(i)), TGridRow::OfGrid(i));
     EXPECT_EQ(g->RealColIndex(i), i);
     EXPECT_EQ(g->DisplColIndex(i), i);
   }
@@ -51,12 +52,12 @@ TEST(PlusGridHidden, DisplayAndRealIndexTable) {
     int displ, real;
   };
   for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 4}, Case{3, 5}, Case{5, 7}}) {
-    EXPECT_EQ(g->RealRowIndex(c.displ), c.real) << c.displ;
-    EXPECT_EQ(g->DisplRowIndex(c.real), c.displ) << c.real;
+    EXPECT_EQ(g->RealRowIndex(TGridRow::OfGrid(c.displ)).Index(), c.real) << c.displ;
+    EXPECT_EQ(g->DisplRowIndex(TRealRow::OfGrid(c.real)).Index(), c.displ) << c.real;
     EXPECT_EQ(g->Cells(1, c.displ), "r" + std::to_string(c.real));
   }
   // A hidden row maps to the place where it would show.
-  EXPECT_EQ(g->DisplRowIndex(3), 2);
+  EXPECT_EQ(g->DisplRowIndex(3), TGridRow(2));
   EXPECT_TRUE(g->IsHiddenRow(2));
   EXPECT_FALSE(g->IsHiddenRow(4));
   EXPECT_EQ(g->GetAllCellText({1, 3}), "r3");
@@ -205,7 +206,7 @@ std::unique_ptr<TPlusStringGrid> ValueGrid() {
 }
 
 TFilterData* AddCondition(TPlusStringGrid& g, int col, const std::string& cond, TFilterOperation op = foSHORT) {
-  TFilterData* f = g.Filter()->Add();
+  TFilterData* f = g.Filtering().Filter()->Add();
   f->SetColumn(col);
   f->SetCondition(cond);
   f->SetOperation(op);
@@ -214,7 +215,7 @@ TFilterData* AddCondition(TPlusStringGrid& g, int col, const std::string& cond, 
 
 TEST(PlusGridFilter, EmptyFilterHidesNothing) {
   auto g = ValueGrid();
-  g->SetFilterActive(true);
+  g->Filtering().SetFilterActive(true);
   EXPECT_EQ(g->RowCount(), 6);
   EXPECT_EQ(g->NumHiddenRows(), 0);
 }
@@ -239,7 +240,7 @@ TEST(PlusGridFilter, OperationsCombineConditions) {
     TFilterData* f1 = AddCondition(*g, 2, c.cond1, c.second == foSHORT || c.second == foOR ? foSHORT : foNONE);
     (void)f1;
     AddCondition(*g, c.second == foOR ? 1 : 2, c.cond2, c.second);
-    g->SetFilterActive(true);
+    g->Filtering().SetFilterActive(true);
     std::vector<std::string> shown;
     for (int r = 1; r < g->RowCount(); ++r) shown.push_back(g->Cells(1, r));
     EXPECT_EQ(shown, c.shown) << c.name;
@@ -251,16 +252,16 @@ TEST(PlusGridFilter, PrefixSuffixAndCase) {
   g->SetCells(2, 2, "15 mm");
   TFilterData* f = AddCondition(*g, 1, "A");
   f->SetPrefix("N/");
-  EXPECT_TRUE(g->MatchFilter(4)) << "N/A is tested as A";
+  EXPECT_TRUE(g->Filtering().MatchFilter(4)) << "N/A is tested as A";
   f->SetPrefix("");
   f->SetCondition("ALPHA");
-  EXPECT_FALSE(g->MatchFilter(1));
+  EXPECT_FALSE(g->Filtering().MatchFilter(1));
   f->SetCaseSensitive(false);
-  EXPECT_TRUE(g->MatchFilter(1));
+  EXPECT_TRUE(g->Filtering().MatchFilter(1));
   f->SetColumn(2);
   f->SetCondition("15");
   f->SetSuffix(" mm");
-  EXPECT_TRUE(g->MatchFilter(2));
+  EXPECT_TRUE(g->Filtering().MatchFilter(2));
 }
 
 TEST(PlusGridFilter, FilterOffRestoresRowsHiddenBefore) {
@@ -269,7 +270,7 @@ TEST(PlusGridFilter, FilterOffRestoresRowsHiddenBefore) {
   AddCondition(*g, 2, "<30");
   std::vector<int> progress;
   g->OnFilterProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
-  g->SetFilterActive(true);
+  g->Filtering().SetFilterActive(true);
   std::vector<std::string> shown;
   for (int r = 0; r < g->RowCount(); ++r) shown.push_back(g->Cells(1, r));
   EXPECT_EQ(shown, (std::vector<std::string>{"name", "alpha", "gamma"}));
@@ -281,7 +282,7 @@ TEST(PlusGridFilter, FilterOffRestoresRowsHiddenBefore) {
     idx.push_back(static_cast<TGridItem*>(g->HiddenRowList()->Items(i))->Idx());
   EXPECT_EQ(idx, (std::vector<int>{2, 4, 5})) << "failing rows are recorded at their real index";
 
-  g->SetFilterActive(false);
+  g->Filtering().SetFilterActive(false);
   EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"name", "alpha", "beta", "gamma", "N/A", "delta"}));
   EXPECT_EQ(g->FixedRows(), 1);
 }
@@ -294,7 +295,7 @@ TEST(PlusGridFilter, ProgressRoundsHalvesToEven) {
   AddCondition(*g, 1, "r*");
   std::vector<int> progress;
   g->OnFilterProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
-  g->SetFilterActive(true);
+  g->Filtering().SetFilterActive(true);
   EXPECT_EQ(progress, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100, 100}));
 }
 
@@ -319,7 +320,7 @@ TEST(PlusGridFilter, DataChoosesTheTextTested) {
   for (const Case& c : cases) {
     f->SetData(c.data);
     f->SetCondition(c.cond);
-    EXPECT_EQ(g->MatchFilter(c.row), c.match) << c.data << " " << c.cond;
+    EXPECT_EQ(g->Filtering().MatchFilter(c.row), c.match) << c.data << " " << c.cond;
   }
 }
 
@@ -328,7 +329,7 @@ TEST(PlusGridFilter, WideTextCellsAreMatchedAsText) {
   g->SetWideCell({1, 3}, u"gamma\u00e9");
   TFilterData* f = AddCondition(*g, 1, "gamma*");
   (void)f;
-  EXPECT_TRUE(g->MatchFilter(3));
+  EXPECT_TRUE(g->Filtering().MatchFilter(3));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/formatsettings.h"
@@ -206,13 +207,13 @@ TEST(PlusGridCreation, AssignCopiesFromAnotherGridOnly) {
   a->Grouping()->SetMergeHeader(true);
   a->SearchFooter()->SetShowClose(false);
   a->Bands()->SetPrimaryColor(clAqua);
-  a->SortSettings()->SetShow(true);
+  a->Sorting().SortSettings()->SetShow(true);
   auto b = PlusgridNewGrid();
   b->Assign(a.get());
   EXPECT_TRUE(b->Grouping()->MergeHeader());
   EXPECT_FALSE(b->SearchFooter()->ShowClose());
   EXPECT_EQ(b->Bands()->PrimaryColor(), clAqua);
-  EXPECT_TRUE(b->SortSettings()->Show());
+  EXPECT_TRUE(b->Sorting().SortSettings()->Show());
   EXPECT_EQ(b->ColCount(), 3);
   EXPECT_EQ(b->RowCount(), 4);
   EXPECT_EQ(b->Cells(1, 1), "x");

@@ -4,6 +4,7 @@
 // the two kinds its line ends with.
 #include "app/common/deletecommands.h"
 #include "app/common/mainlink.h"
+#include "app/common/pagelist.h"
 #include "app/components/atomcolumns.h"
 #include "app/components/popupmenus.h"
 #include "app/editors/newinputwizard.h"
@@ -28,6 +29,12 @@
 #include "core/workload.h"
 #include "grid/editordoor.h"
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_files.h"
+#include "grid/plusgrid_filter.h"
+#include "grid/plusgrid_graphics.h"
+#include "grid/plusgrid_panning.h"
+#include "grid/plusgrid_scrolling.h"
+#include "grid/plusgrid_sort.h"
 #include "model/crystal.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
@@ -121,7 +128,7 @@ void FitsPatternHistograms(TPattern& pattern, TRietveld& model, TVariable& varia
     [[maybe_unused]] const double sum = pattern.WeightedSum(h) + pattern.Agreement(h, 3).Rwp + pattern.LeastWidth(h);
     [[maybe_unused]] const bool inside =
         InMeasuredRange(pattern, h, THistogramXOf<double>(pattern.Data(h).X.front())) &&
-        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), 1.54));
+        InMeasuredRange(pattern, h, PositionOfSpacing(*model.Histogram(h), TSpacing(2.0), TWavelength(1.54)));
     [[maybe_unused]] const double work = ProfileWork(pattern, nullptr, h) + ProfileWork(pattern);
     variable.Histograms.push_back(h);
   }
@@ -188,6 +195,8 @@ void FitsEngineIndices(const TPhaseView& view, const zv_pattern::TPeakContext& c
   for (const TReflectionIndex index : view.ReflectionIndices())
     zv_pattern::PeaksOf(c, v, view.Reflection(index), index, 0.0, -1, peaks);
   profile.First = TPatternPointIndex(0);
+  zv_pattern::TAnglesOf<double> angles;
+  [[maybe_unused]] const bool reached = zv_pattern::AnglesOf(c, TSpacing(2.0), zv_pattern::WavelengthOf(v, 1), angles);
   [[maybe_unused]] const std::size_t points = (profile.First + profile.Count) - profile.First;
 }
 
@@ -208,6 +217,10 @@ void FitsGridRows(TChartGrid& grid, TChartSeries& series, TChartValueList& list)
       series.XValue(point) + series.YValue(1) + series.MainValue(point) + series.StartValue(0);
   series.SetXValue(point, 1.0);
   series.SetYValue(0, 1.0);
+  [[maybe_unused]] const int pixels = series.PointXPixel(point) + series.PointYPixel(0);
+  list.InsertValue(point, 1.0);
+  list.DeleteValue(0);
+  series.ExchangePoints(point, 0);
   grid.OnSetEditText = [](TObject*, int, TGridRow, const std::string&) {};
 }
 
@@ -218,6 +231,10 @@ void FitsGridCells(TPlusStringGrid& grid) {
   [[maybe_unused]] const double sum = grid.GetCellFloat(at) + grid.GetCellFloatAll({at.Col, TRealRow::OfGrid(3)});
   [[maybe_unused]] const bool clicked = grid.ClickCellLink(at, 3, 4) || grid.OleDragStart({1, 2});
   grid.ShowCellBalloon(at);
+  grid.HideRow(grid.RealRowIndex(at.Row));
+  grid.UnHideRow(TRealRow::OfGrid(3));
+  [[maybe_unused]] const TGridRow shown = grid.DisplRowIndex(TRealRow::OfGrid(3));
+  grid.Sorting().SplitColumnCells(at.Col);
 }
 
 void FitsHistogramX(THistogram& histogram) {
@@ -257,7 +274,10 @@ void FitsFileFilters(TOpenDialog& dialog, TSaveDialog& save) {
 void FitsModelFile(TRietveld& scratch) {
   ModelIsFile(ReadModelSafely("a.inp"));
   ModelIsFile(WriteModelFile("b.inp"));
-  if (const TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(read);
+  if (TModelFileDone read = ReadModelWith(FileKindRow(fkFullprof).ReadModel, "c.pcr")) ModelIsFile(std::move(read));
+  TModelFileDone kept;
+  kept = WriteModelFile("e.inp");
+  ModelIsFile(std::move(kept));
   [[maybe_unused]] const bool written = scratch.WriteInputFile("d.inp");
 }
 
@@ -550,7 +570,7 @@ void MixBarePairIntoCheckBox(TPlusStringGrid& g, int c, int r) { g.AddCellCheckB
 void MixBarePairIntoColourHook(TPlusStringGrid& g, TBrush* b, TFont* f) { g.DoGetCellColor(g.Col(), g.Row(), {}, b, f); }  // TCellAt int
 void MixBarePairOverridesHook() { struct G : TPlusStringGrid { using TPlusStringGrid::TPlusStringGrid; bool CanEditCell(int, int, bool) override { return true; } }; }  // CanEditCell override
 void MixBareCornersIntoClearRect(TPlusStringGrid& g) { g.ClearRect(g.Col(), g.Row(), g.Col(), g.Row()); }  // TCellAt int
-void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
+void MixSortRowsForColumn(TPlusStringGrid& g, TCellAt a, TCellAt b) { g.Sorting().CompareRows(a.Row, b.Row, a.Col); }  // TGridRow TGridCol
 void MixRealRowIntoCheckState(TPlusStringGrid& g, bool& b) { g.GetCellCheckState(TCellAt{1, TRealRow::OfGrid(g.Row())}, b); }  // TRealRow TGridRow
 void MixRealCellIntoGraphic(TPlusStringGrid& g) { g.CreateCellGraphic(TRealCellAt{1, TRealRow::OfGrid(2)}); }  // TRealCellAt TCellAt
 void MixLayerRowForRealRow(TChartGrid& c, TPlusStringGrid& g) { g.GetAllCellText(TRealCellAt{1, c.MouseCoord(0, 0).Row}); }  // TGridRow TRealRow
@@ -576,7 +596,16 @@ void MixBarePairOverridesChecker() { struct K : TPlusStringGridCheck { using TPl
 void MixShownRowExpandsNode(TPlusStringGrid& g) { g.ExpandNode(TGridRow::OfGrid(g.Row())); }              // TGridRow TRealRow
 void MixBareRowContractsNode(TPlusStringGrid& g) { g.ContractNode(g.Row()); }                             // Row constexpr
 void MixShownRowRemovesNode(TPlusStringGrid& g, TCellAt At) { g.RemoveNode(At.Row); }                     // TGridRow TRealRow
-void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // RealRowIndex constexpr
+void MixBareRowDeletesChildRow(TPlusStringGrid& g) { g.DeleteChildRow(g.RealRowIndex(g.Row())); }          // Row constexpr
+// Rows are hidden and mapped by their kinds: a shown row, or a bare number, hides none.
+void MixShownRowHidden(TPlusStringGrid& g, TCellAt At) { g.HideRow(At.Row); }                          // TGridRow TRealRow
+void MixBareRowHidden(TPlusStringGrid& g) { g.HideRow(g.Row()); }                                       // Row constexpr
+void MixShownRowShownAgain(TPlusStringGrid& g, TCellAt At) { g.UnHideRow(At.Row); }                     // TGridRow TRealRow
+void MixRealRowMappedAsShown(TPlusStringGrid& g, TRealRow r) { g.RealRowIndex(r); }                    // TRealRow TGridRow
+void MixBareRowMappedToReal(TPlusStringGrid& g) { g.RealRowIndex(g.Row()); }                            // Row constexpr
+void MixRealIndexAsNumber(TPlusStringGrid& g, TCellAt At) { [[maybe_unused]] const int r = g.RealRowIndex(At.Row); }  // TRealRow int
+void MixShownRowMappedAsReal(TPlusStringGrid& g, TCellAt At) { g.DisplRowIndex(At.Row); }               // TGridRow TRealRow
+void MixShownIndexAsRealRow(TPlusStringGrid& g, TRealRow r) { g.HideRow(g.DisplRowIndex(r)); }          // TGridRow TRealRow
 // The edit cycle's steps are the in-place editors' alone; the files part's keyed steps its own.
 void MixEditCycleFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SelectCell(g, {1, 1}); }           // SelectCell private
 void MixLeavingByKeyFromOutside(TPlusStringGrid& g) { TGridEditorDoor::SetLeavingByKey(g, true); }        // SetLeavingByKey private
@@ -602,9 +631,9 @@ void MixLinkControlHookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.Hoo
 void MixLinkProcFromOutside(TPlusStringGrid& g, TMessage& m) { g.EditLinkWindowProc(m); }                      // EditLinkWindowProc private
 void MixLinkControlUnhookedFromOutside(TPlusStringGrid& g, TWinControl* c) { g.UnhookEditLinkControl(c); }     // UnhookEditLinkControl protected
 void MixEditDoorFromOutside(TPlusStringGrid& g) { TGridEditorDoor::NotePopupClosed(g); }                       // NotePopupClosed private
-void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TKey private
+void MixFilesStepFromOutside(TPlusStringGrid& g) { g.NoteRowCountSet({}); }                               // TGridFilesKey private
 void MixDragStepFromOutside(TPlusStringGrid& g) { g.PressPoint({}); }                                     // TKey private
-void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFiles
+void MixDragKeyForFilesStep(TPlusStringGrid& g) { g.NoteRowCountSet(TGridDragDrop::TKey()); }              // TGridDragDrop TGridFilesKey
 void MixHintCellForgotFromOutside(TPlusStringGrid& g) { g.ForgetHintCell(); }                             // ForgetHintCell protected
 // The parts' cells are cell addresses too.
 void MixBareLinkCell(TPlusStringGrid& g) { g.ClickCellLink(g.Col(), g.Row(), 3, 4); }                     // TCellAt int
@@ -613,10 +642,13 @@ void MixBareDragCell(TPlusStringGrid& g) { g.OleDragStart(g.Col(), g.Row()); }  
 void MixBarePasteCell(TPlusStringGrid& g) { g.PasteText(g.Col(), g.Row(), "a"); }                         // TCellAt int
 void MixClipboardStepFromOutside(TPlusStringGrid& g) { g.RowMarked({}, 1); }                              // TKey private
 void MixKeysStepFromOutside(TPlusStringGrid& g, uint16_t& k) { g.BaseKeyDown({}, k, {}); }                // TKey private
-void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrolling::TKey(), 1, 1, true); }  // TGridScrolling TGridKeys
+void MixScrollKeyForKeysStep(TPlusStringGrid& g) { g.FocusCellByKey(TGridScrollingKey(), 1, 1, true); }  // TGridScrollingKey TGridKeys
 void MixKeyStepsFromOutside(TPlusStringGrid& g, uint16_t& k) { g.KeyDownSteps(k, {}); }                    // KeyDownSteps protected
 void MixGotoForgottenFromOutside(TPlusStringGrid& g) { g.ForgetGotoText(); }                              // ForgetGotoText protected
-void MixPanStartedFromOutside(TPlusStringGrid& g) { g.StartPanning({1, 2}); }                          // StartPanning protected
+void MixPanStartedFromOutside(TPlusStringGrid& g) { g.Panning().StartPanning({1, 2}); }                // StartPanning private
+// A part the grid holds takes the grid's messages, and is made, by the grid's own pass alone.
+void MixPanMessageFromOutside(TPlusStringGrid& g, TMessage& m) { g.Panning().TakeMessage({}, m); }    // TGridOwnerPass private
+void MixPanPartMadeOutside(TPlusStringGrid& g) { TGridPanning p(TGridOwnerPass(), g); }                // TGridOwnerPass private
 // The mouse part's presses and its state are its own; its keyed steps open to its key alone.
 void MixMouseStepFromOutside(TPlusStringGrid& g) { g.LayerMouseDown({}, mbLeft, {}, 1, 2); }             // TKey private
 void MixKeysKeyForMouseStep(TPlusStringGrid& g) { g.SetGridState(TGridKeys::TKey(), gsNormal); }        // TGridKeys TGridMouse
@@ -628,7 +660,7 @@ void MixPointerStepFromOutside(TPlusStringGrid& g) { g.EndLayerMove({}); }      
 void MixMouseKeyForPointerStep(TPlusStringGrid& g) { g.MoveIndex(TGridMouse::TKey()); }                  // TGridMouse TGridPointer
 void MixPointerLeftFromOutside(TPlusStringGrid& g) { g.MouseLeaveSteps(); }                              // MouseLeaveSteps protected
 void MixLineMoveEndedFromOutside(TPlusStringGrid& g) { g.EndEnhMove(true, 1, 2); }                        // EndEnhMove protected
-void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.MatchFilter(counter); }                 // counter constant
+void MixCounterMadeFilterRow(TPlusStringGrid& g, int counter) { g.Filtering().MatchFilter(counter); }     // counter constant
 // The nodes part keeps its marks to itself: the grid's painting and mouse
 // code read a node's glyph, no one outside moves column 0's marks.
 void MixNodeGlyphFromOutside(TPlusStringGrid& g) { g.NodeGraphic(1)->CellBoolean = true; }              // NodeGraphic protected
@@ -636,14 +668,17 @@ void MixNodeMarksTakenFromOutside(TPlusStringGrid& g) { g.TakeRowMarks(); }     
 void MixGroupColumnMovedFromOutside(TPlusStringGrid& g) { g.GroupRemoveCol(0); }                        // TGridNodes private
 // The sorting part moves rows through its own steps: no one outside trades a
 // row's marks, forgets the reported row or runs a sort's frame.
-void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TKey private
-void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSorting
-void MixSortFrameFromOutside(TPlusStringGrid& g) { g.SortFrame(0); }                                     // TGridSorting private
-void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.FollowColumnMove(0, 1); }                  // FollowColumnMove protected
+void MixSortRowMarksFromOutside(TPlusStringGrid& g) { g.SwapRowModified({}, 1, 2); }                      // TGridSortingKey private
+void MixKeysKeyForSortStep(TPlusStringGrid& g) { g.ForgetReportedRow(TGridKeys::TKey()); }               // TGridKeys TGridSortingKey
+void MixSortFrameFromOutside(TPlusStringGrid& g) { g.Sorting().SortFrame(0); }                           // TGridSorting private
+void MixSortColumnFollowedFromOutside(TPlusStringGrid& g) { g.Sorting().FollowColumnMove({}, 0, 1); }    // TGridOwnerPass private
+void MixRowSplitAsColumn(TPlusStringGrid& g, TCellAt At) { g.Sorting().SplitColumnCells(At.Row); }      // TGridRow TGridCol
+void MixBareColumnSplit(TPlusStringGrid& g) { g.Sorting().SplitColumnCells(g.Col()); }                  // Col constexpr
+void MixRowMergedAsColumn(TPlusStringGrid& g, TCellAt At) { g.Sorting().MergeColumnCells(At.Row, true); }  // TGridRow TGridCol
 // The cell graphics part draws the shown text through its own key alone.
-void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TKey private
-void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSorting::TKey(), {1, 1}, k); }  // TGridSorting TGridGraphics
-void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.DrawGraphicComment({}); }                        // TGridGraphics private
+void MixShownTextStepFromOutside(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText({}, {1, 1}, k); }   // TGridGraphicsKey private
+void MixSortKeyForGraphicsStep(TPlusStringGrid& g, TCellTextKind& k) { g.ShownCellText(TGridSortingKey(), {1, 1}, k); }  // TGridSortingKey TGridGraphicsKey
+void MixGraphicDrawnFromOutside(TPlusStringGrid& g) { g.Graphics().DrawGraphicComment({}); }             // TGridGraphics private
 void MixCounterMadePoint(TChartSeries& s, int counter) { s.PointIsNull(TPointIndex(counter)); }   // counter constant
 // A series' points are reached from outside it by their index kind alone.
 void MixCounterForPointColor(TChartSeries& s, int counter) { s.PointColor(counter); }            // counter constant
@@ -667,6 +702,12 @@ void MixRowIntoFunctionKernel(TChartGrid& g, TChartSeries& s) { TGrafFunction::V
 void MixRowForSeriesX(TChartGrid& g, TChartSeries& s) { s.XValue(g.Row()); }                               // TGridRow TPointIndex
 void MixRowIntoSeriesYSetter(TChartGrid& g, TChartSeries& s) { s.SetYValue(g.Row().Index(), 1.0); }      // Row constexpr
 void MixCounterForSeriesMain(TChartSeries& s, int counter) { s.MainValue(counter); }                      // counter constant
+// A point's pixel, a list's value put in or taken out, and two points swapped: by the point's index kind alone.
+void MixCounterForPointPixel(TChartSeries& s, int counter) { s.PointXPixel(counter); }                    // counter constant
+void MixBarePixelReachedOutside(TChartSeries& s) { s.PointXPixelAt(0); }                                  // PointXPixelAt protected
+void MixCounterInsertsValue(TChartValueList& l, int counter) { l.InsertValue(counter, 1.0); }             // counter constant
+void MixCountersExchangePoints(TChartSeries& s, int counter) { s.ExchangePoints(counter, 0); }           // counter constant
+void MixBareExchangeReachedOutside(TChartSeries& s) { s.ExchangePointsAt(0, 1); }                        // ExchangePointsAt protected
 void MixCellAsNumbers(TChartGrid& g, int& c, int& r) { g.MouseToCell(0, 0, c, r); }              // MouseToCell private
 void MixEditHookByCell(TChartGrid& g, TCustomGrid& plain) { g.GetEditText(CellOfGrid(1, plain.Row())); }  // GetEditText private
 void MixNumberRowInEditEvent(TChartGrid& g) { g.OnSetEditText = [](TObject*, int, int, const std::string&) {}; }  // TSetEditEvent int
@@ -702,6 +743,9 @@ void MixScratchWriteMarksModel(TRietveld& scratch) { ModelIsFile(scratch.WriteIn
 void MixScratchModelWrittenAsModel(TRietveld& scratch) { ModelIsFile(WriteModelFile(scratch, "b.inp")); }  // TRietveld WriteModelFile
 void MixScratchModelReadAsModel(TRietveld& scratch) { ModelIsFile(ReadModelWith(FileKindRow(fkFullprof).ReadModel, scratch, "c.pcr")); }  // TRietveld ReadModelWith
 void MixReadNamedAnotherFile() { ModelIsFile(ReadModelSafely("a.inp"), "b.inp"); }              // TModelFileDone ModelIsFile
+// What a read or a write gave marks the model once, moved to ModelIsFile: it is neither copied nor given again.
+void MixFileDoneCopied(const TModelFileDone& done) { [[maybe_unused]] const TModelFileDone kept = done; }  // TModelFileDone deleted
+void MixFileDoneGivenAgain(TModelFileDone& done) { ModelIsFile(done); }                                  // TModelFileDone rvalue
 // A filter's entries count from 1: a box's 0-based row is one only through OfRow.
 void MixComboRowForFilterEntry(TSaveDialog& d, TComboBox& box) { d.FilterIndex = box.ItemIndex(); }  // ItemIndex constexpr
 void MixComboRowForExtension(TComboBox& box) { FilterExtension("Text|*.txt", box.ItemIndex()); }      // ItemIndex constexpr
@@ -717,7 +761,13 @@ void MixWavelengthForSpacing(const THistogram& h, TSpacing d) { PositionOfSpacin
 void MixNumberForSpacing(const THistogram& h) { PositionOfSpacing(h, 2.0, 1.54); }                 // double TSpacingOf
 void MixSpacingForPlace(const TPattern& t, THistogramNo h, TSpacing d) { InMeasuredRange(t, h, d); }  // TSpacingOf THistogramXOf
 void MixNumberForPlace(const TPattern& t, THistogramNo h) { InMeasuredRange(t, h, 30.0); }          // double THistogramXOf
-void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, 1.54); }  // THistogramXOf double
+void MixPlaceForNumber(const THistogram& h, TSpacing d) { [[maybe_unused]] const double x = PositionOfSpacing(h, d, TWavelength(1.54)); }  // THistogramXOf double
+// A wavelength is a kind of its own: a number, an angle's degrees or a spacing's Angstrom take not its place.
+void MixNumberForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, 1.54); }              // double TWavelengthOf
+void MixSpacingForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, d.Angstrom()); }      // double TWavelengthOf
+void MixDegreesForWavelength(const THistogram& h, TSpacing d) { PositionOfSpacing(h, d, TTwoTheta::FromDegrees(40).Degrees()); }  // double TWavelengthOf
+void MixThetaForLambda(const zv_pattern::TPeakContext& c, zv_pattern::TAnglesOf<double>& a) { zv_pattern::AnglesOf(c, TSpacing(2.0), a.Theta.Radians(), a); }  // TWavelengthOf double
+void MixSpacingForLambda(const zv_pattern::TPeakContext& c, zv_pattern::TAnglesOf<double>& a, TSpacing d) { zv_pattern::AnglesOf(c, d, d.Angstrom(), a); }  // TWavelengthOf double
 // A list numbered from 1 is reached by its numbers alone, not as the vector it keeps.
 void MixPositionIndexingHistograms(TRietveld& m) { m.Histograms.at(0); }                         // at TNumberedList
 void MixPositionIndexingPhaseData(TRietveld& m) { m.Phases.data()[0]; }                          // data TNumberedList
@@ -853,6 +903,14 @@ void MixScatterListAssigned(THistogram& h) { h.ScatterFactors = TScatterList(); 
 void MixConsentOfTheCancel() { TRemovalConsent::ChangesCancelled(); }                          // TRemovalConsent ChangesCancelled
 void MixConsentOfTheModelsReset() { TRemovalConsent::ModelReplacedWhole(); }                   // TRemovalConsent ModelReplacedWhole
 void MixConsentOfTheListsRule() { TRemovalConsent::ListOwnRule(); }                            // TRemovalConsent ListOwnRule
+// A model window's page is written back by difference: no warrant is made
+// for the write itself, an element leaves the page's list only with the
+// warrant its delete command gave, and only the list spends what it kept.
+void MixPageWrittenBackWhole(TPhase& phase) { phase.ClearAtoms(TRemovalConsent::PageWrittenBack()); }  // TRemovalConsent PageWrittenBack
+void MixPageKeptWarrantTaken() { TRemovalConsent::KeptOnPage(); }                              // TRemovalConsent KeptOnPage
+void MixDeleteAllAtomsAskingNothing(TPageList<int>& atoms) { for (const int a : atoms.Shown()) atoms.Remove(a); }  // TPageList Remove
+void MixPageListCopiedWithItsWarrants(const TPageList<int>& atoms) { TPageList<int> kept = atoms; }  // TPageList deleted
+void MixAtomDeletedUnasked(TRietveld& m) { m.DeleteAtom(TPhaseNo(1), TAtomNo(1)); }            // TAtomNo TRemovalConsent
 // A structure file's reader makes the phase it reads and takes no phase: a
 // model's phase handed to it, to have its atoms replaced without a question,
 // is refused; what was read goes into a model's phase only with the warrant.

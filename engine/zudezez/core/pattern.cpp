@@ -54,7 +54,7 @@ std::vector<int> PairedOperations(const std::vector<TSymOp>& ops) {
 
 // d in Angstrom to degrees 2theta (Bragg's law), microseconds (DIFC d + DIFA
 // d^2) or keV (hc / (2 d sin(theta))).
-THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing spacing, double wavelength) {
+THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing spacing, TWavelength wavelength) {
   using namespace zv_pattern;
   const double d = spacing.Angstrom();
   const THistogramXOf<double> none(std::numeric_limits<double>::quiet_NaN());
@@ -64,7 +64,7 @@ THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing spacing
     const double s = Sin(TTwoTheta::FromDegrees(hist.Wavelength1).Theta());
     return s > 0 ? THistogramXOf<double>(HcOverTwo / (d * s)) : none;
   }
-  const double s = wavelength / (2.0 * d);
+  const double s = wavelength.Angstrom() / (2.0 * d);
   if (s >= 1.0 || s <= 0) return none;
   return THistogramXOf<double>(TDegrees::FromRadians(2.0 * std::asin(s)).Degrees());
 }

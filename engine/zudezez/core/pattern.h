@@ -565,7 +565,7 @@ private:
 
 // The x of a d-spacing in histogram h's kind (CW 2theta with the first
 // wavelength, TOF time, ED energy), before zero and displacement.
-THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing d, double wavelength);
+THistogramXOf<double> PositionOfSpacing(const THistogram& hist, TSpacing d, TWavelength wavelength);
 // True when x lies in the measured range of histogram h, between the first
 // and the last point the refinement uses, and outside its excluded regions
 // (a calculation-only histogram: anywhere on its grid). Reflections outside

@@ -148,7 +148,7 @@ void MakeAngles(const zv_pattern::TPeakContext& c, const zv_pattern::TViewValues
     const double d = 1.0 / std::sqrt(q);
     for (std::size_t w = 0; w < (c.Second ? 2u : 1u); ++w) {
       TAnglesOf<double> a;
-      if (AnglesOf(c, TSpacing(d), w == 0 ? v.In[inLambda1] : v.In[inLambda2], a)) angles[index][w] = a;
+      if (AnglesOf(c, TSpacing(d), WavelengthOf(v, static_cast<int>(w)), a)) angles[index][w] = a;
     }
   }
 }

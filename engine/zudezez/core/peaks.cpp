@@ -325,7 +325,7 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 // |F|^2 x preferred orientation x the geometry's factors and corrections.
 template <class T>
 T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, TReflectionIndex index,
-                    const T& f2, const T& twoThetaOrD, const T& wavelength) {
+                    const T& f2, const T& twoThetaOrD, const TWavelengthOf<T>& wavelength) {
   using std::exp;
   using std::sqrt;
   const THistogram& hist = *c.Hist;
@@ -355,7 +355,7 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   if (c.Tof) {
     const T& d = twoThetaOrD;
     return factor * d * d * d * d *
-           IncidentSpectrum(hist, PositionOfSpacing(hist, TSpacing(ValueOf(d)), 0).Value() + hist.Zero);
+           IncidentSpectrum(hist, PositionOfSpacing(hist, TSpacing(ValueOf(d)), TWavelength()).Value() + hist.Zero);
   }
   if (c.Energy) {
     const T& d = twoThetaOrD;
@@ -390,7 +390,7 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   if (in[inExtinction] != 0) {
     // Sabine's x = E (lambda |F| / V)^2, with the extinction value E in square
     // Angstrom, lambda in Angstrom and V in Angstrom^3.
-    const T x = in[inExtinction] * wavelength * wavelength * f2 / (v.Volume * v.Volume);
+    const T x = in[inExtinction] * wavelength.Angstrom() * wavelength.Angstrom() * f2 / (v.Volume * v.Volume);
     factor *= SabineExtinctionOf(x, sinT);
   }
   return factor;
@@ -513,9 +513,9 @@ void AngleShapeOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
 // Bragg's law lambda = 2 d sin(theta) (Angstrom); the displacement shifts
 // 2theta by D cos(theta).
 template <class T>
-bool AnglesOf(const TPeakContext& c, const TSpacingOf<T>& d, const T& lambda, TAnglesOf<T>& a) {
+bool AnglesOf(const TPeakContext& c, const TSpacingOf<T>& d, const TWavelengthOf<T>& lambda, TAnglesOf<T>& a) {
   using std::asin;
-  const T sn = lambda / (2.0 * d.Angstrom());
+  const T sn = lambda.Angstrom() / (2.0 * d.Angstrom());
   if (sn >= 1.0 || sn <= 0) return false;
   a.Theta = TBraggThetaOf<T>::FromRadians(asin(sn));
   a.TwoTheta = a.Theta.TwoTheta();
@@ -558,7 +558,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     const double dv = ValueOf(d);
     peak.Alpha = s.TOFAlpha1 + s.TOFAlpha2 / dv;
     peak.Beta = s.TOFBeta1 + s.TOFBeta2 / (dv * dv * dv * dv);
-    if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, T(0.0));
+    if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, TWavelengthOf<T>());
     return 1;
   }
   if (c.Energy) {
@@ -574,14 +574,14 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     TLorentzianTermOf<T> lorentz;
     WidthTermsOf(c, v, hv, e, g2, lorentz);
     ShapeOf(c, g2, lorentz, THistogramXOf<T>(peak.Position), peak);
-    if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, T(0.0));
+    if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, TWavelengthOf<T>());
     return 1;
   }
 
   // Constant wavelength: one peak per wavelength.
   int count = 0;
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
-    const T& lambda = w == 0 ? in[inLambda1] : in[inLambda2];
+    const TWavelengthOf<T> lambda = WavelengthOf(v, w);
     TAnglesOf<T> angles;
     if (!AnglesOf(c, TSpacingOf<T>(d), lambda, angles)) continue;
     TPeakOf<T>& peak = out[count];
@@ -597,7 +597,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
 
 template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r,
                              TReflectionIndex index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
-template bool AnglesOf<double>(const TPeakContext& c, const TSpacingOf<double>& d, const double& lambda,
+template bool AnglesOf<double>(const TPeakContext& c, const TSpacingOf<double>& d, const TWavelengthOf<double>& lambda,
                                TAnglesOf<double>& a);
 
 int KeptPeaks(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r, const TReflectionAngles& kept,

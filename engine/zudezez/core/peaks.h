@@ -103,6 +103,13 @@ std::array<TDegreesOf<T>, 3> CellAnglesOf(const TViewValues<T>& v) {
           TDegreesOf<T>::FromDegrees(v.In[inGamma])};
 }
 
+// Wavelength w (0: the first, 1: the second) among v.In, for a job with a
+// constant wavelength (in the others these inputs hold other numbers).
+template <class T>
+TWavelengthOf<T> WavelengthOf(const TViewValues<T>& v, int w) {
+  return TWavelengthOf<T>(v.In[w == 0 ? inLambda1 : inLambda2]);
+}
+
 // The reciprocal metric and the volume from the cell values of v.In.
 template <class T>
 void SetCell(TViewValues<T>& v);
@@ -233,7 +240,7 @@ void ShapeOf(const TPeakContext& c, const TGaussianVarianceOf<T>& g2, const TLor
 // The angles of the peak of wavelength lambda for spacing d; false when
 // the wavelength reaches no peak there.
 template <class T>
-bool AnglesOf(const TPeakContext& c, const TSpacingOf<T>& d, const T& lambda, TAnglesOf<T>& a);
+bool AnglesOf(const TPeakContext& c, const TSpacingOf<T>& d, const TWavelengthOf<T>& lambda, TAnglesOf<T>& a);
 
 // The constant-wavelength peaks of a reflection as PeaksOf makes their
 // places and shapes (without asymmetry or intensity), from the angles kept

@@ -11,6 +11,7 @@
 ZV_CLASS_IMPL_NOPROPS(TDeleteCommand, TComponent)
 
 bool AskBeforeDelete(const TDoomed& Doomed) {
+  if (!Doomed.Question.empty()) return AskBeforeRemoval(Doomed.Question);
   const std::string after = Doomed.OnPage ? " The model loses it when the page is saved with OK." : "";
   const std::string asked =
       Doomed.Replacement.empty() ? "delete " + Doomed.What : "replace " + Doomed.What + " by " + Doomed.Replacement;

@@ -36,6 +36,9 @@ struct TDoomed {
   // What takes its place (a paste over a row, worded "the pasted atom
   // (Ti1)"); empty when it only goes.
   std::string Replacement{};
+  // The whole question, when the command words it itself (the scattering
+  // factors a histogram's new kind of radiation cannot use).
+  std::string Question{};
 };
 
 // The question before a delete: "Are you sure you want to delete <What>?"

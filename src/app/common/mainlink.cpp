@@ -94,12 +94,14 @@ bool MainPutHeldModelWindows() {
 TModelFileDone::TModelFileDone(bool done, const std::string& fileName, bool holdsTheModel)
     : FSerial(done && Model ? Model->Serial() : 0),
       FFileName(done ? fileName : std::string()),
+      FImage(done && Model && holdsTheModel ? Model->FileImage() : std::nullopt),
       FHoldsTheModel(holdsTheModel) {}
 
-void ModelIsFile(const TModelFileDone& done) {
-  if (!done || !Model || Model->Serial() != done.FSerial) return;
-  InputFileName = done.FFileName;
-  if (done.FHoldsTheModel) ModelChanged.SetSaved();
+void ModelIsFile(TModelFileDone&& done) {
+  const TModelFileDone taken = std::move(done);
+  if (!taken || !Model || Model->Serial() != taken.FSerial) return;
+  InputFileName = taken.FFileName;
+  if (taken.FHoldsTheModel) ModelChanged.SetSaved(taken.FImage);
   else ModelChanged.SetNoFile();
   MainUpdateForm();
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCustomForm;
@@ -117,10 +119,23 @@ TModelFileDone WriteModelFile(const std::string& fileName);
 // model and that file: only the reads and writes above make one, and it is
 // what ModelIsFile takes, so that no command marks the model as a file it
 // neither read nor wrote (a default one is a failure), nor as the file of
-// another model's write.
+// another model's write. It holds what the file holds, the model's text as
+// read or written, so that one kept past an edit marks the model as that
+// file with the edit still unsaved. It is moved, never copied: ModelIsFile
+// takes it whole, and what was moved from marks nothing.
 class TModelFileDone {
 public:
   TModelFileDone() = default;
+  TModelFileDone(TModelFileDone&& other) noexcept { *this = std::move(other); }
+  TModelFileDone& operator=(TModelFileDone&& other) noexcept {
+    FSerial = std::exchange(other.FSerial, 0);
+    FFileName = std::move(other.FFileName);
+    FImage = std::exchange(other.FImage, std::nullopt);
+    FHoldsTheModel = other.FHoldsTheModel;
+    return *this;
+  }
+  TModelFileDone(const TModelFileDone&) = delete;
+  TModelFileDone& operator=(const TModelFileDone&) = delete;
   // Whether the read or write succeeded.
   explicit operator bool() const { return FSerial != 0; }
   const std::string& FileName() const { return FFileName; }
@@ -131,12 +146,14 @@ private:
   friend TModelFileDone ReadModelWith(bool (*reader)(TRietveld& model, const std::string& fileName),
                                       const std::string& fileName);
   friend TModelFileDone WriteModelFile(const std::string& fileName);
-  friend void ModelIsFile(const TModelFileDone& done);
+  friend void ModelIsFile(TModelFileDone&& done);
 
   // The Serial of the model read or written (0: none), which a model read
   // or made since has not.
   uint64_t FSerial = 0;
   std::string FFileName;
+  // The input file the model was read from or written as (FileImage then).
+  std::optional<std::string> FImage;
   // Whether the file holds the model as a save of it would: an input file
   // read or written. Another program's file the model was imported from
   // does not: the import is work no file of the model's own holds yet.
@@ -147,11 +164,11 @@ private:
 // ModelIsFile what the read or write returned (nothing happens for a failed
 // one, nor for one of a model the program has replaced since). The model
 // becomes that file, the one the program names; read from or written to an
-// input file it is unchanged (ModelChanged compares the model with what it
-// held then), imported from another program's file it counts as changed
-// until it is saved, as a new model does (ModelHasNoFile), so that nothing
-// lets it go without the question.
-void ModelIsFile(const TModelFileDone& done);
+// input file it counts as changed from what the file held then (an edit
+// made since the read or write stays unsaved), imported from another
+// program's file it counts as changed until it is saved, as a new model
+// does (ModelHasNoFile), so that nothing lets it go without the question.
+void ModelIsFile(TModelFileDone&& done);
 void ModelHasNoFile();
 
 // An edit of the model while a refinement of it is open (started and not

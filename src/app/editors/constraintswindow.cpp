@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
@@ -128,7 +130,7 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   PopupMenu1->SetAutoPopup(true);
   FDeleteConstraint = new TDeleteCommand(
-      this, [this] { return RowsDoomed(); }, [this](const TRemovalConsent&) { DeleteRows(); });
+      this, [this] { return RowsDoomed(); }, [this](const TRemovalConsent& Asked) { DeleteRows(Asked); });
   DeleteConstraint1 = FDeleteConstraint->AddItem(PopupMenu1, "Delete Constraint");
   StringGrid1->SetPopupMenu(PopupMenu1);
   StringGrid2->SetPopupMenu(PopupMenu1);
@@ -237,7 +239,10 @@ void TConstraintForm::ShowCons() {
   Labelcon->SetCaption(IntToStr(count));
   FEdited = false;
   FRatios.clear();
+  std::vector<TTie> ties;
   for (int n = 1; n <= count; ++n) {
+    ties.emplace_back(At(Model->Parameters.Constraints, n - 1)->First.Address,
+                      At(Model->Parameters.Constraints, n - 1)->Second.Address);
     const TConstraint& c = *At(Model->Parameters.Constraints, n - 1);
     StringGrid1->SetCells(0, n, Model->ConstraintMemberName(n, 1));
     FFirst.push_back(c.First);
@@ -246,6 +251,7 @@ void TConstraintForm::ShowCons() {
     FRatios.push_back(StringGrid2->Cells(1, n));
     FSecond.push_back(c.Second);
   }
+  FTiesOnPage.Fill(std::move(ties));
 }
 
 void TConstraintForm::ClearForm() {
@@ -255,6 +261,7 @@ void TConstraintForm::ClearForm() {
   FSample.clear();
   FFirst.clear();
   FSecond.clear();
+  FTiesOnPage.Fill({});
   FEdited = false;
   FRatios.clear();
   SetRows(StringGrid1, 0);
@@ -386,7 +393,7 @@ TDoomed TConstraintForm::RowsDoomed() const {
   return {"constraints " + IntToStr(top) + " to " + IntToStr(bottom), true};
 }
 
-void TConstraintForm::DeleteRows() {
+void TConstraintForm::DeleteRows(const TRemovalConsent& Asked) {
   if (FirstRows() == 0 || FirstRows() != SecondRows()) return;
   FEdited = true;
   int top = 0, bottom = 0;
@@ -399,6 +406,7 @@ void TConstraintForm::DeleteRows() {
   for (int row = bottom; row >= top; --row) {
     removed.push_back({At(FSecond, row - 1), StringGrid2->Cells(0, row)});
     removed.push_back({At(FFirst, row - 1), StringGrid1->Cells(0, row)});
+    FTiesOnPage.Remove({At(FFirst, row - 1).Address, At(FSecond, row - 1).Address}, Asked);
     DeleteRow(row);
   }
   // The members go back where they can be picked again, and OK refines them.
@@ -453,6 +461,18 @@ bool TConstraintForm::StoreConstraints(bool Store) {
     c.Second.Multiplier = ratio;
     built.push_back(c);
   }
+  // The page is written back by difference: a constraint of the model the
+  // page lost goes only when Delete Constraint took it off, asked.
+  std::vector<TTie> onPage, inModel;
+  for (const TConstraint& c : built) onPage.emplace_back(c.First.Address, c.Second.Address);
+  for (const auto& c : Model->Parameters.Constraints) inModel.emplace_back(c->First.Address, c->Second.Address);
+  if (const std::vector<TTie> unasked = FTiesOnPage.Unasked(inModel, onPage); !unasked.empty() && read.Ok()) {
+    const int n = static_cast<int>(std::find(inModel.begin(), inModel.end(), unasked.front()) - inModel.begin()) + 1;
+    read.Refuse("The page lost constraint " + IntToStr(n) + " (" + Model->ConstraintMemberName(n, 2) + " to " +
+                    Model->ConstraintMemberName(n, 1) +
+                    ") without Delete Constraint: the page is not saved, so that the model keeps it.",
+                {StringGrid1, 0, 1});
+  }
   if (!read.Check()) return false;
   if (!Store) return true;
   TParameterList list;
@@ -461,8 +481,21 @@ bool TConstraintForm::StoreConstraints(bool Store) {
     for (const TParameter& p : *items) list.SetRefined(p.Address, true);
   // The same ties rebuilt are no change: the model keeps its numbers, which
   // the file's refinement codes show.
-  // What the page dropped it dropped through its delete command, asked.
-  if (!SameTies(list, Model->Parameters)) Model->Parameters.Replace(list, TRemovalConsent::PageWrittenBack());
+  if (!SameTies(list, Model->Parameters)) {
+    // The constraints Delete Constraint took off go first, each with the
+    // warrant it gave; what is left of the model's is all on the page.
+    for (const TTie& tie : FTiesOnPage.Leaving(onPage))
+      FTiesOnPage.WriteRemoval(tie, [&](const TRemovalConsent& asked) {
+        for (int i = 0; i < Model->Parameters.ConstraintCount(); ++i)
+          if (At(Model->Parameters.Constraints, i)->First.Address == tie.first &&
+              At(Model->Parameters.Constraints, i)->Second.Address == tie.second) {
+            Model->Parameters.DeleteConstraint(i, asked);
+            break;
+          }
+      });
+    if (!Model->Parameters.ReplaceKeepingConstraints(list))
+      throw std::logic_error("The constraints page lost a constraint of the model it was checked to hold.");
+  }
   // The window shows what the model now holds.
   if (Visible()) UpdateForm();
   return true;

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/common/pagelist.h"
 #include "app/common/startupwindow.h"
 #include "model/rietclass.h"
 #include "platform/ui/application/forms.h"
@@ -106,13 +108,18 @@ private:
   // Removes the selected constraint rows once the user let them go; their
   // members go back into the lists (unless listed already or used by
   // another row), so they stay refined.
-  void DeleteRows();
+  void DeleteRows(const TRemovalConsent& Asked);
   // The totals below the columns, from what the window shows.
   void ShowTotals();
   TDeleteCommand* FDeleteConstraint = nullptr;
 
   std::vector<TParameter> FGlobal, FPhase, FSample;
   std::vector<TParameter> FFirst, FSecond;
+  // The model's constraints the page was filled with, by their two
+  // members, and those Delete Constraint took off: the save removes from
+  // the model only these.
+  using TTie = std::pair<TParamAddress, TParamAddress>;
+  TPageList<TTie> FTiesOnPage;
   // A drop or a delete since the model was shown; the ratio texts as the
   // window put them in, to tell a typed one.
   bool FEdited = false;

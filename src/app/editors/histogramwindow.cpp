@@ -2,7 +2,9 @@
 #include "app/editors/histogramwindow.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "app/common/deletecommands.h"
@@ -59,6 +61,35 @@ bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bk
 // Histogram n of the model, nil when there is no model (it was closed while
 // the window was open) or no such histogram (it was read anew).
 THistogram* ModelHistogram(int n) { return Model ? Model->Histogram(THistogramNo::Of(n)) : nullptr; }
+
+std::string JoinedWithAnd(const std::vector<std::string>& Items) {
+  std::string listed;
+  for (std::size_t i = 0; i < Items.size(); ++i)
+    listed += (i == 0 ? "" : i + 1 == Items.size() ? " and " : ", ") + Items[i];
+  return listed;
+}
+
+std::string PairText(double v) { return DesktopNumberText(FloatToStrF(v, ffGeneral, 7, 0)); }
+
+// A pair list of the model written from the page's rows by difference. The
+// rows a command took off go, each with its warrant; a row that showed a
+// pair keeps its place and takes the row's values; a row added below is a
+// new pair (Add). OnPage names the rows that hold a pair, in order, Rows
+// their pairs.
+void WriteRows(TPageList<int>& Page, TPairList& List, const std::vector<int>& OnPage, const TPairList& Rows,
+               const std::function<void(float X, float Y)>& Add) {
+  std::vector<int> leaving = Page.Leaving(OnPage);
+  std::sort(leaving.rbegin(), leaving.rend());
+  const int had = List.Count();
+  for (const int k : leaving)
+    if (k <= List.Count()) Page.WriteRemoval(k, [&](const TRemovalConsent& asked) { List.Delete(k - 1, asked); });
+  int kept = 0;
+  for (std::size_t i = 0; i < OnPage.size(); ++i) {
+    if (OnPage[i] <= had && Page.Shows(OnPage[i]))
+      List.SetPair(kept++, Rows.GetX(static_cast<int>(i)), Rows.GetY(static_cast<int>(i)));
+    else Add(Rows.GetX(static_cast<int>(i)), Rows.GetY(static_cast<int>(i)));
+  }
+}
 
 }  // namespace
 
@@ -187,6 +218,40 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
       },
       [] { return !RefuseModelEditDuringRun(); });
   DeleteHistogram1 = FDeleteHistogram->AddItem(PopupMenu1, "Delete");
+  // Asked by the save, the door its OK: the rows the user emptied, and the
+  // scattering entries a new kind of radiation cannot use.
+  FEmptiedRows = new TDeleteCommand(
+      this,
+      [this]() -> TDoomed {
+        const THistogram* H = ModelHistogram(Shown());
+        if (!H) return {};
+        std::vector<std::string> rows;
+        for (const int k : FEmptiedRegions)
+          if (k <= H->Excluded.Count())
+            rows.push_back("excluded region " + std::to_string(k) + " (" + PairText(H->Excluded.Regions.GetX(k - 1)) +
+                           " to " + PairText(H->Excluded.Regions.GetY(k - 1)) + ")");
+        for (const int k : FEmptiedPoints)
+          if (k <= H->Background.PointCount())
+            rows.push_back("background point " + std::to_string(k) + " (" + PairText(H->Background.Points.GetX(k - 1)) +
+                           ", " + PairText(H->Background.Points.GetY(k - 1)) + ")");
+        if (rows.empty()) return {};
+        return {JoinedWithAnd(rows) + " of histogram " + std::to_string(Shown()) + ", emptied on the page"};
+      },
+      [this](const TRemovalConsent& Asked) {
+        for (const int k : FEmptiedRegions) FRegionsOnPage.Remove(k, Asked);
+        for (const int k : FEmptiedPoints) FPointsOnPage.Remove(k, Asked);
+      });
+  FOtherRadiation = new TDeleteCommand(
+      this,
+      [this]() -> TDoomed {
+        if (FRadiationQuestion.empty()) return {};
+        TDoomed doomed{"the scattering factors of histogram " + std::to_string(Shown())};
+        doomed.Question = FRadiationQuestion;
+        return doomed;
+      },
+      [this](const TRemovalConsent& Asked) {
+        for (const int e : FEntriesOnPage.Shown()) FEntriesOnPage.Remove(e, Asked);
+      });
   UseInstrument1 = new TTBSubmenuItem(PopupMenu1);
   UseInstrument1->SetCaption("Use Instrument");
   PopupMenu1->Items()->Add(UseInstrument1);
@@ -308,7 +373,26 @@ void THistogramForm::FillPointsGrid(THistogram* H) {
     ShowGridNumber(IntBackGrid, 1, i + 1, points->GetX(i), RealToStrFixed(points->GetX(i), 8, 5));
     ShowGridNumber(IntBackGrid, 2, i + 1, points->GetY(i), RealToStrFixed(points->GetY(i), 8, 5));
   }
+  FPointsOnPage.Fill(PagePlaces(std::min(points->Count(), 50)));
   SetGridRowHeight(IntBackGrid, FRowHeight);
+}
+
+void THistogramForm::FillRegionsGrid(THistogram* H) {
+  SetGridCell(ExcludedGrid, 1, 0, "Start");
+  SetGridCell(ExcludedGrid, 2, 0, "Stop");
+  for (int r = 1; r <= 50; ++r) {
+    SetGridCell(ExcludedGrid, 0, r, std::to_string(r));
+    SetGridCell(ExcludedGrid, 1, r, "");
+    SetGridCell(ExcludedGrid, 2, r, "");
+  }
+  for (int i = 0; i < H->Excluded.Count() && i < 50; ++i) {
+    ShowGridNumber(ExcludedGrid, 1, i + 1, H->Excluded.Regions.GetX(i),
+                   RealToStrFixed(H->Excluded.Regions.GetX(i), 8, 5));
+    ShowGridNumber(ExcludedGrid, 2, i + 1, H->Excluded.Regions.GetY(i),
+                   RealToStrFixed(H->Excluded.Regions.GetY(i), 8, 5));
+  }
+  FRegionsOnPage.Fill(PagePlaces(std::min(H->Excluded.Count(), 50)));
+  SetGridRowHeight(ExcludedGrid, FRowHeight);
 }
 
 void THistogramForm::ShowBackgroundControls(int Code) {
@@ -383,6 +467,9 @@ void THistogramForm::UpdateHistogram() {
   const int code = H->Background.Kind;
   BackgroundComboBox->SetItemIndex(BackgroundItem(code));
   ShowBackgroundControls(code);
+  // The points are on the page while the page shows them (FillPointsGrid).
+  FPointsOnPage.Fill({});
+  FEntriesOnPage.Fill(PagePlaces(H->ScatterFactors.Count()));
   if (IsGridBackground(code)) {
     FillBackGrid(H, code, n, 7);
   } else {
@@ -394,20 +481,7 @@ void THistogramForm::UpdateHistogram() {
     if (code == bkUserPoints) FillPointsGrid(H);
   }
   // 4: excluded regions.
-  SetGridCell(ExcludedGrid, 1, 0, "Start");
-  SetGridCell(ExcludedGrid, 2, 0, "Stop");
-  for (int r = 1; r <= 50; ++r) {
-    SetGridCell(ExcludedGrid, 0, r, std::to_string(r));
-    SetGridCell(ExcludedGrid, 1, r, "");
-    SetGridCell(ExcludedGrid, 2, r, "");
-  }
-  for (int i = 0; i < H->Excluded.Count() && i < 50; ++i) {
-    ShowGridNumber(ExcludedGrid, 1, i + 1, H->Excluded.Regions.GetX(i),
-                   RealToStrFixed(H->Excluded.Regions.GetX(i), 8, 5));
-    ShowGridNumber(ExcludedGrid, 2, i + 1, H->Excluded.Regions.GetY(i),
-                   RealToStrFixed(H->Excluded.Regions.GetY(i), 8, 5));
-  }
-  SetGridRowHeight(ExcludedGrid, FRowHeight);
+  FillRegionsGrid(H);
   // 5: scale, range, instrument values.
   ShowScale(*H, h);
   ThetaMinEdit->ShowNumber(H->Start.Value(), RealToStrFixed(H->Start.Value(), 8, 5));
@@ -491,6 +565,7 @@ bool THistogramForm::StorePage(bool Store) {
     }
   }
   TPairList points;
+  std::vector<int> pointRows, regionRows;
   if (code == bkUserPoints) {
     const TPairList& had = H->Background.Points;
     for (int r = 1; r <= 50; ++r) {
@@ -498,6 +573,7 @@ bool THistogramForm::StorePage(bool Store) {
       const std::string name = "Background point " + std::to_string(r);
       const float x = cell(IntBackGrid, 1, r, name + " x", listed(had, 0, r));
       points.Add(x, cell(IntBackGrid, 2, r, name + " y", listed(had, 1, r)));
+      pointRows.push_back(r);
     }
   }
   TPairList regions;
@@ -508,7 +584,10 @@ bool THistogramForm::StorePage(bool Store) {
     const std::string name = "Excluded region " + std::to_string(r);
     const float lo = cell(ExcludedGrid, 1, r, name + " Start", listed(hadRegions, 0, r)),
                 hi = cell(ExcludedGrid, 2, r, name + " Stop", listed(hadRegions, 1, r));
-    if (lo != hi) regions.Add(lo, hi);
+    if (lo != hi) {
+      regions.Add(std::min(lo, hi), std::max(lo, hi));
+      regionRows.push_back(r);
+    }
   }
   // Histogram 1 is the scale of the others: 1, never refined.
   const float scale = h == 1 ? 1.0f : f.Real(HistogramSCaleEdit, "Scale", kept(H->Scale));
@@ -561,6 +640,26 @@ bool THistogramForm::StorePage(bool Store) {
   }
   if (!f.Check()) return false;
   if (!Store) return true;
+  // The page is written back by difference: what the model holds that the
+  // page no longer does goes only after its question, answered here.
+  // A region or point added in the plot since the page was filled is on
+  // neither: the page would drop it unasked.
+  for (const auto& [page, inModel, rows, what] :
+       {std::tuple{&FRegionsOnPage, H->Excluded.Count(), &regionRows, "excluded region"},
+        std::tuple{&FPointsOnPage, code == bkUserPoints ? H->Background.PointCount() : 0, &pointRows,
+                   "background point"}}) {
+    const std::vector<int> unasked = page->Unasked(PagePlaces(std::min(inModel, 50)), *rows);
+    const auto gained = std::find_if(unasked.begin(), unasked.end(), [&](int k) { return !page->Shows(k); });
+    if (gained != unasked.end()) {
+      ShowMessage("Histogram " + std::to_string(h) + " has gained " + what + " " + std::to_string(*gained) +
+                  " since its page was shown: the page is not saved, so that the model keeps it. Cancel, and "
+                  "open the window again to see it.");
+      return false;
+    }
+  }
+  FEmptiedRegions = FRegionsOnPage.Unasked(FRegionsOnPage.Shown(), regionRows);
+  FEmptiedPoints = code == bkUserPoints ? FPointsOnPage.Unasked(FPointsOnPage.Shown(), pointRows) : std::vector<int>();
+  if ((!FEmptiedRegions.empty() || !FEmptiedPoints.empty()) && !FEmptiedRows->Execute()) return false;
   // The scattering factors of an X-ray CW histogram are form factors, those
   // of every other kind lengths or f' alone: a histogram that changes
   // between them cannot keep its own (the input file could not even hold a
@@ -569,25 +668,27 @@ bool THistogramForm::StorePage(bool Store) {
   if (otherRadiation) {
     std::vector<std::string> symbols;
     for (const auto& e : H->ScatterFactors.Items) symbols.push_back(TrimText(e->Symbol));
-    std::string listed;
-    for (std::size_t i = 0; i < symbols.size(); ++i)
-      listed += (i == 0 ? "" : i + 1 == symbols.size() ? " and " : ", ") + symbols[i];
-    if (!AskBeforeRemoval("Histogram " + std::to_string(h) + " holds scattering factors made for " +
-                          HistogramKindName(H->Job) + " (" + listed + "); as " + HistogramKindName(kind) +
-                          " it cannot use them. Delete them, so that the element tables give its scattering "
-                          "factors? (Form Factors can add others afterwards.)"))
-      return false;
+    FRadiationQuestion = "Histogram " + std::to_string(h) + " holds scattering factors made for " +
+                         HistogramKindName(H->Job) + " (" + JoinedWithAnd(symbols) + "); as " +
+                         HistogramKindName(kind) +
+                         " it cannot use them. Delete them, so that the element tables give its scattering "
+                         "factors? (Form Factors can add others afterwards.)";
+    const bool asked = FOtherRadiation->Execute();
+    FRadiationQuestion.clear();
+    if (!asked) return false;
   }
 
   TParameterList& P = Model->Parameters;
-  const TRemovalConsent& written = TRemovalConsent::PageWrittenBack();
-  if (otherRadiation) {
-    for (const TEntryNo e : H->ScatterFactors.Numbers()) {
-      P.SetRefined(ScatterParam(*shown, e, scFPrime), false);
-      P.SetRefined(ScatterParam(*shown, e, scFDoublePrime), false);
-    }
-    H->ScatterFactors.Clear(written);
-  }
+  // The entries go last first: those before keep their numbers.
+  std::vector<int> entries = FEntriesOnPage.Leaving({});
+  std::sort(entries.rbegin(), entries.rend());
+  for (const int k : entries)
+    if (const std::optional<TEntryNo> e = TEntryNo::Of(k); e && H->ScatterFactors.Entry(e))
+      FEntriesOnPage.WriteRemoval(k, [&](const TRemovalConsent& asked) {
+        P.SetRefined(ScatterParam(*shown, *e, scFPrime), false);
+        P.SetRefined(ScatterParam(*shown, *e, scFDoublePrime), false);
+        H->ScatterFactors.Delete(*e, asked);
+      });
   // 1-2.
   H->Job = kind;
   Model->BackTerms = std::clamp(cbBackTerms->ItemIndex(), 0, 3);
@@ -604,12 +705,13 @@ bool THistogramForm::StorePage(bool Store) {
   }
   // 3, 5: the points of the page (the two end points when it held none).
   if (code == bkUserPoints) {
-    H->Background.ClearPoints(written);
     if (points.Count() == 0) {
       points.Add(start, 0);
       points.Add(stop, 0);
+      pointRows = {51, 52};
     }
-    for (int i = 0; i < points.Count(); ++i) H->Background.AddPoint(points.GetX(i), points.GetY(i));
+    WriteRows(FPointsOnPage, H->Background.Points, pointRows, points,
+              [H](float x, float y) { H->Background.AddPoint(x, y); });
   }
   // 6-7.
   if (IsGridBackground(code)) {
@@ -617,9 +719,8 @@ bool THistogramForm::StorePage(bool Store) {
     for (int k = 0; k < n; ++k) P.SetRefined(HistogramParam(*shown, Offset(hpBackground0, k)), At(vary, k));
   }
   // 8.
-  H->Excluded.Clear(written);
-  for (int i = 0; i < regions.Count(); ++i)
-    H->Excluded.AddRegion(THistogramX(regions.GetX(i)), THistogramX(regions.GetY(i)));
+  WriteRows(FRegionsOnPage, H->Excluded.Regions, regionRows, regions,
+            [H](float lo, float hi) { H->Excluded.AddRegion(THistogramX(lo), THistogramX(hi)); });
   // 9.
   H->Scale = scale;
   P.SetRefined(HistogramParam(*shown, hpScale), h != 1 && HistogramScaleCheckBox->Checked());
@@ -646,6 +747,13 @@ bool THistogramForm::StorePage(bool Store) {
   }
   // 11.
   H->Ratio = ratio;
+  // The rows show the model's lists again, each in its place (a row
+  // emptied closes up), as the page's lists are filled anew.
+  FLoading = true;
+  FillRegionsGrid(H);
+  if (code == bkUserPoints) FillPointsGrid(H);
+  FLoading = false;
+  FEntriesOnPage.Fill(PagePlaces(H->ScatterFactors.Count()));
   FDirty = false;
   FShown = TTypedValues::Of(this);
   // A kind the histogram's profile does not fit is kept (its profile is

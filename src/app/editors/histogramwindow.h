@@ -10,7 +10,9 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/common/pagelist.h"
 #include "app/common/startupwindow.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/typedvalues.h"
@@ -158,6 +160,7 @@ private:
   void LayoutBackGrid(int Code, int Terms);
   void FillBackGrid(THistogram* H, int Code, int Terms, int Precision);
   void FillPointsGrid(THistogram* H);
+  void FillRegionsGrid(THistogram* H);
   void ShowBackgroundControls(int Code);
   int Terms() const;
   // Asks "Keep Changes?" for a dirty page: true when the page may be left.
@@ -169,6 +172,17 @@ private:
   bool ConfirmPage();
   // The page as it showed the model.
   TTypedValues FShown;
+  // The model's excluded regions, background points and scattering entries
+  // the page was filled with, by place, and those asked away: the save
+  // removes from the model only these. A row emptied, or a kind of
+  // radiation that cannot use the entries, is asked about at the save
+  // (FEmptiedRows, FOtherRadiation); No keeps the page unsaved.
+  TPageList<int> FRegionsOnPage, FPointsOnPage, FEntriesOnPage;
+  TDeleteCommand* FEmptiedRows = nullptr;
+  TDeleteCommand* FOtherRadiation = nullptr;
+  // What they ask about, set by the save before it asks.
+  std::vector<int> FEmptiedRegions, FEmptiedPoints;
+  std::string FRadiationQuestion;
 
   bool FDirty = false;
   bool FLoading = false;

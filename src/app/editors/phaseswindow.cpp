@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
@@ -176,7 +177,7 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   New1 = AddPopupItem(PopupMenu2, "New", [this](TObject* s) { New1Click(s); });
   FClearPhase = new TDeleteCommand(
       this, [this] { return PhaseDoomed(MenuPhase(), true); },
-      [this](const TRemovalConsent&) { ClearPage(MenuPhase()); });
+      [this](const TRemovalConsent& Asked) { ClearPage(MenuPhase(), Asked); });
   Clear1 = FClearPhase->AddItem(PopupMenu2, "Clear");
   FDeletePhase = new TDeleteCommand(
       this, [this] { return PhaseDoomed(MenuPhase(), false); },
@@ -197,7 +198,7 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   PopupMenu1 = NewDockPopupMenu(this, nullptr);
   // Cut copies the row first; a row that cannot be copied stays.
   FCutAtom = new TDeleteCommand(
-      this, [this] { return RowDoomed(); }, [this](const TRemovalConsent&) { DeleteAtomRow(); },
+      this, [this] { return RowDoomed(); }, [this](const TRemovalConsent& Asked) { DeleteAtomRow(Asked); },
       [this] {
         FRowCopied = false;
         Copy1Click(this);
@@ -208,12 +209,12 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   FRowItems.push_back(AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); }));
   // A paste over a row that holds an atom replaces it: asked as a delete is.
   FPasteAtom = new TDeleteCommand(
-      this, [this] { return PasteDoomed(); }, [this](const TRemovalConsent&) { PasteAtomRow(); });
+      this, [this] { return PasteDoomed(); }, [this](const TRemovalConsent& Asked) { PasteAtomRow(Asked); });
   FRowItems.push_back(FPasteAtom->AddItem(PopupMenu1, "Paste"));
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Add Atom", [this](TObject* s) { AddAtom1Click(s); });
   FDeleteAtom = new TDeleteCommand(
-      this, [this] { return RowDoomed(); }, [this](const TRemovalConsent&) { DeleteAtomRow(); });
+      this, [this] { return RowDoomed(); }, [this](const TRemovalConsent& Asked) { DeleteAtomRow(Asked); });
   DeleteAtom1 = FDeleteAtom->AddItem(PopupMenu1, "Delete Atom");
   FDeleteAtom->AddKey(AtomGrid, VK_DELETE);
   FRowItems.push_back(DeleteAtom1);
@@ -339,6 +340,9 @@ void TPhaseForm::UpdateForm() {
     }
     SetRowOrigin(r, r);
   }
+  std::vector<int> atoms;
+  for (const TAtomNo a : phase->AtomNumbers()) atoms.push_back(a.Value());
+  FAtomsOnPage.Fill(std::move(atoms));
   FLoading = false;
   UpdateMult();
   UpdateSpaceGroup();
@@ -509,6 +513,24 @@ bool TPhaseForm::StorePage(bool Store) {
     }
     rows.push_back(v);
   }
+  // The page is written back by difference: an atom of the model the page
+  // lost goes only when a command of the page took it off, asked.
+  const int oldCount = phase->AtomCount();
+  std::vector<int> onPage, inModel;
+  for (const TRowValues& v : rows) onPage.push_back(RowOrigin(v.Row));
+  for (const TAtomNo a : phase->AtomNumbers()) inModel.push_back(a.Value());
+  for (const int k : FAtomsOnPage.Unasked(inModel, onPage)) {
+    if (!read.Ok()) break;
+    const std::string named =
+        "atom " + std::to_string(k) + " (" + MessageCut(Trimmed(phase->Atom(*TAtomNo::Of(k))->Label)) + ")";
+    const int r = RowOfOrigin(k);
+    read.Refuse(r >= 1 ? "Row " + std::to_string(r) + " holds nothing, but it stands for " + named + " of phase " +
+                             std::to_string(p.Value()) +
+                             ": type its values, or take it off with Delete Atom. The model keeps it."
+                       : "The page lost " + named + " of phase " + std::to_string(p.Value()) +
+                             " without Delete Atom, Cut or a paste over its row: the model keeps it.",
+                GridPlace(TAtomColumn::Name, r >= 1 ? r : 1));
+  }
   if (!read.Check()) return false;
   if (!Store) return true;
 
@@ -557,34 +579,47 @@ bool TPhaseForm::StorePage(bool Store) {
     for (const int v : CrystalClassRow(FLatticeClass).RefinedWithA) tieToA(cell[v]);
   }
 
-  // The atoms: references in the parameter list follow the rows they came
-  // from, then the rows' boxes decide.
-  const int oldCount = phase->AtomCount();
-  std::vector<int> newNumbers(static_cast<std::size_t>(oldCount), 0);
-  std::vector<int> rowAtom(static_cast<std::size_t>(GridRowCount()), 0);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    const int origin = RowOrigin(rows[k].Row);
-    if (origin >= 1 && origin <= oldCount) At(newNumbers, origin - 1) = static_cast<int>(k + 1);
-    At(rowAtom, rows[k].Row) = static_cast<int>(k + 1);
+  // The atoms by difference. Those the page's commands took off go, each
+  // with the warrant its command gave, the highest first so that the lower
+  // keep their numbers; every other atom keeps its object, refinements and
+  // constraints, in the order of the rows; a row added since is a new atom.
+  std::vector<int> leaving = FAtomsOnPage.Leaving(onPage);
+  std::sort(leaving.rbegin(), leaving.rend());
+  for (const int k : leaving)
+    FAtomsOnPage.WriteRemoval(k, [&](const TRemovalConsent& asked) { Model->DeleteAtom(p, *TAtomNo::Of(k), asked); });
+  // Row k's atom as the phase numbers it now: kept, or new at the end.
+  std::vector<int> from;
+  std::vector<bool> taken(static_cast<std::size_t>(oldCount) + 1, false);
+  for (const TRowValues& v : rows) {
+    const int origin = RowOrigin(v.Row);
+    if (origin >= 1 && origin <= oldCount && !At(taken, origin) &&
+        std::find(leaving.begin(), leaving.end(), origin) == leaving.end()) {
+      At(taken, origin) = true;
+      const auto below = std::count_if(leaving.begin(), leaving.end(), [origin](int k) { return k < origin; });
+      from.push_back(origin - static_cast<int>(below));
+    } else {
+      phase->AddAtom(std::make_unique<TAtom>());
+      from.push_back(phase->AtomCount());
+    }
   }
-  const TRemovalConsent& written = TRemovalConsent::PageWrittenBack();
-  list.RenumberAtoms(p, newNumbers, written);
-  phase->ClearAtoms(written);
+  std::vector<int> newNumbers(from.size(), 0);
+  for (std::size_t k = 0; k < from.size(); ++k)
+    newNumbers[static_cast<std::size_t>(from[k] - 1)] = static_cast<int>(k + 1);
+  // Each atom is on a row once, so the two orders name each atom once.
+  if (!list.MoveAtoms(p, newNumbers) || !phase->ArrangeAtoms(from))
+    throw std::logic_error("The atom rows of phase " + std::to_string(p.Value()) + " do not name each atom once.");
+  std::vector<int> rowAtom(static_cast<std::size_t>(GridRowCount()), 0);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int r = rows[k].Row;
     const TAtomNo a = TAtomNo::OfIndex(static_cast<int>(k));
-    auto atom = std::make_unique<TAtom>();
+    TAtom* atom = phase->Atom(a);
     atom->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = At(rows[k].Values, t - apX);
     for (const auto t : ParamTypes(apX, apB23))
       list.SetRefined(AtomParam(p, a, t), !leBail && CellChecked(VaryColumn(t), r));
-    phase->AddAtom(std::move(atom));
+    At(rowAtom, r) = a.Value();
   }
-  const int newCount = phase->AtomCount();
-  for (const TAtomNo a : NumbersUpTo<TAtomNo>(oldCount))
-    if (a.Value() > newCount)
-      for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(AtomParam(p, a, t), false);
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
@@ -601,6 +636,9 @@ bool TPhaseForm::StorePage(bool Store) {
     const int a = At(rowAtom, r);
     SetRowOrigin(r, a);
   }
+  std::vector<int> saved;
+  for (const TAtomNo a : phase->AtomNumbers()) saved.push_back(a.Value());
+  FAtomsOnPage.Fill(std::move(saved));
   FDirty = false;
   FShown = TTypedValues::Of(this, RowKeys());
   MainUpdateForm();
@@ -617,11 +655,14 @@ TTypedValues TPhaseForm::Unconfirmed() {
 
 void TPhaseForm::PutUnconfirmed(const TTypedValues& Changes) {
   const std::vector<TPendingConstraint> pending = FPending;
+  // The atoms the page's commands took off stay taken off.
+  TPageList<int> onPage = std::move(FAtomsOnPage);
   ShowModel();
   FLoading = true;
   Changes.Apply();
   FLoading = false;
   FPending = pending;
+  FAtomsOnPage = std::move(onPage);
   UpdateSpaceGroup();
   FDirty = true;
 }
@@ -869,9 +910,11 @@ void TPhaseForm::FollowPage() {
   FShownTab = TabControl1->TabIndex();
 }
 
-void TPhaseForm::ClearPage(int n) {
+void TPhaseForm::ClearPage(int n, const TRemovalConsent& Asked) {
   // The page of the tab clicked is cleared: it is shown first, as a click on its tab shows it.
   if (!ShowTab(n)) return;
+  EndGridEdit();
+  for (int r = 1; r < GridRowCount(); ++r) TakeOffPage(r, Asked);
   FLoading = true;
   PhaseTitleEdit->SetText("");
   SpaceGroupEdit->SetText("P 1");
@@ -926,10 +969,11 @@ TDoomed TPhaseForm::PasteDoomed() const {
   return doomed;
 }
 
-void TPhaseForm::PasteAtomRow() {
+void TPhaseForm::PasteAtomRow(const TRemovalConsent& Asked) {
   const int r = GridRow();
   if (r < 1 || r >= GridRowCount()) return;
   EndGridEdit();
+  TakeOffPage(r, Asked);
   SetGridCell(TAtomColumn::Name, r, FAtomClipboard->Label);
   SetGridCell(TAtomColumn::Type, r, FAtomClipboard->AtomType);
   for (const auto t : ParamTypes(apX, apB23)) {
@@ -962,15 +1006,21 @@ TDoomed TPhaseForm::RowDoomed() const {
   if (r < 1 || r >= GridRowCount()) return {};
   const std::string label = Trimmed(GridCell(TAtomColumn::Name, r));
   TDoomed doomed{"atom " + std::to_string(r) + (label.empty() ? "" : " (" + MessageCut(label) + ")"), true};
-  // A row with nothing typed in it holds no atom: it goes without a question.
-  doomed.Blank = !RowTyped(r);
+  // A row with nothing typed in it holds no atom, unless it stands for one
+  // of the model (its values typed away): it goes without a question.
+  doomed.Blank = !RowTyped(r) && !FAtomsOnPage.Shows(RowOrigin(r));
   return doomed;
 }
 
-void TPhaseForm::DeleteAtomRow() {
+void TPhaseForm::TakeOffPage(int ARow, const TRemovalConsent& Asked) {
+  if (const int origin = RowOrigin(ARow); origin >= 1) FAtomsOnPage.Remove(origin, Asked);
+}
+
+void TPhaseForm::DeleteAtomRow(const TRemovalConsent& Asked) {
   EndGridEdit();
   const int r = GridRow();
   if (r < 1 || r >= GridRowCount()) return;
+  TakeOffPage(r, Asked);
   if (GridRowCount() <= 2) {
     // The last row stays, empty, for the next atom.
     ClearGrid(1);

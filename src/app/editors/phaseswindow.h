@@ -7,7 +7,9 @@
 //
 // Atom rows may be moved, inserted and deleted; the grid remembers which
 // atom of the model each row came from, so that saving carries refinement
-// flags and constraints along with their atoms.
+// flags and constraints along with their atoms. The save writes the
+// difference: an atom leaves the model only when a command of the page took
+// its row off after the user's Yes (FAtomsOnPage).
 //
 // The import and export commands of the two pop-up menus are in
 // phaseswindow_import.cpp.
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "app/common/deletecommands.h"
+#include "app/common/pagelist.h"
 #include "app/common/startupwindow.h"
 #include "app/components/atomcolumns.h"
 #include "app/editors/pagefields.h"
@@ -163,8 +166,8 @@ public:
   void Copy1Click(TObject* Sender);
   // Paste: the atom copied into the current row, with the refinement ticks
   // of the row it was copied from; an atom the row held goes only after a
-  // Yes (FPasteAtom).
-  void PasteAtomRow();
+  // Yes (FPasteAtom), whose warrant takes it off the page.
+  void PasteAtomRow(const TRemovalConsent& Asked);
   void AddAtom1Click(TObject* Sender);
   void SetOccupancyClick(TObject* Sender);
   void SetAllOccupanciesClick(TObject* Sender);
@@ -283,8 +286,13 @@ private:
   // What a paste over the current row replaces.
   TDoomed PasteDoomed() const;
   void DeletePhase(int n, const TRemovalConsent& Asked);
-  void ClearPage(int n);
-  void DeleteAtomRow();
+  void ClearPage(int n, const TRemovalConsent& Asked);
+  void DeleteAtomRow(const TRemovalConsent& Asked);
+  // The atom of a row taken off the page with the warrant its command gave.
+  void TakeOffPage(int ARow, const TRemovalConsent& Asked);
+  // The model's atoms the page was filled with and those its commands took
+  // off it: the save removes from the model only these.
+  TPageList<int> FAtomsOnPage;
   TDeleteCommand* FDeletePhase = nullptr;
   TDeleteCommand* FClearPhase = nullptr;
   TDeleteCommand* FDeleteAtom = nullptr;

@@ -6,6 +6,7 @@
 #include "app/components/atomgrid.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/phaseswindow.h"
+#include "grid/plusgrid_files.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
@@ -138,14 +139,14 @@ void TPhaseForm::SetGridColWidth(TAtomColumn ACol, int Width) { AtomGrid->SetCol
 void TPhaseForm::SetGridPopup(TPopupMenu* Menu) { AtomGrid->SetPopupMenu(Menu); }
 void TPhaseForm::BeginGridDrag() { AtomGrid->BeginDrag(false); }
 void TPhaseForm::CopyGridToClipboard() { AtomGrid->CopyGridToClipboard(); }
-void TPhaseForm::SaveGridSheet(const std::string& FileName) { AtomGrid->SaveExcelFile(FileName, true); }
+void TPhaseForm::SaveGridSheet(const std::string& FileName) { AtomGrid->Files().SaveExcelFile(FileName, true); }
 
 void TPhaseForm::ReadGridSheet(const std::string& FileName,
                                const std::function<void(int Rows, int Cols, const TSheetCell& Cell)>& Read) {
   // A grid of its own: whatever the sheet holds, the atom grid keeps its
   // columns, header and rows.
   const std::unique_ptr<TPlusStringGrid> sheet(NewPlusGrid(nullptr, nullptr, "", 0, 0, 0, 0));
-  sheet->LoadExcelFile(FileName);
+  sheet->Files().LoadExcelFile(FileName);
   Read(sheet->RowCount(), sheet->ColCount(), [&sheet](int ACol, int ARow) {
     return ACol < sheet->ColCount() && ARow < sheet->RowCount() ? sheet->Cells(ACol, ARow) : std::string();
   });

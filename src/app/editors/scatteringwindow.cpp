@@ -1,8 +1,11 @@
 // The scattering factors window: a histogram's user scattering entries, shown, plotted, added, deleted and stored.
 #include "app/editors/scatteringwindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "app/common/deletecommands.h"
 #include "app/common/formbuilders.h"
@@ -41,6 +44,16 @@ void DropScatterParameters(TParameterList& P, THistogramNo h, TEntryNo n) {
     shift(c->First);
     shift(c->Second);
   }
+}
+
+// "5", "5 and 7", "5 to 9": the places named for a question.
+std::string PlacesText(const std::vector<int>& Places) {
+  if (Places.size() > 2 && Places.back() - Places.front() + 1 == static_cast<int>(Places.size()))
+    return std::to_string(Places.front()) + " to " + std::to_string(Places.back());
+  std::string text;
+  for (std::size_t i = 0; i < Places.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == Places.size() ? " and " : ", ") + std::to_string(Places[i]);
+  return text;
 }
 
 }  // namespace
@@ -124,6 +137,23 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
        },
        [this](const TRemovalConsent& Asked) { DeleteShown(Asked); }, [] { return !RefuseModelEditDuringRun(); }))
       ->AddButton(ButtonDelete);
+  // Asked by the save of an entry: the table points its page no longer holds.
+  FTableRows = new TDeleteCommand(
+      this,
+      [this]() -> TDoomed {
+        const THistogram* h = Histogram();
+        const TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(FShown)) : nullptr;
+        if (!e || FEmptiedPoints.empty()) return {};
+        const std::string entry = " of the table of " + TrimText(e->Symbol);
+        if (FKind == 0)
+          return {"the " + std::to_string(FEmptiedPoints.size()) + " point" + (FEmptiedPoints.size() == 1 ? "" : "s") +
+                  entry + ", which a calculated entry does not keep"};
+        return {std::string(FEmptiedPoints.size() == 1 ? "point " : "points ") + PlacesText(FEmptiedPoints) + entry +
+                ", which the page no longer holds (the table ends at its first empty row)"};
+      },
+      [this](const TRemovalConsent& Asked) {
+        for (const int k : FEmptiedPoints) FTableOnPage.Remove(k, Asked);
+      });
   ComboBoxSName->OnChange = [this](TObject* s) { ComboBoxSNameChange(s); };
   RadioButtonCalc->OnClick = [this](TObject*) { RadioButtonClick(0); };
   RadioButtonInt->OnClick = [this](TObject*) { RadioButtonClick(1); };
@@ -167,6 +197,7 @@ void TFormScatter::ShowEntry(int n, int Kind) {
   Series1->RemoveAllPoints();
   const std::optional<TEntryNo> entry = TEntryNo::Of(n);
   TScatterFactor* e = h->ScatterFactors.Entry(entry);
+  FTableOnPage.Fill(e ? PagePlaces(e->PointCount()) : std::vector<int>());
   if (!e) {
     SetGridRowCount(StringGridScatter, 1);
     FLoading = false;
@@ -270,6 +301,7 @@ bool TFormScatter::SaveForm(int hist, int n) {
   float fpp = e->FDoublePrime;
   std::array<float, 9> a = e->Coefficients;
   TPairList table;
+  std::vector<int> tableRows;
   if (xray && FKind == 0) {
     fpp = f.Real(Editfpp, "f''", kept(e->FDoublePrime));
     for (int r = 1; r <= 9; ++r)
@@ -289,25 +321,44 @@ bool TFormScatter::SaveForm(int hist, int n) {
       const std::string row = "Row " + std::to_string(r);
       const float fx = f.Real(x, row + " sin(th)/lam", {GridControl(StringGridScatter), 0, r}, listed(0, r));
       table.Add(fx, f.Real(y, row + " Value", {GridControl(StringGridScatter), 1, r}, listed(1, r)));
+      tableRows.push_back(r);
     }
   }
   if (!f.Check()) return false;
+  // The table is written back by difference: a point of the model the page
+  // no longer holds (a row emptied, the rows after the first empty one, or
+  // the whole table of an entry made calculated) goes only after its
+  // question, answered here.
+  FEmptiedPoints = xray ? FTableOnPage.Unasked(PagePlaces(e->PointCount()), tableRows) : std::vector<int>();
+  const bool asked = FEmptiedPoints.empty() || FTableRows->Execute();
+  FEmptiedPoints.clear();
+  if (!asked) return false;
   e->TableKind = FKind;
   e->FPrime = fp;
   TParameterList& P = Model->Parameters;
   if (!xray) {
     P.SetRefined(ScatterParam(*number, *entry, scFPrime), CheckBoxfp->Checked());
   } else {
-    e->ClearPoints(TRemovalConsent::PageWrittenBack());
+    std::vector<int> leaving = FTableOnPage.Leaving(tableRows);
+    std::sort(leaving.rbegin(), leaving.rend());
+    const int had = e->PointCount();
+    for (const int k : leaving)
+      if (k <= e->PointCount())
+        FTableOnPage.WriteRemoval(k, [&](const TRemovalConsent& asked) { e->Table.Delete(k - 1, asked); });
+    int kept = 0;
+    for (int i = 0; i < table.Count(); ++i) {
+      const int r = At(tableRows, i);
+      if (r <= had && FTableOnPage.Shows(r)) e->Table.SetPair(kept++, table.GetX(i), table.GetY(i));
+      else e->AddPoint(table.GetX(i), table.GetY(i));
+    }
     if (FKind == 0) {
       e->FDoublePrime = fpp;
       e->Coefficients = a;
       P.SetRefined(ScatterParam(*number, *entry, scFPrime), CheckBoxfp->Checked());
       P.SetRefined(ScatterParam(*number, *entry, scFDoublePrime), CheckBoxfpp->Checked());
-    } else {
-      for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }
   }
+  FTableOnPage.Fill(PagePlaces(e->PointCount()));
   FDirty = false;
   return true;
 }

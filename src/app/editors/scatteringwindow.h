@@ -7,6 +7,9 @@
 // included, reach the model only when the entry is saved.
 #pragma once
 
+#include <vector>
+
+#include "app/common/pagelist.h"
 #include "chart/core/chart.h"
 #include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
@@ -18,6 +21,7 @@ class TPlusStringGrid;
 class THistogram;
 class TScatterFactor;
 class TRemovalConsent;
+class TDeleteCommand;
 
 // The scattering factors window described at the top of this file.
 class TFormScatter : public TForm {
@@ -74,4 +78,11 @@ private:
   bool FLoading = false;
   int FShown = 0;
   int FKind = 0;
+  // The table points of the entry shown, by place, and those asked away:
+  // the save removes from the model only these. Rows emptied, or a table
+  // a calculated entry does not keep, are asked about at the save
+  // (FTableRows, its door the OK); No keeps the entry unsaved.
+  TPageList<int> FTableOnPage;
+  TDeleteCommand* FTableRows = nullptr;
+  std::vector<int> FEmptiedPoints;
 };

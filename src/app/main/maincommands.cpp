@@ -48,6 +48,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/lists/grids.h"
 #include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/recent_files.h"
@@ -192,7 +193,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, TModelFileFunction i
   if (!Model) Model = new TRietveld();
   DataFileFollowsModel(fileName, Model->ReadFormat);
   // The model is now what the file holds (one changed since is not marked so).
-  ModelIsFile(read);
+  ModelIsFile(std::move(read));
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -208,8 +209,8 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   }
   const TFileKindInfo& row = FileKindRow(GetFileKind(fileName));
   if (row.Kind == fkInput) {
-    if (const TModelFileDone read = ReadModelSafely(fileName)) {
-      ModelIsFile(read);
+    if (TModelFileDone read = ReadModelSafely(fileName)) {
+      ModelIsFile(std::move(read));
       DataFileFollowsModel(fileName, Model->ReadFormat);
       TBMRUList1->AddFile(fileName);
     }
@@ -347,9 +348,9 @@ bool TFormZelvora::SaveAs() {
     const std::string file = SaveDialog1->FileName;
     if (!watch.Same() || !Model) {
       SayModelWent(file + " was not written");
-    } else if (const TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
+    } else if (TModelFileDone written = TakeGeneralWindow() ? WriteModel(file) : TModelFileDone()) {
       saved = true;
-      ModelIsFile(written);
+      ModelIsFile(std::move(written));
       // The model is that file now: File's recent list offers it, as after an Open.
       TBMRUList1->AddFile(file);
       if (AssignDatafile) {
@@ -618,8 +619,10 @@ void TFormZelvora::EditPaste1Execute(TObject*) {
     memo->PasteFromClipboard();
     FocusControl(memo);
   } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
+    // A grid's cell editor pastes as its keys do: one cell's text.
+    if (dynamic_cast<TCustomGrid*>(edit->Parent())) edit->Perform(WM_PASTE, 0, 0);
     // Only text goes into an edit box; anything else is nothing to paste.
-    if (!edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT)) edit->SetSelText(Clipboard()->AsText());
+    else if (!edit->ReadOnly() && Clipboard()->HasFormat(CF_TEXT)) edit->SetSelText(Clipboard()->AsText());
     FocusControl(edit);
   } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
     // Taken as typed text, read whole when its window stores it.

@@ -619,7 +619,7 @@ int TPlotForm::GetNearestPoint(TChartSeries* Series, int Pixel) {
   int best = -1;
   int nearest = 100000;
   for (int i = 0; i < Series->Count(); ++i) {
-    const int d = std::abs(Series->PointXPixel(i) - Pixel);
+    const int d = std::abs(Series->PointXPixel(TPointIndex::OfSeries(i)) - Pixel);
     if (d < nearest) {
       nearest = d;
       best = i;

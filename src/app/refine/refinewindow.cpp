@@ -555,7 +555,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           }
           // Written, the file holds the refined model; else the model holds
           // changes no file has, and it tells so itself.
-          ModelIsFile(written);
+          ModelIsFile(std::move(written));
         }
         // The plot edits, and shows the regions and points of, the histogram it plots, in the model read.
         if (RefinePlotData) {
@@ -678,7 +678,7 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage(e.Message());
   }
   if (read) {
-    ModelIsFile(read);
+    ModelIsFile(std::move(read));
     EditInput->SetText(file);
     DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);

@@ -59,9 +59,9 @@ TModelChangedFlag::operator bool() const {
   return !now || *now != *FSaved;
 }
 
-void TModelChangedFlag::SetSaved() {
+void TModelChangedFlag::SetSaved(std::optional<std::string> Image) {
   FHeld = false;
-  FSaved = ModelIsLoaded() ? Model->FileImage() : std::nullopt;
+  FSaved = ModelIsLoaded() ? std::move(Image) : std::nullopt;
 }
 
 void TModelChangedFlag::SetNoFile() {
@@ -77,7 +77,7 @@ uint64_t TModelChangedFlag::Changes() const {
 
 TModelChangedFlag& TModelChangedFlag::operator=(bool changed) {
   if (!changed) {
-    SetSaved();
+    SetSaved(ModelIsLoaded() ? Model->FileImage() : std::nullopt);
     return *this;
   }
   FHeld = true;

@@ -194,12 +194,13 @@ public:
 private:
   // What the flag measures from is said only where the model becomes its
   // file or loses it (app/common/mainlink.h); no code says it changed.
-  friend void ModelIsFile(const TModelFileDone& done);
+  friend void ModelIsFile(TModelFileDone&& done);
   friend void ModelHasNoFile();
   // Tests stand in for an edit or a read without a window (tests/app/modelchanged.h).
   friend struct TModelChangedForTests;
-  // The model now holds what its file holds.
-  void SetSaved();
+  // The model's file holds Image (the model's FileImage when it was read
+  // or written): the model counts as changed wherever it differs from it.
+  void SetSaved(std::optional<std::string> Image);
   // The model has no file (a new one): it counts as changed until saved.
   void SetNoFile();
   // True stands for an edit (the model counts as changed until SetSaved,

@@ -321,12 +321,12 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   if (!Model) Model = new TRietveld();
   // Only the file-name part's extension goes.
   const std::string name = WithoutExtension(GetArgString(l, 0));
-  const TModelFileDone read = ReadModelSafely(KindFileName(name, fkInput));
+  TModelFileDone read = ReadModelSafely(KindFileName(name, fkInput));
   if (!read) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
-  ModelIsFile(read);
+  ModelIsFile(std::move(read));
   // The program names the model as the macro named it, without the extension.
   InputFileName = name;
   MainUpdateForm();
@@ -366,14 +366,15 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   s.DataName.clear();
   std::string file = s.InputName;
   if (ExtractFileExt(file).empty()) file = KindFileName(file, fkInput);
-  const TModelFileDone loaded = ReadModelSafely(file);
+  TModelFileDone loaded = ReadModelSafely(file);
   // The main window names and saves the model that is loaded now, and the
   // refinement window runs it on its own data file, as after File > Open.
-  if (loaded) {
+  const bool read = static_cast<bool>(loaded);
+  if (read) {
     DataFileFollowsModel(file, Model->ReadFormat);
-    ModelIsFile(loaded);
+    ModelIsFile(std::move(loaded));
   }
-  ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
+  ScriptErrorCode = SetResultInt(read ? mcOk : mcNotLoaded, r);
 }
 
 void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
@@ -479,9 +480,10 @@ void MacroSaveRietveld(TSBCodeList& l, TSBResultCell& r) {
   } catch (const Exception&) {
     written = {};
   }
-  if (over) ModelIsFile(written);
+  const bool saved = static_cast<bool>(written);
+  if (over) ModelIsFile(std::move(written));
   // A file that was not written is not reported as saved.
-  SetResultInt(written ? mcOk : mcRefused, r);
+  SetResultInt(saved ? mcOk : mcRefused, r);
 }
 
 void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {
@@ -501,7 +503,7 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     // run.inp.inp, and the file opened stays as it was).
     const std::string name = State().InputName;
     const std::string target = KindFileName(name, fkInput);
-    TModelFileDone written;
+    bool saved = false;
     // Without a name from OPENRIETVELD there is no file to write; the
     // refined model replaces the one the model windows show, whose typed
     // values are asked about first.
@@ -512,16 +514,18 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
       if (read) run->UpdatedModelRead();
       MainPutHeldModelWindows();
       if (read) {
+        TModelFileDone written;
         try {
           written = WriteModelFile(target);
         } catch (const Exception&) {
           written = {};
         }
+        saved = static_cast<bool>(written);
         // The model is the refined one now, and it lives in the target file.
-        ModelIsFile(written);
+        ModelIsFile(std::move(written));
       }
     }
-    if (!written) result = mcRefused;
+    if (!saved) result = mcRefused;
   }
   SetResultInt(result, r);
 }

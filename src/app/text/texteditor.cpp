@@ -446,8 +446,8 @@ void TEditForm::actOpenExecute(TObject*) {
     if (!LoadFile(file)) return;
     // A file the model cannot read is edited as plain text, so that the
     // model and the input file name stay together.
-    if (const TModelFileDone read = ReadModelSafely(file)) {
-      ModelIsFile(read);
+    if (TModelFileDone read = ReadModelSafely(file)) {
+      ModelIsFile(std::move(read));
       DataFileFollowsModel(file, Model->ReadFormat);
       FMode = emEditInput;
       RunMode = rmManualEdit;
@@ -622,7 +622,7 @@ void TEditForm::actUpdateExecute(TObject*) {
   // The model is the refined one the file now holds: it is read from it
   // (the run's plot stays, of the model read), so that a later save writes
   // the refined values, not those before.
-  const TModelFileDone read = target.empty() ? TModelFileDone() : ReadModelSafely(target, true);
+  TModelFileDone read = target.empty() ? TModelFileDone() : ReadModelSafely(target, true);
   if (read) {
     if (Refinement) Refinement->UpdatedModelRead();
     if (RefinePlotData) {
@@ -630,7 +630,7 @@ void TEditForm::actUpdateExecute(TObject*) {
       RefinePlotData->SetHistogramRef(
           Model->Histogram(THistogramNo::Of(tag >= 1 && tag <= Model->HistogramCount() ? tag : 1)));
     }
-    ModelIsFile(read);
+    ModelIsFile(std::move(read));
   } else {
     InputFileName = target;
   }

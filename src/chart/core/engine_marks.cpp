@@ -666,7 +666,7 @@ void TChartSeries::DrawVisibleMarks() {
     }
     position.ArrowFix = false;
     position.Custom = false;
-    position.ArrowTo = position.ArrowFrom = Point(PointXPixel(i), PointYPixel(i));
+    position.ArrowTo = position.ArrowFrom = Point(PointXPixelAt(i), PointYPixelAt(i));
     position.Width = w;
     position.Height = h;
     position.LeftTop = Point(position.ArrowTo.X - w / 2, position.ArrowTo.Y - h + 1);

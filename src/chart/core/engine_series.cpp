@@ -147,7 +147,7 @@ int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TC
   } else {
     index = FXValues->StoreInOrder(X);
     for (TChartValueList* l : *FValueLists)
-      if (l != FXValues) l->InsertValueAt(index, l == FYValues ? Y : l->TempValue());
+      if (l != FXValues) l->InsertValue(TPointIndex::OfSeries(index), l == FYValues ? Y : l->TempValue());
   }
   if (FColors) {
     FColors->insert(
@@ -229,10 +229,10 @@ int TChartSeries::AddCopiedValues(TChartSeries* Source, int Index) {
   double y = Source->FYValues->ValueAt(Index);
   if (Source->FVertical != FVertical) std::swap(x, y);
   const int result = FXValues->AddValue(x);
-  FYValues->InsertValueAt(result, y);
+  FYValues->InsertValue(TPointIndex::OfSeries(result), y);
   for (int i = 2; i < FValueLists->Count(); ++i) {
     const double v = i < Source->FValueLists->Count() ? Source->FValueLists->ListAt(i)->ValueAt(Index) : 0.0;
-    FValueLists->ListAt(i)->InsertValueAt(result, v);
+    FValueLists->ListAt(i)->InsertValue(TPointIndex::OfSeries(result), v);
   }
   return result;
 }
@@ -301,7 +301,7 @@ void TChartSeries::SourcePointDeleted(TChartSeries* Source, int Index) {
 void TChartSeries::RemovePointAt(int Index) {
   if (Index < 0 || Index >= PointCount())
     throw ChartException(Format(GrafMsgSeriesDeleteValueIndexDOutOfBounds0ToD, {Index, PointCount() - 1}));
-  for (TChartValueList* l : *FValueLists) l->DeleteValueAt(Index);
+  for (TChartValueList* l : *FValueLists) l->DeleteValue(TPointIndex::OfSeries(Index));
   if (FColors && Index < static_cast<int>(FColors->size())) FColors->erase(FColors->begin() + Index);
   if (Index < FLabels->Count()) FLabels->RemoveTextAt(Index);
   if (Index < FMarks->Positions()->Count()) FMarks->Positions()->Delete(Index);
@@ -436,7 +436,7 @@ void TChartSeries::NotifyDataChanged() {
   if (FParentChart) FParentChart->AnnounceSeriesEvent(this, seDataChanged);
 }
 
-void TChartSeries::ExchangePoints(int A, int B) {
+void TChartSeries::ExchangePointsAt(int A, int B) {
   for (TChartValueList* l : *FValueLists) l->Exchange(A, B);
   if (FColors) {
     const size_t n = FColors->size();

@@ -161,15 +161,15 @@ public:
   virtual double SmallestX() { return FXValues->MinValue(); }
   virtual double SmallestY() { return FYValues->MinValue(); }
   virtual double SmallestZ() { return CurrentDepthIndex(); }
-  // The point's position in chart pixels on the axes it uses (0 without one).
-  virtual int PointXPixel(int Index);
-  virtual int PointYPixel(int Index);
   // A further list by name (any letter case); the Y values when none has it.
   virtual TChartValueList* ValueListByName(const std::string& Name);
   // The point under chart pixel (X, Y); -1 when none.
   virtual int IndexAtPoint(int, int) { return -1; }
 
 protected:
+  // PointXPixel and PointYPixel by the bare position the series' own walks use.
+  virtual int PointXPixelAt(int Index);
+  virtual int PointYPixelAt(int Index);
   // Where point Index starts on the value axis (a stacked bar's base).
   virtual double StartValueAt(int Index) { return MainValueAt(Index); }
   // The value on the value axis (Y, or X for a horizontal series); MainValue outside.
@@ -214,8 +214,6 @@ public:
   virtual bool AcceptsSeriesAsSource(TChartSeries* Series);
   // Sample points a type shows when none were asked for.
   virtual int DefaultSampleCount() { return 25; }
-  // Swaps two points with their colours and labels.
-  virtual void ExchangePoints(int A, int B);
 
   // Moves the series onto a chart: its lists, axes and marks follow.
   void SetParentChart(TCustomAxisPanel* Value) override;
@@ -256,6 +254,9 @@ public:
   double MainValue(TPointIndex Point) { return MainValueAt(Point.Index()); }
   // Where a point starts on the value axis (a stacked bar's base).
   double StartValue(TPointIndex Point) { return StartValueAt(Point.Index()); }
+  // The point's position in chart pixels on the axes it uses (0 without one).
+  int PointXPixel(TPointIndex Point) { return PointXPixelAt(Point.Index()); }
+  int PointYPixel(TPointIndex Point) { return PointYPixelAt(Point.Index()); }
   // Changes a point's X or Y and repaints.
   void SetXValue(TPointIndex Point, double Value);
   void SetYValue(TPointIndex Point, double Value);
@@ -292,6 +293,8 @@ public:
   // Takes out one point with its colour, label and mark; one out of range
   // raises ChartException.
   void RemovePoint(TPointIndex Point) { RemovePointAt(Point.Index()); }
+  // Swaps two points with their colours and labels.
+  void ExchangePoints(TPointIndex A, TPointIndex B) { ExchangePointsAt(A.Index(), B.Index()); }
   // Nested; while suspended, added points neither repaint nor tell the
   // dependents; the last ResumeUpdates tells them and the chart's listeners once.
   void SuspendUpdates();
@@ -503,6 +506,7 @@ protected:
   // own walks over their points (a type changes what they do here).
   virtual TColor PointColorAt(int Index);
   virtual void RemovePointAt(int Index);
+  virtual void ExchangePointsAt(int A, int B);
   bool PointIsNullAt(int Index) { return PointColorAt(Index) == clNone; }
   // A value of one of the lists by a bare position (TChartValueList::GetValue outside).
   static double ValueAt(const TChartValueList* List, int Index) { return List->ValueAt(Index); }

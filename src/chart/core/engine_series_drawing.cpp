@@ -137,9 +137,9 @@ bool TChartSeries::IsOnAxis(TChartAxis* Axis) {
   return FVertAxis == aBothVertAxis || Axis == FVertAxisInUse;
 }
 
-int TChartSeries::PointXPixel(int Index) { return HorizPixelOf(XValueAt(Index)); }
+int TChartSeries::PointXPixelAt(int Index) { return HorizPixelOf(XValueAt(Index)); }
 
-int TChartSeries::PointYPixel(int Index) { return VertPixelOf(YValueAt(Index)); }
+int TChartSeries::PointYPixelAt(int Index) { return VertPixelOf(YValueAt(Index)); }
 
 int TChartSeries::HorizPixelOf(double Value) { return FHorizAxisInUse ? FHorizAxisInUse->ValueToPixel(Value) : 0; }
 

@@ -597,7 +597,8 @@ void TChartValueList::ClearValues() {
   FTailOrder = FOrder;
 }
 
-void TChartValueList::InsertValueAt(int Index, double Value) {
+void TChartValueList::InsertValue(TPointIndex Point, double Value) {
+  const int Index = Point.Index();
   if (FCount >= static_cast<int>(FValues.size())) Grow();
   double* v = FValues.data();
   if (Index == FCount) {
@@ -612,7 +613,8 @@ void TChartValueList::InsertValueAt(int Index, double Value) {
   ValuesChanged();
 }
 
-void TChartValueList::DeleteValueAt(int Index) {
+void TChartValueList::DeleteValue(TPointIndex Point) {
+  const int Index = Point.Index();
   KeepHighWater();
   double* v = FValues.data();
   for (int i = Index; i < FCount - 1; ++i) v[i] = v[i + 1];
@@ -793,7 +795,7 @@ void TChartValueList::SortByOrder() {
   if (FOrder == loNone || !FOwner) return;
   SortWithCallbacks(
       0, FCount - 1, [this](int a, int b) { return CompareValues(a, b); },
-      [this](int a, int b) { FOwner->ExchangePoints(a, b); });
+      [this](int a, int b) { FOwner->ExchangePoints(TPointIndex::OfSeries(a), TPointIndex::OfSeries(b)); });
 }
 
 void TChartValueList::FillWithIndices() {

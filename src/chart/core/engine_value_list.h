@@ -118,10 +118,10 @@ public:
   virtual int AddValue(double Value);
   // Every value gone; the memory stays for the next fill.
   virtual void ClearValues();
-  // Stores Value at Index whatever the order, moving the later values up.
-  virtual void InsertValueAt(int Index, double Value);
-  // Takes out the value at Index, moving the later values down.
-  virtual void DeleteValueAt(int Index);
+  // Stores Value at Point whatever the order, moving the later values up.
+  virtual void InsertValue(TPointIndex Point, double Value);
+  // Takes out the value at Point, moving the later values down.
+  virtual void DeleteValue(TPointIndex Point);
 
   // Inserts the pending value at its ordered position; returns it.
   int AddTempValue() { return StoreInOrder(FTempValue); }
@@ -140,7 +140,7 @@ public:
     CountAppended();
     return true;
   }
-  // Stores Value at the end whatever the order, as InsertValueAt(Count(), Value) does.
+  // Stores Value at the end whatever the order, as InsertValue at Count() does.
   void AppendValue(double Value) {
     if (FCount >= static_cast<int>(FValues.size())) Grow();
     FValues[static_cast<size_t>(FCount)] = Value;

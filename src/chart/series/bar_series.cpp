@@ -686,7 +686,7 @@ int TBarSeries::BarStartPixel(int Index) {
 
 void TBarSeries::ComputeBarRect(int Index) {
   TRect& r = CurrentBarRect;
-  r.Left = PointXPixel(Index);
+  r.Left = PointXPixelAt(Index);
   // At 100% the bars fill their slots exactly: each one ends where the next
   // begins (less half the pen), so rounding leaves no gaps between them.
   if (FBarWidthPercent != 100 || FCustomBarSize != 0 || FMultiBar == mbSelfStack) {
@@ -694,11 +694,11 @@ void TBarSeries::ComputeBarRect(int Index) {
   } else {
     const int w = Pen()->Visible() ? std::max(1, Pen()->Width()) : 0;
     TChartAxis* h = GetHorizAxis();
-    if (h && h->Inverted()) r.Right = Index == 0 ? r.Left + BarWidthPixels + w : PointXPixel(Index - 1);
-    else if (Index < PointCount() - 1) r.Right = PointXPixel(Index + 1) + 1 - w / 2;
+    if (h && h->Inverted()) r.Right = Index == 0 ? r.Left + BarWidthPixels + w : PointXPixelAt(Index - 1);
+    else if (Index < PointCount() - 1) r.Right = PointXPixelAt(Index + 1) + 1 - w / 2;
     else r.Right = r.Left + BarWidthPixels + 1 - w / 2;
   }
-  r.Top = PointYPixel(Index);
+  r.Top = PointYPixelAt(Index);
   r.Bottom = BarStartPixel(Index);
   if (!Pen()->Visible()) {
     // Without an outline a rectangle's fill stops a pixel short on the right
@@ -825,9 +825,9 @@ int TBarSeries::MarksLineHeight(int) { return FParentChart ? FParentChart->Panel
 bool TBarSeries::BarContainsPoint(int Index, TPoint P) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const bool is3D = FParentChart->View3D();
-  const int l = PointXPixel(Index), w = BarWidthPixels;
+  const int l = PointXPixelAt(Index), w = BarWidthPixels;
   if (!is3D && (P.X < l || P.X > l + w)) return false;
-  int t = PointYPixel(Index), b = BarStartPixel(Index);
+  int t = PointYPixelAt(Index), b = BarStartPixel(Index);
   if (t > b) std::swap(t, b);
   const TBarStyle style = BarStyleAt(Index);
   if (style == bsInvPyramid || style == bsInvCone) std::swap(t, b);
@@ -884,16 +884,16 @@ int THorizBarSeries::BarStartPixel(int Index) {
 
 void THorizBarSeries::ComputeBarRect(int Index) {
   TRect& r = CurrentBarRect;
-  r.Top = PointYPixel(Index);
+  r.Top = PointYPixelAt(Index);
   if (FBarWidthPercent != 100 || FCustomBarSize != 0 || FMultiBar == mbSelfStack) {
     r.Bottom = r.Top + BarWidthPixels - 1;
   } else {
     const int w = Pen()->Visible() ? Pen()->Width() : 0;
     TChartAxis* v = GetVertAxis();
-    if (v && v->Inverted()) r.Bottom = Index < PointCount() - 1 ? PointYPixel(Index + 1) : r.Top + BarWidthPixels - w;
-    else r.Bottom = Index == 0 ? r.Top + BarWidthPixels - w : PointYPixel(Index - 1);
+    if (v && v->Inverted()) r.Bottom = Index < PointCount() - 1 ? PointYPixelAt(Index + 1) : r.Top + BarWidthPixels - w;
+    else r.Bottom = Index == 0 ? r.Top + BarWidthPixels - w : PointYPixelAt(Index - 1);
   }
-  r.Right = PointXPixel(Index);
+  r.Right = PointXPixelAt(Index);
   r.Left = BarStartPixel(Index);
   if (!Pen()->Visible()) {
     if (r.Left < r.Right) {
@@ -1018,9 +1018,9 @@ int THorizBarSeries::MarksLineHeight(int Index) {
 bool THorizBarSeries::BarContainsPoint(int Index, TPoint P) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const bool is3D = FParentChart->View3D();
-  const int t = PointYPixel(Index), w = BarWidthPixels;
+  const int t = PointYPixelAt(Index), w = BarWidthPixels;
   if (!is3D && (P.Y < t || P.Y > t + w)) return false;
-  int r = PointXPixel(Index), l = BarStartPixel(Index);
+  int r = PointXPixelAt(Index), l = BarStartPixel(Index);
   if (l > r) std::swap(l, r);
   const TBarStyle style = BarStyleAt(Index);
   if (style == bsInvPyramid || style == bsInvCone) std::swap(l, r);

@@ -290,9 +290,13 @@ public:
   double LargestY() override { return StackedLargest(TChartSeries::LargestY()); }
   double SmallestX() override { return CategorySmallest(TChartSeries::SmallestX()); }
   double SmallestY() override { return StackedSmallest(TChartSeries::SmallestY()); }
+
+protected:
   // A bar's left edge and its value end.
-  int PointXPixel(int Index) override { return CategoryEdgePixel(Index); }
-  int PointYPixel(int Index) override { return BarValuePixel(Index); }
+  int PointXPixelAt(int Index) override { return CategoryEdgePixel(Index); }
+  int PointYPixelAt(int Index) override { return BarValuePixel(Index); }
+
+public:
   // The order of bars sharing a depth slot in 3D: stacked layers from the
   // origin outwards.
   bool DrawForwardAt(int Index) override;
@@ -330,9 +334,13 @@ public:
   double LargestY() override { return CategoryLargest(TChartSeries::LargestY()); }
   double SmallestX() override { return StackedSmallest(TChartSeries::SmallestX()); }
   double SmallestY() override { return CategorySmallest(TChartSeries::SmallestY()); }
+
+protected:
   // A bar's value end and its top edge.
-  int PointXPixel(int Index) override { return BarValuePixel(Index); }
-  int PointYPixel(int Index) override { return CategoryEdgePixel(Index); }
+  int PointXPixelAt(int Index) override { return BarValuePixel(Index); }
+  int PointYPixelAt(int Index) override { return CategoryEdgePixel(Index); }
+
+public:
   // The order of bars sharing a depth slot in 3D: stacked layers from the
   // origin outwards.
   bool DrawForwardAt(int Index) override;

@@ -353,7 +353,7 @@ int TFastLineSeries::IndexAtPoint(int X, int Y) {
   const int last = std::min(LastVisible, PointCount() - 1);
   int prevX = 0, prevY = 0;
   for (int i = FirstVisible; i <= last; ++i) {
-    const int px = PointXPixel(i), py = PointYPixel(i);
+    const int px = PointXPixelAt(i), py = PointYPixelAt(i);
     if (px == X && py == Y) return i;
     if (i > FirstVisible && PointOnSegmentCoords(p, prevX, prevY, px, py)) return i - 1;
     prevX = px;

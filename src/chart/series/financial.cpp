@@ -449,7 +449,7 @@ void TVolumeSeries::DrawPoint(int Index) {
     FLastColor = c;
     ++PenSelections;
   }
-  const int x = PointXPixel(Index), y = PointYPixel(Index), base = BasePixel();
+  const int x = PointXPixelAt(Index), y = PointYPixelAt(Index), base = BasePixel();
   if (FParentChart->View3D()) canvas->VerticalLine3D(x, base, y, MiddleZ);
   else canvas->VerticalLine(x, base, y);
 }
@@ -466,8 +466,9 @@ int TVolumeSeries::IndexAtPoint(int X, int Y) {
   if (FirstVisible < 0 || !FParentChart) return -1;
   const int base = BasePixel();
   for (int i = FirstVisible; i <= LastVisible && i < PointCount(); ++i) {
-    const int x = PointXPixel(i);
-    if (PointNearSegmentPoints(TPoint{X, Y}, TPoint{x, base}, TPoint{x, PointYPixel(i)}, Pen()->Width() - 1)) return i;
+    const int x = PointXPixelAt(i);
+    if (PointNearSegmentPoints(TPoint{X, Y}, TPoint{x, base}, TPoint{x, PointYPixelAt(i)}, Pen()->Width() - 1))
+      return i;
   }
   return -1;
 }

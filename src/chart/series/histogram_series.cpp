@@ -76,7 +76,7 @@ TRect THistogramSeries::BarBounds(int Index) {
       FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage() : PointCount();
   if (bars == 0) return TRect(0, 0, 0, 0);
   const int h = HalfWidth();
-  const int x = PointXPixel(Index);
+  const int x = PointXPixelAt(Index);
   TRect r;
   if (Index == FirstDrawnIndex()) {
     r.Left = x - h + 1;
@@ -87,7 +87,7 @@ TRect THistogramSeries::BarBounds(int Index) {
     r.Right = DrawsAscending() ? x + h + 1 : x - h - 1;
   }
   FPreviousEdge = r.Right - 1;
-  r.Top = PointYPixel(Index);
+  r.Top = PointYPixelAt(Index);
   TChartAxis* axis = GetVertAxis();
   r.Bottom = axis->Inverted() ? axis->StartPixel : axis->EndPixel;
   return r;
@@ -135,13 +135,13 @@ void THistogramSeries::DrawPoint(int Index) {
     canvas->ApplyPenWithColor(Pen(), Pen()->Color());
     canvas->SetBackgroundMode(TRANSPARENT);
     if (first) line(a0, vBase, a0, vTop);
-    else if (Index > 0) line(a0, vTop, a0, vertical ? PointYPixel(Index - 1) : PointXPixel(Index - 1));
+    else if (Index > 0) line(a0, vTop, a0, vertical ? PointYPixelAt(Index - 1) : PointXPixelAt(Index - 1));
     line(a0, vTop, a1 + (vertical ? -1 : 1), vTop);
     if (last) line(a1 + (vertical ? -1 : 1), vTop, a1 + (vertical ? -1 : 1), vBase);
   }
   if (FLinesPen->Visible() && Index >= 1 && !first) {
     canvas->ApplyPenWithColor(FLinesPen.get(), FLinesPen->Color());
-    const int previous = vertical ? PointYPixel(Index - 1) : PointXPixel(Index - 1);
+    const int previous = vertical ? PointYPixelAt(Index - 1) : PointXPixelAt(Index - 1);
     const bool inverted = (vertical ? GetVertAxis() : GetHorizAxis())->Inverted();
     int end = vertical ? (inverted ? std::min(vTop, previous) : std::max(vTop, previous))
                        : (inverted ? std::max(vTop, previous) : std::min(vTop, previous));
@@ -200,7 +200,7 @@ TRect THorizHistogramSeries::BarBounds(int Index) {
       FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage() : PointCount();
   if (bars == 0) return TRect(0, 0, 0, 0);
   const int h = HalfWidth();
-  const int y = PointYPixel(Index);
+  const int y = PointYPixelAt(Index);
   TRect r;
   if (Index == FirstDrawnIndex()) {
     r.Top = y - h + 1;
@@ -210,7 +210,7 @@ TRect THorizHistogramSeries::BarBounds(int Index) {
     r.Top = y - h;
   }
   FPreviousEdge = r.Top + 1;
-  r.Right = PointXPixel(Index) + 1;
+  r.Right = PointXPixelAt(Index) + 1;
   TChartAxis* axis = GetHorizAxis();
   r.Left = axis->Inverted() ? axis->EndPixel : axis->StartPixel;
   return r;

@@ -160,14 +160,14 @@ int TCustomSeries::StackedPixel(int Index, double Value) {
   return ValueAxisPixelOf((StackedSumAt(Index, false) + Value) * 100.0 / total);
 }
 
-int TCustomSeries::PointYPixel(int Index) {
+int TCustomSeries::PointYPixelAt(int Index) {
   if (FVertical && IsStacked()) return StackedPixel(Index, YValueAt(Index));
-  return TChartSeries::PointYPixel(Index);
+  return TChartSeries::PointYPixelAt(Index);
 }
 
-int TCustomSeries::PointXPixel(int Index) {
+int TCustomSeries::PointXPixelAt(int Index) {
   if (!FVertical && IsStacked()) return StackedPixel(Index, XValueAt(Index));
-  return TChartSeries::PointXPixel(Index);
+  return TChartSeries::PointXPixelAt(Index);
 }
 
 void TCustomSeries::AssignZOrder() {
@@ -343,7 +343,7 @@ bool TCustomSeries::DrawPointersOnly() {
 
 int TCustomSeries::InterpolatedYPixel(int PrevIndex, double XValue, int Index) {
   const double x0 = XValueAt(PrevIndex), x1 = XValueAt(Index);
-  if (x1 == x0) return PointYPixel(PrevIndex);
+  if (x1 == x0) return PointYPixelAt(PrevIndex);
   const double y0 = YValueAt(PrevIndex), y1 = YValueAt(Index);
   TChartAxis* v = GetVertAxis();
   double y;
@@ -360,7 +360,7 @@ void TCustomSeries::DrawPoint(int Index) {
   if (!chart) return;
   TCanvas3D* canvas = chart->PanelCanvas();
   const TColor c = PointColorAt(Index);
-  const int x = PointXPixel(Index), y = PointYPixel(Index);
+  const int x = PointXPixelAt(Index), y = PointYPixelAt(Index);
   if (canvas->CanvasPen()->Color() != clBlack) canvas->CanvasPen()->SetColor(clBlack);
   if (canvas->CanvasBrush()->Color() != c) canvas->CanvasBrush()->SetColor(c);
   if (PrevColor == clNone) {
@@ -378,13 +378,13 @@ void TCustomSeries::DrawPoint(int Index) {
     if (Index == FirstVisible && Index > 0) {
       // A point before the range: the line enters from the plot's edge.
       if (FDrawArea) {
-        PrevX = PointXPixel(Index - 1);
-        PrevY = PointYPixel(Index - 1);
+        PrevX = PointXPixelAt(Index - 1);
+        PrevY = PointYPixelAt(Index - 1);
         PrevBottom = AreaBottomPixel(Index - 1);
       } else {
         TChartAxis* h = GetHorizAxis();
         PrevX = (h && h->Inverted()) ? chart->ChartArea.Right : chart->ChartArea.Left;
-        PrevY = FStairs || !h ? PointYPixel(Index - 1) : InterpolatedYPixel(Index - 1, h->PixelToValue(PrevX), Index);
+        PrevY = FStairs || !h ? PointYPixelAt(Index - 1) : InterpolatedYPixel(Index - 1, h->PixelToValue(PrevX), Index);
       }
       if (!PointIsNullAt(Index - 1)) {
         FPrevIndex = Index - 1;
@@ -541,7 +541,7 @@ int TCustomSeries::IndexAtPoint(int X, int Y) {
   const int end = std::min(LastVisible, n - 1);
   int prevX = 0, prevY = 0, prevBottom = 0;
   for (int i = start; i <= end; ++i) {
-    const int px = PointXPixel(i), py = PointYPixel(i);
+    const int px = PointXPixelAt(i), py = PointYPixelAt(i);
     if (FPointer->Visible() && PointerHit(i, px, py, X, Y)) {
       if (OnClickPointer) OnClickPointer(this, i, X, Y);
       return i;

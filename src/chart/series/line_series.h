@@ -91,9 +91,13 @@ public:
   double LargestY() override;
   double SmallestX() override;
   double SmallestY() override;
+
+protected:
   // A stacked point's pixel sits on the sum of the series before it.
-  int PointXPixel(int Index) override;
-  int PointYPixel(int Index) override;
+  int PointXPixelAt(int Index) override;
+  int PointYPixelAt(int Index) override;
+
+public:
   // The point whose pointer, pixel, segment (ClickableLine) or area lies under
   // the pixel; a pointer hit fires OnClickPointer.
   int IndexAtPoint(int X, int Y) override;

@@ -92,7 +92,7 @@ THorizLineSeries::THorizLineSeries(TComponent* AOwner) : TLineSeries(AOwner) {
 void THorizLineSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
   TMarksCallout* c = FMarks->Callout();
   int l = c->Length() + c->Distance();
-  const bool leftOfBase = PointXPixel(Index) < AreaBottomPixel(Index);
+  const bool leftOfBase = PointXPixelAt(Index) < AreaBottomPixel(Index);
   if (leftOfBase) l = -l - Position.Width;
   Position.LeftTop.X += l + Position.Width / 2;
   Position.LeftTop.Y += Position.Height / 2;

@@ -447,8 +447,8 @@ void TMapSeries::RemovePointRange(TPointIndex First, int Number, bool Renumber) 
   FShapes->DeletePolygons(First.Index(), Number);
 }
 
-void TMapSeries::ExchangePoints(int A, int B) {
-  TCustom3DPaletteSeries::ExchangePoints(A, B);
+void TMapSeries::ExchangePointsAt(int A, int B) {
+  TCustom3DPaletteSeries::ExchangePointsAt(A, B);
   if (A == B || A < 0 || B < 0 || A >= FShapes->Count() || B >= FShapes->Count()) return;
   if (A > B) std::swap(A, B);
   TGrafPolygon* pa = FShapes->Polygon(A);

@@ -174,9 +174,6 @@ public:
   void ApplyGallery3D(bool Value) override;
   // Twelve sample shapes.
   int DefaultSampleCount() override { return 12; }
-  // The polygons swap with their points.
-  void ExchangePoints(int A, int B) override;
-
   // The polygons; setting copies a collection.
   TGrafPolygonList* Shapes() const { return FShapes.get(); }
   // The point of a polygon leaving the shapes goes too, unless the series is
@@ -191,6 +188,8 @@ public:
 protected:
   // Points and polygons go together.
   void RemovePointAt(int Index) override;
+  // The polygons swap with their points.
+  void ExchangePointsAt(int A, int B) override;
 
 private:
   int NextRandom(int Range) { return SampleRandom ? SampleRandom(Range) : RandomInteger(Range); }

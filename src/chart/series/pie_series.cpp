@@ -512,8 +512,8 @@ void TPieSeries::RemovePointAt(int Index) {
   FSliceArcs.clear();
 }
 
-void TPieSeries::ExchangePoints(int A, int B) {
-  TCircledSeries::ExchangePoints(A, B);
+void TPieSeries::ExchangePointsAt(int A, int B) {
+  TCircledSeries::ExchangePointsAt(A, B);
   FExplodePercents.Exchange(A, B, PointCount());
   FRaisePercents.Exchange(A, B, PointCount());
   FSliceArcs.clear();
@@ -754,8 +754,8 @@ double TPieSeries::LargestY() { return GetVertAxis() ? GetVertAxis()->Maximum() 
 double TPieSeries::SmallestX() { return GetHorizAxis() ? GetHorizAxis()->Minimum() : 0; }
 double TPieSeries::SmallestY() { return GetVertAxis() ? GetVertAxis()->Minimum() : 0; }
 
-int TPieSeries::PointXPixel(int Index) {
-  return ValueAt(XValues(), Index) == OtherSliceX ? 0 : TCircledSeries::PointXPixel(Index);
+int TPieSeries::PointXPixelAt(int Index) {
+  return ValueAt(XValues(), Index) == OtherSliceX ? 0 : TCircledSeries::PointXPixelAt(Index);
 }
 
 // ---- Drawing ---------------------------------------------------------------------------

@@ -252,8 +252,12 @@ public:
   double LargestY() override;
   double SmallestX() override;
   double SmallestY() override;
+
+protected:
   // 0 for the other slice.
-  int PointXPixel(int Index) override;
+  int PointXPixelAt(int Index) override;
+
+public:
   // The slice whose wedge (exploded) lies under the pixel.
   int IndexAtPoint(int X, int Y) override;
   // The pie view for a gallery miniature, round in 2D.
@@ -268,8 +272,6 @@ public:
   void ResortIfOrdered() override;
   // Eight sample slices.
   int DefaultSampleCount() override { return 8; }
-  // The slice lists swap with the points.
-  void ExchangePoints(int A, int B) override;
   // A pie keeps its own circle.
   void AdoptOtherCircle() override {}
   // A turned view seen from above, without perspective or tilt.
@@ -367,6 +369,8 @@ public:
 protected:
   // The slice lists lose the point's entry too.
   void RemovePointAt(int Index) override;
+  // The slice lists swap with the points.
+  void ExchangePointsAt(int A, int B) override;
   // AngleSize in radians.
   double AngleSizeRadians() const { return FAngleSize * M_PI / 180.0; }
 

@@ -56,7 +56,7 @@ void TPoint3DSeries::DrawPoint(int Index) {
   const TColor color = PointColorAt(Index);
   if (static_cast<uint32_t>(color) >= static_cast<uint32_t>(clNone)) return;  // a null point
   CalcZPositions(Index);
-  const int x = PointXPixel(Index), y = PointYPixel(Index);
+  const int x = PointXPixelAt(Index), y = PointYPixelAt(Index);
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   if (FPointer->Visible()) {
     FPointer->SetupCanvas(canvas, color);
@@ -90,7 +90,8 @@ int TPoint3DSeries::IndexAtPoint(int X, int Y) {
   for (int i = 0; i < PointCount(); ++i) {
     int x = X, y = Y;
     if (FParentChart) FParentChart->PanelCanvas()->UnprojectPoint(x, y, ZPixel(i));
-    if (std::abs(PointXPixel(i) - x) < FPointer->HorizSize() && std::abs(PointYPixel(i) - y) < FPointer->VertSize()) {
+    if (std::abs(PointXPixelAt(i) - x) < FPointer->HorizSize() &&
+        std::abs(PointYPixelAt(i) - y) < FPointer->VertSize()) {
       if (OnClickPointer) OnClickPointer(this, i, X, Y);
       return i;
     }

@@ -463,7 +463,8 @@ void TPerimeterFunction::ComputeFrom(TChartSeries* Source) {
   TCanvas3D* canvas = chart->PanelCanvas();
   TPointArray points;
   for (int i = 0; i < Source->PointCount(); ++i)
-    points.push_back(canvas->ProjectXYZ(Source->PointXPixel(i), Source->PointYPixel(i), Source->StartZ));
+    points.push_back(canvas->ProjectXYZ(Source->PointXPixel(TPointIndex::OfSeries(i)),
+                                        Source->PointYPixel(TPointIndex::OfSeries(i)), Source->StartZ));
   TGrafCanvas::ReduceToConvexHull(points);
   parent->XValues()->SetOrder(loNone);
   TChartAxis* h = parent->GetHorizAxis();

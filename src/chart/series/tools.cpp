@@ -314,7 +314,7 @@ void TNearestTool::SetStyle(TNearestToolStyle Value) {
 
 namespace {
 TPoint PointPixel(TChartSeries* S, int Index, int* Z = nullptr) {
-  TPoint p{S->PointXPixel(Index), S->PointYPixel(Index)};
+  TPoint p{S->PointXPixel(TPointIndex::OfSeries(Index)), S->PointYPixel(TPointIndex::OfSeries(Index))};
   TChartValueList* zList = nullptr;
   for (TChartValueList* l : *S->ValuesList())
     if (l->Name() == "Z") zList = l;

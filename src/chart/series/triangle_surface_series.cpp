@@ -326,7 +326,7 @@ void TCustomTriSurfaceSeries::RemoveAllPoints() {
 
 std::array<TPoint3D, 3> TCustomTriSurfaceSeries::TrianglePixels(const TTriangle& T) {
   std::array<TPoint3D, 3> r{};
-  for (size_t k = 0; k < 3; ++k) r[k] = {PointXPixel(T.P[k]), PointYPixel(T.P[k]), ZPixel(T.P[k])};
+  for (size_t k = 0; k < 3; ++k) r[k] = {PointXPixelAt(T.P[k]), PointYPixelAt(T.P[k]), ZPixel(T.P[k])};
   return r;
 }
 
@@ -391,8 +391,8 @@ void TCustomTriSurfaceSeries::DrawBorder() {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->ApplyPenWithColor(FBorder.get(), FBorder->Color());
   for (const THullEdge& e : FHull) {
-    canvas->MoveToPoint3D({PointXPixel(e.A), PointYPixel(e.A), ZPixel(e.A)});
-    canvas->LineToPoint3D({PointXPixel(e.B), PointYPixel(e.B), ZPixel(e.B)});
+    canvas->MoveToPoint3D({PointXPixelAt(e.A), PointYPixelAt(e.A), ZPixel(e.A)});
+    canvas->LineToPoint3D({PointXPixelAt(e.B), PointYPixelAt(e.B), ZPixel(e.B)});
   }
 }
 

@@ -78,7 +78,7 @@ void TVector3DSeries::DrawPoint(int Index) {
   canvas->SetBackgroundMode(TRANSPARENT);
   const TColor c = PointColorAt(Index);
   canvas->ApplyPenWithColor(Pen(), c);
-  const TPoint s{PointXPixel(Index), PointYPixel(Index)};
+  const TPoint s{PointXPixelAt(Index), PointYPixelAt(Index)};
   const int z0 = ZPixel(Index);
   canvas->MoveTo3D(s.X, s.Y, z0);
   const TPoint e{GetHorizAxis()->ValueToPixelX(ValueAt(FEndXValues, Index)),
@@ -146,7 +146,7 @@ TTowerSeries::TTowerBox TTowerSeries::TowerGeometry(int P) {
   const double x = ValueAt(FXValues, P), z = ValueAt(FZValues, P);
   b.Left = h->ValueToPixelX(x - FHalfWidth);
   b.Right = h->ValueToPixelX(x + FHalfWidth);
-  b.Value = PointYPixel(P);
+  b.Value = PointYPixelAt(P);
   b.OriginY = GetVertAxis()->ValueToPixelY(FUseOrigin ? FOrigin : FYValues->MinValue());
   b.Top = std::min(b.Value, b.OriginY);
   b.Bottom = std::max(b.Value, b.OriginY);

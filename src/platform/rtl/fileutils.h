@@ -200,11 +200,15 @@ public:
 // step: what came out is put back when it is not the file read, its device,
 // inode, size, modification time and bytes (their digest). A file system
 // that cannot swap (a FUSE mount answering EINVAL) gets a plain rename after
-// a last look at them: a change in the moment between that look and the
-// rename is lost there, since the rename leaves nothing to look at or put
-// back. Left open everywhere: a write into the old file, through a handle
-// opened before, in the microseconds between the second look and its
-// removal. The version saved (the new file at the name).
+// a last look at them, both under the kernel's lock of the file read, which
+// every save of it there takes (waited for SaveLockWaitSeconds at most, then
+// refused): a save of another instance cannot come between; a program that
+// takes no such lock and changes the file in that moment loses its change
+// there, since the rename leaves nothing to look at or put back (where the
+// file system takes no lock, the user is told once). Left open everywhere:
+// a write into the old file, through a handle opened before, in the
+// microseconds between the second look and its removal. The version saved
+// (the new file at the name).
 TFileVersion WriteFileAtomicOver(const std::string& fileName, const std::string& data, const TFileVersion& read);
 // Raises the EInOutError a save of fileName would end with before writing
 // (a refused link, a missing folder, a read-only file); writes nothing. For a

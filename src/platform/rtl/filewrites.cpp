@@ -499,11 +499,64 @@ TFileVersion FoundVersion(const THeldFolder& folder, const std::string& name, co
   return found;
 }
 
+// ExchangeIfAsRead's answer when the lock on the file read stayed with
+// another holder past the wait (this save's file removed).
+constexpr int kLockedByAnother = 2;
+
+// On a file system without exchanges (a FUSE mount answering EINVAL) the
+// rename leaves nothing to look at or put back, and a last look before it
+// leaves a moment in which another writer's save is lost without a word:
+// writers that share no lock (another cache folder, another user) met there.
+// So the last look and the rename are made under the kernel's lock of the
+// file read (flock, which it keeps even where the file system keeps none of
+// its own), which every save replacing that file takes there: a save of
+// another instance waits for it, finds the file replaced and is refused (a
+// writer that makes its file from what it read reads it again). Waited for
+// SaveLockWaitSeconds at most; where the file system takes no lock at all
+// the save goes on after its last look, and the user is told once.
+int ReplaceWithoutExchange(const THeldFolder& folder, const std::string& temp, const std::string& name,
+                           const TFileVersion& read) {
+  const auto changed = [&](int fd) {
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(folder.Handle(), temp.c_str(), 0);
+    return 1;
+  };
+  const int fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? changed(-1) : -1;
+  struct stat held;
+  if (::fstat(fd, &held) != 0 || held.st_dev != read.Device || held.st_ino != read.Inode) return changed(fd);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SaveLockWaitSeconds);
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (const int err = errno; err != EWOULDBLOCK) {
+      SayNotice("The file system of " + folder.Path() + " can neither exchange two files nor lock one (" +
+                std::strerror(err) +
+                "): a save there replaces its file after a last look at it, and a change another program makes "
+                "in that moment is lost.");
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      ::unlinkat(folder.Handle(), temp.c_str(), 0);
+      return kLockedByAnother;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  if (!StillAsRead(folder, name, read) || !SameFileAsRead(folder, name, read)) return changed(fd);
+  const int put = ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+  const int err = errno;
+  ::close(fd);  // lets go of the lock, once the file is replaced
+  errno = err;
+  return put;
+}
+
 // Puts the temporary file (ours) in the place of the file read, only while
 // it is still that file: the two names are exchanged in one step, and what
 // came out is looked at, so that a file another program put at the name, or
 // wrote, after the last look goes back, not lost. 0, 1 when it had changed
-// (this save's file removed), or -1 with errno set.
+// (this save's file removed), kLockedByAnother, or -1 with errno set.
 int ExchangeIfAsRead(const THeldFolder& folder, const std::string& temp, const std::string& name,
                      const TFileVersion& read, const struct stat& ours) {
   if (::renameat2(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str(), RENAME_EXCHANGE) != 0) {
@@ -512,13 +565,7 @@ int ExchangeIfAsRead(const THeldFolder& folder, const std::string& temp, const s
       return 1;
     }
     if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without exchanges: a last look, bytes and all, then a
-    // rename, which leaves nothing to look at after.
-    if (!StillAsRead(folder, name, read) || !SameFileAsRead(folder, name, read)) {
-      ::unlinkat(folder.Handle(), temp.c_str(), 0);
-      return 1;
-    }
-    return ::renameat(folder.Handle(), temp.c_str(), folder.Handle(), name.c_str());
+    return ReplaceWithoutExchange(folder, temp, name, read);
   }
   if (SameFileAsRead(folder, temp, read)) {
     ::unlinkat(folder.Handle(), temp.c_str(), 0);  // one left (a failing disk) goes with the stale ones
@@ -704,6 +751,11 @@ void SaveIn(const std::string& fileName, const TReachedNameIn& at, const void* d
   // Within the folder held: whatever was swapped in on the path meanwhile,
   // the file lands where the walk went.
   const int put = from.Exists ? ExchangeIfAsRead(folder, temp, name, from, ours) : MakeWhereNone(folder, temp, name);
+  if (put == kLockedByAnother)
+    SaveFailed(fileName,
+               "another program holds a lock on it and has not let go within " + std::to_string(SaveLockWaitSeconds) +
+                   " seconds; try again once it has",
+               0, 5);
   if (put > 0) {
     if (noReplace) SaveFailed(fileName, "the file exists", EEXIST, InOutErrorCode(EEXIST));
     ChangedMeanwhile(fileName, from, !over);

@@ -3,7 +3,8 @@
 // row here), met by another writer of the same file at the last moment of
 // its save, just before its rename: another instance with a cache folder of
 // its own, another user, or another instance while this one can have no
-// lock at all. A writer that makes its file from what it read of it with
+// lock at all; and on a file system without exchanges (a FUSE mount), where
+// the save's last look and its rename are all there is. A writer that makes its file from what it read of it with
 // changes of its own on top (the settings file, the settings store and the
 // toolbar layout kept there, a sheet saved into a book) keeps both changes;
 // one that writes its file whole refuses, saying so where it says its
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,6 +69,15 @@ void AtLastMoment(const char* newName) {
   act();
 }
 
+// A file system that cannot exchange two names (a FUSE mount): the exchange
+// answers EINVAL, as such a mount does, and the rename after it is the last
+// moment.
+bool gNoExchange = false;
+
+// Where a writer's process says that it met a lock another holds (a byte),
+// once; -1 when it says nothing.
+int gMetLock = -1;
+
 }  // namespace
 
 extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) noexcept {
@@ -76,8 +87,24 @@ extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const
 
 extern "C" int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName,
                          unsigned flags) noexcept {
+  if (gNoExchange && (flags & RENAME_EXCHANGE) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
   AtLastMoment(newName);
   return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, flags));
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+  const int result = static_cast<int>(::syscall(SYS_flock, fd, operation));
+  if (result != 0 && errno == EWOULDBLOCK && gMetLock >= 0) {
+    const int err = errno;
+    const int said = std::exchange(gMetLock, -1);
+    [[maybe_unused]] const ssize_t n = ::write(said, "L", 1);
+    ::close(said);
+    errno = err;
+  }
+  return result;
 }
 
 namespace {
@@ -333,11 +360,13 @@ std::vector<TWriterKind> WriterKinds() {
 class TOtherWriter {
 public:
   TOtherWriter(const std::function<std::string()>& SetUp, const std::function<std::string()>& Write) {
-    int go[2], said[2];
-    if (::pipe(go) != 0 || ::pipe(said) != 0) return;
+    int go[2], said[2], met[2];
+    if (::pipe(go) != 0 || ::pipe(said) != 0 || ::pipe(met) != 0) return;
     FPid = StartChild([&] {
       ::close(go[1]);
       ::close(said[0]);
+      ::close(met[0]);
+      gMetLock = met[1];
       std::string text = SetUp();
       char c;
       while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
@@ -347,14 +376,25 @@ public:
     });
     ::close(go[0]);
     ::close(said[1]);
+    ::close(met[1]);
     FGo = go[1];
     FSaid = said[0];
+    FMet = met[0];
   }
   ~TOtherWriter() { Run(); }
+  // Lets it write and waits until it meets a lock another holds, or ends.
+  void RunUntilItMeetsALock() {
+    if (FPid <= 0 || FGo < 0) return;
+    ::close(std::exchange(FGo, -1));
+    char c;
+    while (::read(FMet, &c, 1) < 0 && errno == EINTR) {
+    }
+  }
   // Its write, done; what it said ("" when it said it saved).
   std::string Run() {
     if (FPid <= 0) return FText;
-    ::close(FGo);
+    if (FGo >= 0) ::close(FGo);
+    ::close(FMet);
     char buffer[4096];
     for (ssize_t n; (n = ::read(FSaid, buffer, sizeof buffer)) != 0;)
       if (n > 0) FText.append(buffer, static_cast<size_t>(n));
@@ -367,15 +407,16 @@ public:
 
 private:
   pid_t FPid = -1;
-  int FGo = -1, FSaid = -1;
+  int FGo = -1, FSaid = -1, FMet = -1;
   std::string FText;
 };
 
 // Who the other writer is.
 struct TOther {
   const char* What;
-  bool Root;      // another user: root only
-  bool Unlocked;  // this writer has no lock: its cache folder is a file
+  bool Root;        // another user: root only
+  bool Unlocked;    // this writer has no lock: its cache folder is a file
+  bool NoExchange;  // on a file system that cannot exchange two names
 };
 
 class FileWriters : public ::testing::Test {
@@ -385,9 +426,11 @@ protected:
 
 TEST_F(FileWriters, AnotherWritersSaveAtTheLastMomentIsKeptOrTheSaveSaysSo) {
   const TOther others[] = {
-      {"another instance with a cache folder of its own", false, false},
-      {"another user", true, false},
-      {"another instance, while this one can have no lock", false, true},
+      {"another instance with a cache folder of its own", false, false, false},
+      {"another user", true, false, false},
+      {"another instance, while this one can have no lock", false, true, false},
+      {"another instance with a cache folder of its own, on a file system without exchanges", false, false, true},
+      {"another user, on a file system without exchanges", true, false, true},
   };
   const bool root = ::geteuid() == 0;
   const char* cacheWas = std::getenv("XDG_CACHE_HOME");
@@ -408,6 +451,7 @@ TEST_F(FileWriters, AnotherWritersSaveAtTheLastMomentIsKeptOrTheSaveSaysSo) {
       ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
       const std::string file = folder + k.Name;
       const mode_t umaskWas = ::umask(0);  // the other user replaces what this one saved
+      gNoExchange = o.NoExchange;
       // The file as both find it: made by an earlier save of the kind, or
       // by any program for a writer that makes its file whole.
       if (k.Holds) {
@@ -436,22 +480,38 @@ TEST_F(FileWriters, AnotherWritersSaveAtTheLastMomentIsKeptOrTheSaveSaysSo) {
       std::string otherSaid, left;
       gLastMomentName = k.Name;
       gLastMoment = [&] {
+        if (o.NoExchange) {
+          // It saves after this one, which it waits for.
+          other.RunUntilItMeetsALock();
+          return;
+        }
         otherSaid = other.Run();
         left = TTempDir::Read(file);
       };
       const std::string said = k.Change(file, 0);
       const bool met = !gLastMoment;
       gLastMoment = nullptr;
+      if (o.NoExchange) otherSaid = other.Run();
+      gNoExchange = false;
       ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
       ::setenv("ZELVORA_CONFIG_HOME", config.c_str(), 1);
       ::umask(umaskWas);
       EXPECT_TRUE(met) << "the save made no rename into the name";
-      EXPECT_EQ(otherSaid, "") << "the other writer did not save";
+      if (k.Holds || !o.NoExchange) {
+        EXPECT_EQ(otherSaid, "") << "the other writer did not save";
+      }
       if (k.Holds) {
         EXPECT_EQ(said.find("Cannot save"), std::string::npos) << said;
         EXPECT_TRUE(k.Holds(file, 0)) << "this writer's change was lost: " << said;
         EXPECT_TRUE(k.Holds(file, 1)) << "the other writer's change was lost";
         EXPECT_TRUE(k.Holds(file, 2)) << "the change found was lost";
+      } else if (o.NoExchange) {
+        // The other writer, which came second, replaces only the file it found.
+        EXPECT_EQ(said, "");
+        EXPECT_NE(otherSaid.find("another program changed it while it was being saved"), std::string::npos)
+            << otherSaid;
+        EXPECT_NE(TTempDir::Read(file), "another program's file") << "this writer's file was replaced";
+        EXPECT_NE(TTempDir::Read(file), "the file as found");
       } else {
         EXPECT_NE(said.find(k.Says), std::string::npos) << said;
         EXPECT_EQ(TTempDir::Read(file), left) << "the other writer's file was replaced";

@@ -33,6 +33,7 @@
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/controls/pages.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/gui/windowmanager.h"
@@ -704,5 +705,86 @@ TEST_P(CellEditorKeys, NoKeyInACellEditorIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, CellEditorKeys, ::testing::Range(0, static_cast<int>(std::size(kLeaveKeys))),
                          [](const ::testing::TestParamInfo<int>& info) { return kLeaveKeys[info.param].Name; });
+
+// ---- paste keys on a grid
+
+// Every cell of a grid as it holds it.
+std::vector<std::string> Cells(TCustomGrid* g) {
+  std::vector<std::string> cells;
+  for (int r = 0; r < g->RowCount(); ++r)
+    for (int c = 0; c < g->ColCount(); ++c) cells.push_back(g->GetEditText(CellOfGrid(c, r)));
+  return cells;
+}
+
+struct TPasteWay {
+  const char* Name;
+  uint32_t Key;
+  std::vector<uint32_t> Held;
+};
+
+constexpr uint32_t kInsert = 0xff63, kV = 'v';
+
+const TPasteWay kPasteWays[] = {
+    {"CtrlV", kV, {kCtrl}},
+    {"ShiftInsert", kInsert, {kShift}},
+};
+
+class PasteKeys : public TabKeys, public ::testing::WithParamInterface<int> {};
+
+// Every grid of every window that edits its cells, pasted into by the keys
+// through the X server, a clipboard of one cell and of rows (line ends CR LF,
+// LF and CR): no grid of the program takes rows pasted, so with no cell
+// being edited a paste key changes no cell, adds no row and opens no editor;
+// in a cell being edited ("3" typed) it puts the clipboard's first cell at
+// the caret, "35", never a row's TABs and lines.
+TEST_P(PasteKeys, APasteIntoAGridIsOneCellAtTheCaretOrNothing) {
+  const TPasteWay& way = kPasteWays[GetParam()];
+  const char* clips[] = {"5", "5\r\n", "5\t6\r\n8\t9\r\n", "5\t6\n8\t9\n", "5\t6\r8\t9\r"};
+  int grids = 0;
+  WithEveryWindow([&](TCustomForm* f) {
+    std::vector<TTypedCell> cells;
+    EditingGrids(f, cells);
+    for (TTypedCell& cell : cells) {
+      TCustomGrid* g = cell.Grid;
+      SCOPED_TRACE(Named(g));
+      BringForward(g);
+      ASSERT_TRUE(windowmanager::WaitFor("the grid shown", [&] { return g->CanFocus(); }));
+      ChooseCell(cell, false);
+      ASSERT_GE(cell.Col, 0) << "no cell of the grid takes typed text";
+      ++grids;
+      const int c = cell.Col, r = cell.Row;
+      for (const char* clip : clips) {
+        SCOPED_TRACE(testing::PrintToString(std::string(clip)));
+        g->SetCol(c);
+        g->SetRow(r);
+        g->SetFocus();
+        ASSERT_TRUE(windowmanager::WaitFor("the grid to have the keys on its cell",
+                                           [&] { return InGrid(f, g) && g->Col() == c && g->Row() == r; }));
+        if (EditorOpen(g)) Strike(kEscape);
+        Clipboard()->SetAsText(clip);
+        // No cell being edited.
+        const std::vector<std::string> before = Cells(g);
+        const int rows = g->RowCount();
+        Strike(way.Key, way.Held);
+        EXPECT_FALSE(EditorOpen(g));
+        EXPECT_EQ(g->RowCount(), rows);
+        EXPECT_TRUE(Cells(g) == before) << "a paste with no cell being edited changed a cell";
+        // A cell being edited.
+        windowmanager::FakeText("3");
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(EditorOpen(g));
+        Strike(way.Key, way.Held);
+        EXPECT_EQ(Shown(g, c, r), "35");
+        ASSERT_TRUE(EditorOpen(g));
+        Strike(kEscape);
+        EXPECT_TRUE(Cells(g) == before);
+      }
+    }
+  });
+  EXPECT_GE(grids, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PasteKeys, ::testing::Range(0, static_cast<int>(std::size(kPasteWays))),
+                         [](const ::testing::TestParamInfo<int>& info) { return kPasteWays[info.param].Name; });
 
 }  // namespace tabkeystest

@@ -353,8 +353,10 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   TChartSeries* markers = plot->HKLMarkers;
   guitest::ProcessEvents();
   const int m = markers->Count() / 2;
-  guitest::MouseDown(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
-  guitest::MouseUp(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
+  guitest::MouseDown(plot->Chart1, mbLeft, markers->PointXPixel(TPointIndex::OfSeries(m)),
+                     markers->PointYPixel(TPointIndex::OfSeries(m)));
+  guitest::MouseUp(plot->Chart1, mbLeft, markers->PointXPixel(TPointIndex::OfSeries(m)),
+                   markers->PointYPixel(TPointIndex::OfSeries(m)));
   EXPECT_EQ(plot->StatusBar1->Panel(4).Text, "hkl: " + std::to_string(RefinePlotData->MarkerH(m + 1)) + " " +
                                                  std::to_string(RefinePlotData->MarkerK(m + 1)) + " " +
                                                  std::to_string(RefinePlotData->MarkerL(m + 1)));
@@ -374,7 +376,7 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   FirePopupEvent(plot->PopupMenu1);
   ASSERT_TRUE(plot->InsertBackground1->Enabled());
   plot->InsertBackground1->Click();
-  const int x = plot->PointSeries1->PointXPixel(points / 2);
+  const int x = plot->PointSeries1->PointXPixel(TPointIndex::OfSeries(points / 2));
   guitest::MouseDown(plot->Chart1, mbLeft, x, 80);
   guitest::MouseUp(plot->Chart1, mbLeft, x, 80);
   plot->InsertBackground1->Click();
@@ -385,7 +387,8 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   guitest::ProcessEvents();  // the menu has gone and the chart shows the point
   TChartSeries* background = plot->BackGroundSeries;
   const int last = background->Count() - 1;
-  const int bx = background->PointXPixel(last), by = background->PointYPixel(last) + 3;  // inside the bar's top
+  const int bx = background->PointXPixel(TPointIndex::OfSeries(last)),
+            by = background->PointYPixel(TPointIndex::OfSeries(last)) + 3;  // inside the bar's top
   dialogs.Answer(mrYes);
   guitest::MouseDown(plot->Chart1, mbLeft, bx, by);
   guitest::MouseUp(plot->Chart1, mbLeft, bx, by);

@@ -297,8 +297,8 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
   };
   auto insertedLast = [](double x, double y) {
     return [=](TTestSeries& s) {
-      s.XValues()->InsertValueAt(s.XValues()->Count(), x);
-      s.YValues()->InsertValueAt(s.YValues()->Count(), y);
+      s.XValues()->InsertValue(TPointIndex::OfSeries(s.XValues()->Count()), x);
+      s.YValues()->InsertValue(TPointIndex::OfSeries(s.YValues()->Count()), y);
     };
   };
   auto order = [](TChartListOrder o) { return [o](TTestSeries& s) { s.XValues()->SetOrder(o); }; };

@@ -23,14 +23,14 @@ void TTestSeries::DrawPoint(int Index) {
   DrawnLog().push_back(Name() + ":" + std::to_string(Index));
   if (!ParentChart() || PointIsNullAt(Index)) return;
   FPointer->SetupCanvas(ParentChart()->PanelCanvas(), PointColorAt(Index));
-  FPointer->DrawStyled(PointXPixel(Index), PointYPixel(Index), FPointer->Style(), PointColorAt(Index));
+  FPointer->DrawStyled(PointXPixelAt(Index), PointYPixelAt(Index), FPointer->Style(), PointColorAt(Index));
 }
 
 int TTestSeries::IndexAtPoint(int X, int Y) {
   if (!ParentChart() || !GetHorizAxis() || !GetVertAxis()) return -1;
   TCanvas3D* canvas = ParentChart()->PanelCanvas();
   for (int i = 0; i < PointCount(); ++i) {
-    TPoint p = Point(PointXPixel(i), PointYPixel(i));
+    TPoint p = Point(PointXPixelAt(i), PointYPixelAt(i));
     if (ParentChart()->View3D()) p = canvas->ProjectXYZ(p.X, p.Y, StartZ);
     if (std::abs(X - p.X) <= FPointer->HorizSize() && std::abs(Y - p.Y) <= FPointer->VertSize()) return i;
   }

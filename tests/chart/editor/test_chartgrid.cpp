@@ -350,6 +350,69 @@ TEST_F(ChartGridTest, OnlyInsertAloneAppendsARow) {
   }
 }
 
+// A paste goes into a cell being edited as the clipboard's first cell, at
+// the caret, whichever key or message pastes and whatever line ends the
+// clipboard's rows have; with no cell being edited the grid takes no paste,
+// and a paste key leaves the points, the rows and the editor as they were.
+TEST_F(ChartGridTest, APasteTakesTheFirstCellAndWithoutAnEditLeavesAllAsItWas) {
+  struct Clip {
+    const char* Name;
+    const char* Text;
+  };
+  const Clip clips[] = {
+      {"one cell", "5"},
+      {"one cell and its CR LF", "5\r\n"},
+      {"rows with CR LF", "5\t6\r\n8\t9\r\n"},
+      {"rows with LF", "5\n6\n"},
+      {"rows with CR", "5\r6\r"},
+  };
+  struct PasteWay {
+    const char* Name;
+    uint16_t Vk;  // 0: the message the menu's Paste sends
+    const char* Text;
+    TShiftState Shift;
+  };
+  const PasteWay ways[] = {
+      {"Ctrl+V", 'V', "\x16", {ssCtrl}},
+      {"Shift+Insert", VK_INSERT, "", {ssShift}},
+      {"WM_PASTE", 0, "", {}},
+  };
+  auto* a = AddLine(*Chart, "A", {10, 20, 30});
+  Grid->SetShowColors(true);
+  Grid->SetChart(Chart);
+  for (const PasteWay& w : ways)
+    for (const Clip& c : clips)
+      for (bool editing : {true, false}) {
+        SCOPED_TRACE(std::string(w.Name) + ", " + c.Name + (editing ? ", a cell being edited" : ", no edit"));
+        TypeInto(3, 2 + 1, "3");
+        const int points = a->Count();
+        const auto rows = Grid->RowCount();
+        Grid->SetFocus();
+        TWinControl* to = Grid;
+        if (editing) {
+          guitest::Key(Grid, VK_F2);
+          ASSERT_TRUE(Grid->EditorShown());
+          TInplaceEdit* e = Grid->InplaceEditor();
+          e->SetSelStart(static_cast<int>(e->Text().size()));
+          e->SetSelLength(0);
+          to = e;
+        }
+        Clipboard()->SetAsText(c.Text);
+        if (w.Vk) guitest::Key(to, w.Vk, w.Text, w.Shift);
+        else to->Perform(WM_PASTE, 0, 0);
+        if (editing) {
+          EXPECT_EQ(Grid->InplaceEditor()->Text(), "35");
+          guitest::Key(Grid->InplaceEditor(), VK_RETURN, "\r");
+          EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 35);
+        } else {
+          EXPECT_FALSE(Grid->EditorShown());
+          EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 3);
+        }
+        EXPECT_EQ(a->Count(), points);
+        EXPECT_EQ(Grid->RowCount(), rows);
+      }
+}
+
 // The labels and colours columns name themselves in the last header row,
 // however the grid is bound and however many header rows it has.
 TEST_F(ChartGridTest, TheTextAndColoursColumnsAreNamedWithOneHeaderRowOrTwo) {

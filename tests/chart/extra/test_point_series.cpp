@@ -130,8 +130,8 @@ TEST(GanttSeries, ConnectorsRunToTheFollowerWhenItExists) {
     const auto lines = CallsInPen(s.chart.Rec, "LineTo3D", clFuchsia);
     ASSERT_EQ(lines.size(), c.lines) << c.next;
     if (c.lines == 0) continue;
-    const int x1 = s.chart.BottomAxis()->ValueToPixel(20), x2 = s.series->PointXPixel(b);
-    const int y = s.series->PointYPixel(a), y2 = s.series->PointYPixel(b);
+    const int x1 = s.chart.BottomAxis()->ValueToPixel(20), x2 = s.series->PointXPixel(TPointIndex::OfSeries(b));
+    const int y = s.series->PointYPixel(TPointIndex::OfSeries(a)), y2 = s.series->PointYPixel(TPointIndex::OfSeries(b));
     const int m = x1 + (x2 - x1) / 2;
     EXPECT_EQ(CallArgs(lines[0]), (std::vector<int>{m, y, s.series->MiddleZ}));
     EXPECT_EQ(CallArgs(lines[1]), (std::vector<int>{m, y2, s.series->MiddleZ}));

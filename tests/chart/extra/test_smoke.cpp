@@ -153,7 +153,7 @@ TEST(SeriesSmoke, EveryValueStoredWithThePointsComesBackFromAChartFile) {
         }
         w->SetPointColor(0, clOlive);
         w->SetPointLabel(0, "task");
-        if (typed) w->ExchangePoints(0, w->PointCount() - 1);
+        if (typed) w->ExchangePoints(0, TPointIndex::OfSeries(w->PointCount() - 1));
 
         TStringStream file;
         WriteChartStream(&s.chart, file, !after, false);

@@ -461,7 +461,7 @@ TEST(SelectorTool, ASeriesOfAThousandPointsShowsAboutTwentyHandles) {
   s.chart.Pass();
   // A press on a point of the line selects the series.
   const int i = 500;
-  Click(&s.chart, s.series->PointXPixel(i), s.series->PointYPixel(i));
+  Click(&s.chart, s.series->PointXPixel(TPointIndex::OfSeries(i)), s.series->PointYPixel(TPointIndex::OfSeries(i)));
   ASSERT_EQ(sel->Part().Part, cpSeries);
   s.chart.Pass();
   EXPECT_EQ(sel->HandleCentres().size(), 21u);  // every 49th of 0..999

@@ -33,10 +33,12 @@ TEST(AreaSeries, OriginFillGoesTowardTheOriginFromBothSides) {
     ASSERT_EQ(q.size(), 4u);
     const int i = static_cast<int>(k) + 1;
     // Corners: previous bottom, previous point, point, bottom.
-    EXPECT_EQ(q[0], Point(s.series->PointXPixel(i - 1), origin));
-    EXPECT_EQ(q[1], Point(s.series->PointXPixel(i - 1), s.series->PointYPixel(i - 1)));
-    EXPECT_EQ(q[2], Point(s.series->PointXPixel(i), s.series->PointYPixel(i)));
-    EXPECT_EQ(q[3], Point(s.series->PointXPixel(i), origin));
+    EXPECT_EQ(q[0], Point(s.series->PointXPixel(TPointIndex::OfSeries(i - 1)), origin));
+    EXPECT_EQ(q[1], Point(s.series->PointXPixel(TPointIndex::OfSeries(i - 1)),
+                          s.series->PointYPixel(TPointIndex::OfSeries(i - 1))));
+    EXPECT_EQ(q[2],
+              Point(s.series->PointXPixel(TPointIndex::OfSeries(i)), s.series->PointYPixel(TPointIndex::OfSeries(i))));
+    EXPECT_EQ(q[3], Point(s.series->PointXPixel(TPointIndex::OfSeries(i)), origin));
   }
   EXPECT_LT(fills[0].Points[2].Y, origin);  // 10 lies above 5
   EXPECT_GT(fills[1].Points[2].Y, origin);  // 2 lies below it
@@ -62,7 +64,7 @@ TEST(AreaSeries, GradientContinuesFromSegmentToSegment) {
   for (size_t k = 0; k < fills.size(); ++k) {
     // Each segment is clipped to its own band, and every fill spans the whole value range.
     EXPECT_EQ(clips[k].Points.size(), 4u);
-    EXPECT_EQ(fills[k].Arg(0), s.series->PointXPixel(static_cast<int>(k)));
+    EXPECT_EQ(fills[k].Arg(0), s.series->PointXPixel(TPointIndex::OfSeries(static_cast<int>(k))));
     EXPECT_EQ(fills[k].Arg(1), top);
     EXPECT_EQ(fills[k].Arg(3), bottom);
   }

@@ -458,7 +458,7 @@ TEST(HorizBars, BarsRunFromTheLeftOriginAlongTheValueAxis) {
     const TRect& r = bars[static_cast<size_t>(i)];
     EXPECT_EQ(std::min(r.Left, r.Right),
               std::min(x->ValueToPixel(0), x->ValueToPixel(h->XValues()->GetValue(TPointIndex::OfSeries(i)))));
-    EXPECT_EQ(r.Top, h->PointYPixel(i));
+    EXPECT_EQ(r.Top, h->PointYPixel(TPointIndex::OfSeries(i)));
     EXPECT_EQ(r.Bottom, r.Top + h->BarWidthPixels - 1);
   }
   EXPECT_EQ(h->IndexAtPoint(x->ValueToPixel(5), h->PointYPixel(2) + 2), 2);

@@ -73,10 +73,11 @@ void ExpectSameAsEverySegment(const std::string& name, const std::function<void(
   c->Pen()->SetWidth(1);
   c->Pen()->SetStyle(psSolid);
   const int first = std::max(0, firstVisible - 1);
-  int px = s.series->PointXPixel(first), py = s.series->PointYPixel(first);
+  int px = s.series->PointXPixel(TPointIndex::OfSeries(first)),
+      py = s.series->PointYPixel(TPointIndex::OfSeries(first));
   c->MoveTo(px, py);
   for (int i = first + 1; i <= lastVisible; ++i) {
-    const int x = s.series->PointXPixel(i), yy = s.series->PointYPixel(i);
+    const int x = s.series->PointXPixel(TPointIndex::OfSeries(i)), yy = s.series->PointYPixel(TPointIndex::OfSeries(i));
     if (x == px && yy == py) continue;
     c->LineTo(x, yy);
     px = x;

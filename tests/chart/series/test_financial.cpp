@@ -691,7 +691,7 @@ TEST(HistogramSeries, SeparatorsEndAtTheLowerBarWithOrWithoutTheOutline) {
                 << i;
           } else {
             // The bar's top is its right edge; the previous point's pixel its value's.
-            const int previous = h->PointXPixel(i - 1);
+            const int previous = h->PointXPixel(TPointIndex::OfSeries(i - 1));
             const int lower = inverted ? std::max(bars[i].Right, previous) : std::min(bars[i].Right, previous);
             EXPECT_EQ(CallArgs(separators[i - 1]),
                       (std::vector<int>{bars[i].Left, bars[i].Bottom, lower + (outline ? 0 : 1), bars[i].Bottom}))

@@ -51,7 +51,8 @@ void ExpectPassEqualsEveryPointer(const TPointerCase& c, const std::function<voi
   for (int k = first; k <= last; ++k) {
     const int i = ascending ? k : first + last - k;
     s->Pointer()->SetupCanvas(canvas, clRed);
-    s->Pointer()->DrawShapeAt(canvas, false, s->PointXPixel(i), s->PointYPixel(i), c.Size, c.Size, clRed, c.Style);
+    s->Pointer()->DrawShapeAt(canvas, false, s->PointXPixel(TPointIndex::OfSeries(i)),
+                              s->PointYPixel(TPointIndex::OfSeries(i)), c.Size, c.Size, clRed, c.Style);
   }
   canvas->RemoveClipRegion();
   int differing = 0;

@@ -137,7 +137,7 @@ TEST(Tower, StylesAndHits) {
     // Only covers are hit.
     const int p = 3;
     const int x = s.series->GetHorizAxis()->ValueToPixelX(2);
-    const int y = s.series->PointYPixel(p);
+    const int y = s.series->PointYPixel(TPointIndex::OfSeries(p));
     const TPoint at = s.chart.PanelCanvas()->ProjectXYZ(x, y, s.series->ZPixel(p));
     EXPECT_EQ(s.series->IndexAtPoint(at.X, at.Y), c.style == tsCover ? p : -1) << c.op;
   }

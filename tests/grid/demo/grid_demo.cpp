@@ -7,6 +7,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
+#include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -81,7 +82,7 @@ int main() {
   grid->SetRowCount(31);
   TGridOptions o = grid->Options();
   grid->SetOptions(o.Include(goColSizing).Include(goRowSizing).Include(goEditing).Include(goColMoving));
-  grid->SortSettings()->SetShow(true);
+  grid->Sorting().SortSettings()->SetShow(true);
   grid->SearchFooter()->SetVisible(true);
   grid->SetURLShow(true);
   grid->SetShowHint(true);

@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <signal.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "platform/db/dataset.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
@@ -357,6 +359,8 @@ void AtLastMoment(const char* newName) {
 // A file system that knows neither the exchange of two names nor the rename
 // that keeps an existing name (a FUSE or network mount): both answer EINVAL.
 bool gPlainRenamesOnly = false;
+// A file system that takes no lock (a network mount without a lock service).
+bool gNoLocks = false;
 
 // Another program's change of a file in place at the same size, its times
 // put back as they were to the nanosecond (as a restore or a synchronising
@@ -381,6 +385,14 @@ void RewrittenInPlaceTimesKept(const std::string& f) {
 extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) noexcept {
   AtLastMoment(newName);
   return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, 0));
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+  if (gNoLocks) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }
 
 extern "C" int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName,
@@ -584,6 +596,65 @@ TEST(Saving, EverySaveReplacesOnlyTheFileItFoundAsItBegan) {
         }
         EXPECT_EQ(Leftovers(dir.Path(), "model.inp.tmp"), std::vector<std::string>{});
       }
+}
+
+// On a file system without exchanges the save's last look and its rename
+// are made under the lock of the file it replaces, which every save of it
+// there takes: one held by another past the wait refuses the save, saying
+// so; where the file system takes no lock the save goes on and says once
+// what may be lost there.
+TEST(Saving, WithoutExchangesASaveReplacesItsFileUnderTheFilesLock) {
+  const struct {
+    const char* Name;
+    bool HeldByAnother, NoLocks;
+    const char* Said;  // the refusal, else the notice; nullptr: neither
+  } cases[] = {
+      {"nothing holds the file's lock", false, false, nullptr},
+      {"another program holds the file's lock", true, false,
+       "another program holds a lock on it and has not let go within 5 seconds; try again once it has"},
+      {"the file system takes no lock", false, true, "can neither exchange two files nor lock one"},
+  };
+  struct TRestore {
+    ~TRestore() { gPlainRenamesOnly = gNoLocks = false; }
+  } restore;
+  HoldNotices(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    const std::string file = dir.Write("model.inp", "the file found");
+    const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);  // an open of its own: a lock of its own
+    ASSERT_GE(other, 0);
+    if (c.HeldByAnother) {
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    }
+    gPlainRenamesOnly = true;
+    gNoLocks = c.NoLocks;
+    std::string refused;
+    try {
+      WriteFileAtomic(file, "saved");
+    } catch (const EInOutError& e) {
+      refused = e.Message();
+    }
+    gPlainRenamesOnly = gNoLocks = false;
+    ::close(other);
+    std::string noticed;
+    for (const std::string& text : TakeNotices()) noticed += text;
+    if (c.HeldByAnother) {
+      EXPECT_EQ(refused, "Cannot save " + file + ": " + c.Said + "; the file was not changed.");
+      EXPECT_EQ(TTempDir::Read(file), "the file found");
+    } else {
+      EXPECT_EQ(refused, "");
+      EXPECT_EQ(TTempDir::Read(file), "saved");
+    }
+    if (c.NoLocks) {
+      EXPECT_NE(noticed.find(c.Said), std::string::npos) << noticed;
+      EXPECT_NE(noticed.find(ExcludeTrailingPathDelimiter(dir.Path())), std::string::npos) << noticed;
+    } else {
+      EXPECT_EQ(noticed, "");
+    }
+    EXPECT_EQ(Leftovers(dir.Path(), "model.inp.tmp"), std::vector<std::string>{});
+  }
+  HoldNotices(false);
 }
 
 TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {

@@ -1367,7 +1367,8 @@ bool AnswerQuestion(const std::function<void()>& Ask, TAnswerKey Key, TAnswerWay
   return asked > 0 && !failed;
 }
 
-THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs) {
+THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs,
+                          const std::function<void()>& Meanwhile) {
   EnsureGui();
   THeldChord result;
   if (!windowmanager::Running()) {
@@ -1401,7 +1402,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
   QElapsedTimer since;
   THangClock waiting("the window to come up with the keys"),
       pressing("the chord's grab to take the focus from the window");
-  bool shown = false;
+  bool shown = false, meanwhileDone = false;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -1439,6 +1440,11 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
       case chDown:
         if (question && std::find(cameUnder.begin(), cameUnder.end(), question) == cameUnder.end())
           cameUnder.emplace_back(question);
+        if (Meanwhile && !meanwhileDone && since.elapsed() >= HoldMs / 2) {
+          meanwhileDone = true;
+          mark.Trace.Add("meanwhile, while the chord is down");
+          Meanwhile();
+        }
         if (since.elapsed() < HoldMs) return;
         FakeStroke(chord, false);
         mark.StrikeMark();
@@ -1452,6 +1458,7 @@ THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function
         // focus as it went down): a person holds it again.
         if (!mark.HeldPressed && mark.HeldIn && mark.HeldIn->isVisible() && cameUnder.empty() && !pressing.Hung()) {
           mark.Trace.Add("(the chord's grab did not take the focus from the window: held again)");
+          meanwhileDone = false;
           waiting.Restart("the window to have the keys again");
           state = chUp;
           return;

@@ -264,7 +264,9 @@ const char* AnswerKeyName(TAnswerKey Key);
 // up is told in Questions (its text) and cancelled. Held: the chord's grab
 // of the keyboard took the focus from the window, so the manager's close
 // requests were of it; Fault says what went wrong, with the chord's way.
-// Only on a display under a window manager.
+// Meanwhile, when given, is done once while the chord is down, half its
+// time after it went down (a click, a key struck). Only on a display under
+// a window manager.
 struct THeldChord {
   bool Held = false;
   std::vector<std::string> Questions;
@@ -272,7 +274,8 @@ struct THeldChord {
   // The chord's way, for a fault a test finds in what it left.
   std::string Trace;
 };
-THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs);
+THeldChord HoldCloseChord(const std::function<void()>& Show, const std::function<TCustomForm*()>& Front, int HoldMs,
+                          const std::function<void()>& Meanwhile = {});
 
 // Windows of the window system's own (the find and replace dialogs), found
 // by their title among the visible top-level windows. A control is named by

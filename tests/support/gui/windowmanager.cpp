@@ -20,11 +20,14 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <libintl.h>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -465,7 +468,11 @@ bool FakeKey(uint32_t Keysym, bool Down) {
   return true;
 }
 
-bool FakeText(const std::string& Text) {
+namespace {
+
+// The text's strokes, sent through the connection To (the keys read from
+// the program's own).
+bool FakeTextThrough(xcb_connection_t* To, const std::string& Text) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   const std::optional<TKeyOf> shift = KeyOf(c, 0xffe1);  // the left Shift
@@ -477,13 +484,31 @@ bool FakeText(const std::string& Text) {
     // machine, may take the release past the launcher's short repeat delay:
     // the key's own repeat is off from before its press to after its release.
     const uint32_t off[] = {key->Code, XCB_AUTO_REPEAT_MODE_OFF}, back[] = {key->Code, XCB_AUTO_REPEAT_MODE_DEFAULT};
-    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
-    if (key->Level == 1) FakeCode(c, shift->Code, true);
-    FakeCode(c, key->Code, true);
-    FakeCode(c, key->Code, false);
-    if (key->Level == 1) FakeCode(c, shift->Code, false);
-    xcb_change_keyboard_control(c, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
-    xcb_flush(c);
+    xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, off);
+    if (key->Level == 1) FakeCode(To, shift->Code, true);
+    FakeCode(To, key->Code, true);
+    FakeCode(To, key->Code, false);
+    if (key->Level == 1) FakeCode(To, shift->Code, false);
+    xcb_change_keyboard_control(To, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, back);
+    xcb_flush(To);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FakeText(const std::string& Text) { return Connection() && FakeTextThrough(Connection(), Text); }
+
+bool FakeTextAsAnotherClient(const std::string& Text) {
+  if (!Connection()) return false;
+  for (const char ch : Text) {
+    // A client for the stroke, gone once the server took it (as a tool
+    // started for each key is).
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    const bool sent = !xcb_connection_has_error(own) && FakeTextThrough(own, std::string(1, ch));
+    if (sent) std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    xcb_disconnect(own);
+    if (!sent) return false;
   }
   return true;
 }
@@ -513,6 +538,38 @@ uint32_t ProcessOf(uint32_t Window) {
   const std::vector<uint32_t> v =
       c && Window ? Cardinals(c, Window, "_NET_WM_PID", XCB_ATOM_CARDINAL) : std::vector<uint32_t>{};
   return v.empty() ? 0 : v.front();
+}
+
+uint32_t TransientFor(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  const std::vector<uint32_t> v =
+      c && Window ? Cardinals(c, Window, "WM_TRANSIENT_FOR", XCB_ATOM_WINDOW) : std::vector<uint32_t>{};
+  return v.empty() ? 0 : v.front();
+}
+
+std::string TitleOf(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window) return std::string();
+  for (const auto& [name, type] : {std::pair<const char*, xcb_atom_t>{"_NET_WM_NAME", Atom(c, "UTF8_STRING")},
+                                   std::pair<const char*, xcb_atom_t>{"WM_NAME", XCB_ATOM_STRING}}) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Window, Atom(c, name), type, 0, 256), nullptr), &std::free);
+    if (r && xcb_get_property_value_length(r.get()) > 0)
+      return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                         static_cast<size_t>(xcb_get_property_value_length(r.get())));
+  }
+  return std::string();
+}
+
+TRect ClientOnScreen(uint32_t Window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window) return TRect{};
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, Window), nullptr), &std::free);
+  std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
+      xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, Window, Root(c), 0, 0), nullptr), &std::free);
+  if (!g || !t) return TRect{};
+  return Rect(t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height);
 }
 
 namespace {
@@ -800,9 +857,15 @@ bool PassGate(const E& Event) {
 
 }  // namespace
 
+uint32_t XWindowOf(TCustomForm* Form) { return WindowOf(Form); }
+
 bool GateHearsRawKeys() {
   xcb_connection_t* c = Connection();
-  return c && RawKeysOpcode(c) != 0;
+  if (!c || RawKeysOpcode(c) == 0) return false;
+  // The gate hears the server's events once it is installed (with the
+  // first window).
+  PairKeysWithTheirWindows();
+  return true;
 }
 
 void GateRawKey(uint8_t Key, bool Down, uint32_t Time) {
@@ -815,12 +878,12 @@ void GateRawKey(uint8_t Key, bool Down, uint32_t Time) {
   PassGate(e);
 }
 
-void GateFocus(uint32_t Window, bool In) {
+void GateFocus(uint32_t Window, bool In, bool WhileGrabbed) {
   xcb_focus_in_event_t e{};
   e.response_type = In ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
   e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
   e.event = Window;
-  e.mode = XCB_NOTIFY_MODE_NORMAL;
+  e.mode = WhileGrabbed ? XCB_NOTIFY_MODE_WHILE_GRABBED : XCB_NOTIFY_MODE_NORMAL;
   PassGate(e);
 }
 
@@ -857,6 +920,22 @@ bool GateCloseRequest(uint32_t Window, uint32_t Time) {
   return PassGate(e);
 }
 
+::testing::AssertionResult GateCaughtUp() {
+  // The gate hears the manager's answers once it is installed.
+  if (Connection()) PairKeysWithTheirWindows();
+  return WaitFor("the window manager to read the keys let go so far (the gate's marks answered)",
+                 [] { return CloseRequestsCaughtUp(); });
+}
+
+TRect NotClosedNote() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "ZelvoraNotClosedNote" && w->isVisible()) {
+      const QRect g = w->frameGeometry();
+      return Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+    }
+  return TRect{};
+}
+
 namespace {
 
 bool FakeButtonClick(TPoint ScreenPos, uint8_t Button) {
@@ -887,6 +966,209 @@ bool ManagerLists(TWinControl* Window) {
   return false;
 }
 
+bool FakeClickAsAPerson(TPoint ScreenPos, int Button) {
+  if (!Connection()) return false;
+  // A client of its own, which the server keeps waiting for the release's
+  // tenth of a second (the program's own requests go on).
+  static xcb_connection_t* hand = nullptr;
+  if (!hand) {
+    hand = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(hand)) {
+      xcb_disconnect(hand);
+      hand = nullptr;
+      return false;
+    }
+  }
+  const auto button = static_cast<uint8_t>(Button);
+  xcb_test_fake_input(hand, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(hand), static_cast<int16_t>(ScreenPos.X),
+                      static_cast<int16_t>(ScreenPos.Y), 0);
+  // XTest's time is a delay, in milliseconds, before the server takes it:
+  // a few, so that the click is not taken in the wake of the server's event
+  // the test's step answered (a hand's time is its own), and the release a
+  // tenth of a second later.
+  xcb_test_fake_input(hand, XCB_BUTTON_PRESS, button, 5, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(hand, XCB_BUTTON_RELEASE, button, 100, XCB_NONE, 0, 0, 0);
+  xcb_flush(hand);
+  return true;
+}
+
+bool PointerOver(TPoint ScreenPos) {
+  QWidget* there = QApplication::widgetAt(QPoint(ScreenPos.X, ScreenPos.Y));
+  // Qt hears the pointer come in from the server's crossing events.
+  if (there && there->underMouse()) return true;
+  FakePointer(ScreenPos);
+  return false;
+}
+
+TPoint TitleBarOf(TCustomForm* Form) {
+  const TManagedWindow m = Managed(Form);
+  const TRect frame = m.Frame();
+  return TPoint((frame.Left + frame.Right) / 2, m.Client.Top - m.Extents.Top / 2);
+}
+
+bool CloseAsAScriptDoes(TCustomForm* Form) { return CloseAsAScriptDoes(WindowOf(Form)); }
+
+bool CloseAsAScriptDoes(uint32_t w) {
+  if (!Connection() || !w) return false;
+  // A client of its own, as the script is.
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = w;
+  ask.type = Atom(c, "_NET_CLOSE_WINDOW");
+  xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ask));
+  // Taken by the server before the client goes.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  return true;
+}
+
+namespace {
+
+// The window on the root the pointer is over.
+xcb_window_t PointerChild(xcb_connection_t* c) {
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr), &std::free);
+  return p ? p->child : XCB_NONE;
+}
+
+// Whether no mouse button is down, as the server has it.
+bool ButtonsUp(xcb_connection_t* c) {
+  std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> p(
+      xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr), &std::free);
+  constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3 |
+                               XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+  return p && (p->mask & buttons) == 0;
+}
+
+// The window on the root a window lies in.
+xcb_window_t TopLevelOf(xcb_connection_t* c, xcb_window_t w) {
+  for (int depth = 0; w != XCB_NONE && depth < 16; ++depth) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free);
+    if (!tree || tree->parent == XCB_NONE) return XCB_NONE;
+    if (tree->parent == tree->root) return w;
+    w = tree->parent;
+  }
+  return XCB_NONE;
+}
+
+// The viewable windows on the root.
+std::set<xcb_window_t> ShownTopWindows(xcb_connection_t* c) {
+  std::set<xcb_window_t> shown;
+  std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, Root(c)), nullptr), &std::free);
+  if (!tree) return shown;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+    if (Viewable(c, children[i])) shown.insert(children[i]);
+  return shown;
+}
+
+// Whether the keys left the program's windows: the last focus event the
+// server sent one of them since it began watching took the focus away (to
+// another client's window, or a grab of the keyboard).
+class TKeysLeaving final : public QAbstractNativeEventFilter {
+public:
+  TKeysLeaving() { qApp->installNativeEventFilter(this); }
+  ~TKeysLeaving() override { qApp->removeNativeEventFilter(this); }
+  bool Left = false;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    const int t = e->response_type & ~0x80;
+    if (t != XCB_FOCUS_IN && t != XCB_FOCUS_OUT) return false;
+    const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+    if (f->detail == XCB_NOTIFY_DETAIL_INFERIOR || f->detail == XCB_NOTIFY_DETAIL_POINTER ||
+        f->detail == XCB_NOTIFY_DETAIL_VIRTUAL || f->detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL)
+      return false;
+    if (t == XCB_FOCUS_IN && f->mode != XCB_NOTIFY_MODE_UNGRAB) Left = false;
+    if (t == XCB_FOCUS_OUT && (f->mode == XCB_NOTIFY_MODE_NORMAL || f->mode == XCB_NOTIFY_MODE_GRAB)) Left = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TGateTrace::TGateTrace() : F(std::make_shared<std::string>()) {
+  TellCloseRequests([text = F](const std::string& step) { *text += "\n  gate: " + step; });
+}
+
+TGateTrace::~TGateTrace() { TellCloseRequests(nullptr); }
+
+struct TCloseRequestWatch::TFilter final : public QAbstractNativeEventFilter {
+  xcb_window_t Window = XCB_NONE;
+  int Count = 0;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    xcb_connection_t* c = Connection();
+    if (type != "xcb_generic_event_t" || !c) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+    if (m->window == Window && m->format == 32 && m->type == XServerAtom(c, "WM_PROTOCOLS") &&
+        m->data.data32[0] == XServerAtom(c, "WM_DELETE_WINDOW"))
+      ++Count;
+    return false;
+  }
+};
+
+TCloseRequestWatch::TCloseRequestWatch(TCustomForm* Form) : F(std::make_unique<TFilter>()) {
+  F->Window = WindowOf(Form);
+  qApp->installNativeEventFilter(F.get());
+}
+
+TCloseRequestWatch::~TCloseRequestWatch() { qApp->removeNativeEventFilter(F.get()); }
+
+int TCloseRequestWatch::Count() const { return F->Count; }
+
+::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form) {
+  xcb_connection_t* c = Connection();
+  if (!c || !WindowOf(Form)) return ::testing::AssertionFailure() << "no window to close";
+  const std::set<xcb_window_t> before = ShownTopWindows(c);
+  TKeysLeaving keys;
+  FakeClickAsAPerson(TitleBarOf(Form), 3);
+  // The menu is a window of the manager's, shown over the others, with the
+  // keys (the focus given to it, or the keyboard grabbed for it).
+  THangClock clock("the window manager's menu of the window up with the keys");
+  bool menu = false;
+  const bool up = RunUntil(
+      [&] {
+        menu = false;
+        for (xcb_window_t w : ShownTopWindows(c))
+          if (!before.count(w) && !QWidget::find(static_cast<WId>(w))) menu = true;
+        // The click let go, as a hand lets go before it reaches for the
+        // keys: a key struck with the button still down goes to a menu
+        // that is being dragged through (icewm's), which the release then
+        // takes down.
+        return menu && keys.Left && ButtonsUp(c);
+      },
+      clock);
+  if (!up)
+    return Waited(false, clock,
+                  std::string(": a new window of the manager's ") + (menu ? "shown" : "never shown") + ", the keys " +
+                      (keys.Left ? "left" : "never left") + " the program's windows; the focus in " +
+                      std::to_string(InputFocus()) + ", the active window " + std::to_string(ActiveWindow()) +
+                      ", the window " + std::to_string(WindowOf(Form)) + " at " + Describe(Form) +
+                      "; under the pointer " + std::to_string(PointerChild(c)) + ", the window's frame " +
+                      std::to_string(TopLevelOf(c, WindowOf(Form))));
+  // Close is the last item of each menu but icewm's, which takes the letter
+  // its catalog marks in the desktop's language (c of "_Close" in English, s in German).
+  if (Name().rfind("IceWM", 0) == 0) {
+    const char* item = dgettext("icewm", "_Close");
+    const char* mark = std::strchr(item, '_');
+    const auto letter = static_cast<unsigned char>(mark ? mark[1] : 0);
+    if (!std::isalpha(letter)) return ::testing::AssertionFailure() << "icewm's Close has no letter: " << item;
+    return ::testing::AssertionResult(FakeKeyStroke(static_cast<uint32_t>(std::tolower(letter))));
+  }
+  return ::testing::AssertionResult(FakeKeyStroke(0xff52) && FakeKeyStroke(0xff0d));
+}
+
 bool FakePointer(TPoint ScreenPos) {
   xcb_connection_t* c = Connection();
   if (!c) return false;
@@ -896,10 +1178,22 @@ bool FakePointer(TPoint ScreenPos) {
   return true;
 }
 
-TPoint CloseBoxOf(TCustomForm* Form) {
-  const TManagedWindow m = Managed(Form);
+namespace {
+
+TPoint CloseBoxOf(const TManagedWindow& m) {
   const TRect frame = m.Frame();
   return TPoint(frame.Right - m.Extents.Right - 9, m.Client.Top - m.Extents.Top / 2);
+}
+
+}  // namespace
+
+TPoint CloseBoxOf(TCustomForm* Form) { return CloseBoxOf(Managed(Form)); }
+
+TPoint CloseBoxOf(QWidget* Window) { return CloseBoxOf(Managed(Window)); }
+
+TPoint QuestionCloseBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box && box->isVisible() ? CloseBoxOf(box) : TPoint(-1, -1);
 }
 
 bool QuestionUp() {

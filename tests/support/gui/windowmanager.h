@@ -149,6 +149,13 @@ bool HasInputFocus(TCustomForm* Form);
 uint32_t ActiveWindow();
 // The process that shows a window, as its _NET_WM_PID says; 0 when unsaid.
 uint32_t ProcessOf(uint32_t Window);
+// The window a window is shown for (its WM_TRANSIENT_FOR: a question's
+// owner); 0 for none.
+uint32_t TransientFor(uint32_t Window);
+// Where a top-level window's client lies on the screen; empty without it.
+TRect ClientOnScreen(uint32_t Window);
+// A window's title (_NET_WM_NAME, else WM_NAME); empty without one.
+std::string TitleOf(uint32_t Window);
 // Makes the top-level window the active one as a person does, through the
 // window manager, and runs the program's events until it has the keys.
 ::testing::AssertionResult Activate(QWidget* Window);
@@ -176,6 +183,9 @@ uint32_t FakeKeyStrokeMeetingFocus(uint32_t Keysym);
 // typing strikes a character a call. False without the extension or a key
 // for a character.
 bool FakeText(const std::string& Text);
+// The same, each character from a client of its own that connects for it
+// and goes once the server took it (a tool started for each key).
+bool FakeTextAsAnotherClient(const std::string& Text);
 // A chord as a person's fingers give it: the keys pressed in the order of
 // Presses, then let go in the order of Releases (Ctrl before the letter, or
 // after it); runs the program's events until it has had the last release.
@@ -213,23 +223,88 @@ bool ServerQueueMarked(uint32_t Mark);
 // window that has the focus (a manager's grab of a key it binds), a raw
 // click, a close request for a window (whether the gate takes it). False
 // where no X server with XInput2 is there.
+// A focus moved while the keyboard is grabbed (WhileGrabbed: a manager that
+// keeps the keyboard for a key it binds gives the next window the focus so).
+// The gate asks the window manager about each key let go (a mark it answers
+// once it has read all the input before it); GateCaughtUp runs the
+// program's events until every one is answered.
+// The X window of a shown form (0 before it has one), for the gate's rows.
+uint32_t XWindowOf(TCustomForm* Form);
 bool GateHearsRawKeys();
 void GateRawKey(uint8_t Key, bool Down, uint32_t Time);
-void GateFocus(uint32_t Window, bool In);
+void GateFocus(uint32_t Window, bool In, bool WhileGrabbed = false);
 void GateGrab(uint32_t Window);
 void GateRawClick(uint32_t Time);
 bool GateCloseRequest(uint32_t Window, uint32_t Time);
+::testing::AssertionResult GateCaughtUp();
+// The note a window shows when the gate refused a close request that came
+// after a click (the click may have asked for it): where it shows on the
+// screen, empty while none shows.
+TRect NotClosedNote();
 bool FakeClick(TPoint ScreenPos);
 // The same with the right button.
 bool FakeRightClick(TPoint ScreenPos);
-// The mouse moved to a screen point, no button pressed.
-bool FakePointer(TPoint ScreenPos);
+// A click as a hand gives it: the button down a few milliseconds after the
+// call and let go a tenth of a second later, by the server's clock (the
+// test goes on meanwhile).
+bool FakeClickAsAPerson(TPoint ScreenPos, int Button = 1);
+// The middle of the title bar the manager draws over a window.
+TPoint TitleBarOf(TCustomForm* Form);
+// A close request for the window as a script, a pager or a taskbar of
+// another program asks the window manager for it (wmctrl -c: a message to
+// the root window from a client of its own, no time given); false without
+// a display.
+bool CloseAsAScriptDoes(TCustomForm* Form);
+bool CloseAsAScriptDoes(uint32_t Window);
+// The window manager's own menu of the window, opened by a right click on
+// its title bar (the menu its taskbar or window list opens too), and Close
+// chosen in it by keys, as each manager's menu takes them (icewm's by its
+// letter, the others' the last item); fails when the menu never came.
+::testing::AssertionResult CloseFromWindowMenu(TCustomForm* Form);
+// The gate's account of its steps (raw keys, marks answered, requests and
+// what became of them) while it lives, for a failure's message.
+class TGateTrace {
+public:
+  TGateTrace();
+  ~TGateTrace();
+  TGateTrace(const TGateTrace&) = delete;
+  TGateTrace& operator=(const TGateTrace&) = delete;
+  std::string Text() const { return *F; }
+
+private:
+  std::shared_ptr<std::string> F;
+};
+// Counts the close requests (WM_DELETE_WINDOW) the server brings the program
+// for a window while it lives, whatever becomes of them.
+class TCloseRequestWatch {
+public:
+  explicit TCloseRequestWatch(TCustomForm* Form);
+  ~TCloseRequestWatch();
+  TCloseRequestWatch(const TCloseRequestWatch&) = delete;
+  TCloseRequestWatch& operator=(const TCloseRequestWatch&) = delete;
+  int Count() const;
+
+private:
+  struct TFilter;
+  std::unique_ptr<TFilter> F;
+};
+// The mouse moved to a screen point (again, should the window there have
+// moved); true once the program has heard from the server that the pointer
+// is in the widget it shows there: its window is up on the screen there,
+// with nothing over it, and the program reads its events, so a click sent
+// now goes to that widget.
+bool PointerOver(TPoint ScreenPos);
 // Whether the manager lists the shown top-level window among the windows it
 // manages (_NET_CLIENT_LIST), as a task bar or a pager shows them.
 bool ManagerLists(TWinControl* Window);
+// The mouse moved to a screen point, no button pressed.
+bool FakePointer(TPoint ScreenPos);
 // The middle of the close box the manager draws in a window's title bar:
 // the rightmost button of the title bar (openbox's layout).
 TPoint CloseBoxOf(TCustomForm* Form);
+TPoint CloseBoxOf(QWidget* Window);
+// The close box of the message box in front; (-1, -1) while none is.
+TPoint QuestionCloseBox();
 
 // The message box in front, active with the keys and waiting for an
 // answer; none: false.

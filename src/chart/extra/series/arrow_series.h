@@ -54,7 +54,7 @@ public:
   void SetStartYValues(TChartValueList* Value) { SetYValues(Value); }
 
   // Start and end of the arrow of a point, in pixels.
-  TPoint ArrowStart(int Index) { return Point(PointXPixel(Index), PointYPixel(Index)); }
+  TPoint ArrowStart(int Index) { return Point(PointXPixelAt(Index), PointYPixelAt(Index)); }
   TPoint ArrowEnd(int Index);
 
 private:

@@ -24,10 +24,10 @@ int TBar3DSeries::AddBar3D(double X, double Y, double Offset, const std::string&
 
 double TBar3DSeries::StackedStart(int Index, bool) { return ValueAt(FOffsetValues, Index); }
 
-int TBar3DSeries::PointYPixel(int Index) {
+int TBar3DSeries::PointYPixelAt(int Index) {
   if (FMultiBar == mbNone || FMultiBar == mbSide || FMultiBar == mbSideAll)
     return ValueAxisPixelOf(ValueAt(FOffsetValues, Index) + MainValueAt(Index));
-  return TBarSeries::PointYPixel(Index);
+  return TBarSeries::PointYPixelAt(Index);
 }
 
 // The bars span from their offset to offset plus value: the range covers

@@ -14,8 +14,12 @@ public:
 
   // The bar's foot: its offset.
   double StackedStart(int Index, bool All) override;
+
+protected:
   // The bar's end: its offset plus its value.
-  int PointYPixel(int Index) override;
+  int PointYPixelAt(int Index) override;
+
+public:
   // The range covers both ends of every bar (unstacked or side by side).
   double LargestY() override;
   double SmallestY() override;

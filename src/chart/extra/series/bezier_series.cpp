@@ -98,7 +98,7 @@ void TBezierSeries::DrawVisiblePoints() {
   const bool is3D = FParentChart->View3D();
   const int n = PointCount();
   std::vector<TPoint> points(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) points[static_cast<size_t>(i)] = Point(PointXPixel(i), PointYPixel(i));
+  for (int i = 0; i < n; ++i) points[static_cast<size_t>(i)] = Point(PointXPixelAt(i), PointYPixelAt(i));
   canvas->ApplyPen(LinePen());
   canvas->CanvasBrush()->SetStyle(bsClear);
   canvas->SetBackgroundMode(TRANSPARENT);

@@ -60,7 +60,7 @@ void TBubbleSeries::DrawPoint(int Index) {
   const TColor c = PointColorAt(Index);
   if (c == clNone) return;
   PreparePointer(Index);
-  PaintPointer(PointXPixel(Index), PointYPixel(Index), Index, c);
+  PaintPointer(PointXPixelAt(Index), PointYPixelAt(Index), Index, c);
 }
 
 void TBubbleSeries::PaintLegendSymbol(int Row, const TRect& R) {

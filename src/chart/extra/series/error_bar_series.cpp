@@ -260,8 +260,8 @@ void THighLowSeries::DrawPoint(int Index) {
   if (!FParentChart) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const bool is3D = FParentChart->View3D();
-  const int x = PointXPixel(Index);
-  const int high = PointYPixel(Index);
+  const int x = PointXPixelAt(Index);
+  const int high = PointYPixelAt(Index);
   const int low = VertPixelOf(ValueAt(FLowValues, Index));
   const int prev = FPrevIndex;
   if (prev >= 0) {
@@ -313,8 +313,8 @@ int THighLowSeries::IndexAtPoint(int X, int Y) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   TPoint prevHigh, prevLow;
   for (int i = FirstVisible; i <= LastVisible; ++i) {
-    const int x = PointXPixel(i);
-    const TPoint high = canvas->ProjectPointAtDepth(Point(x, PointYPixel(i)), MiddleZ);
+    const int x = PointXPixelAt(i);
+    const TPoint high = canvas->ProjectPointAtDepth(Point(x, PointYPixelAt(i)), MiddleZ);
     const TPoint low = canvas->ProjectPointAtDepth(Point(x, VertPixelOf(ValueAt(FLowValues, i))), MiddleZ);
     if (i > FirstVisible) {
       const TPoint quad[4] = {prevHigh, prevLow, low, high};

@@ -80,9 +80,9 @@ void TGanttSeries::DrawPoint(int Index) {
   if (c == clNone) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   FPointer->SetupCanvas(canvas, c);
-  const int x0 = PointXPixel(Index);
+  const int x0 = PointXPixelAt(Index);
   const int x1 = HorizPixelOf(ValueAt(FEndValues, Index));
-  const int y = PointYPixel(Index);
+  const int y = PointYPixelAt(Index);
   const int h = (x1 - x0) / 2;
   FPointer->DrawShapeAt(canvas, FParentChart->View3D(), x0 + h, y, h, FPointer->VertSize(), c, PointerStyleAt(Index));
   if (!FConnectingPen->Visible()) return;
@@ -92,7 +92,7 @@ void TGanttSeries::DrawPoint(int Index) {
   if (n < 0 || n >= PointCount()) return;
   canvas->ApplyPen(FConnectingPen.get());
   canvas->CanvasBrush()->SetStyle(bsClear);
-  const int x2 = PointXPixel(n), y2 = PointYPixel(n);
+  const int x2 = PointXPixelAt(n), y2 = PointYPixelAt(n);
   const int m = x1 + (x2 - x1) / 2;
   canvas->MoveTo3D(x1, y, MiddleZ);
   canvas->LineTo3D(m, y, MiddleZ);
@@ -110,8 +110,8 @@ void TGanttSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMark
 }
 
 bool TGanttSeries::PointerHit(int Index, int, int, int X, int Y) {
-  const int x0 = PointXPixel(Index), x1 = HorizPixelOf(ValueAt(FEndValues, Index));
-  return x0 <= X && X <= x1 && std::abs(Y - PointYPixel(Index)) < FPointer->VertSize();
+  const int x0 = PointXPixelAt(Index), x1 = HorizPixelOf(ValueAt(FEndValues, Index));
+  return x0 <= X && X <= x1 && std::abs(Y - PointYPixelAt(Index)) < FPointer->VertSize();
 }
 
 void TGanttSeries::GenerateRandomPoints(int Count, bool) {

@@ -34,7 +34,7 @@ void TMyPointSeries::DrawPoint(int Index) {
     canvas->CanvasBrush()->SetStyle(bsClear);
     canvas->SetBackgroundMode(TRANSPARENT);
     canvas->ApplyPen(FLinesPen.get());
-    const int x = PointXPixel(Index), y = PointYPixel(Index);
+    const int x = PointXPixelAt(Index), y = PointYPixelAt(Index);
     const TPoint drop[3] = {Point(FVertAxisInUse->AxisLinePos, y), Point(x, y), Point(x, FHorizAxisInUse->AxisLinePos)};
     canvas->PolylineWithZ(drop, StartZ);
   }

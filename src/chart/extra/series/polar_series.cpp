@@ -210,8 +210,8 @@ TPoint TCustomPolarSeries::PolarPosition(int Index) {
   return PointOnCircle(a, rx, ry);
 }
 
-int TCustomPolarSeries::PointXPixel(int Index) { return PolarPosition(Index).X; }
-int TCustomPolarSeries::PointYPixel(int Index) { return PolarPosition(Index).Y; }
+int TCustomPolarSeries::PointXPixelAt(int Index) { return PolarPosition(Index).X; }
+int TCustomPolarSeries::PointYPixelAt(int Index) { return PolarPosition(Index).Y; }
 
 bool TCustomPolarSeries::FirstOfItsClass() const {
   if (!FParentChart) return true;

@@ -44,9 +44,13 @@ public:
   // Also the pen's colour when the brush does not fill.
   void SetSeriesColor(TColor Value) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
+
+protected:
   // A point's place on the screen.
-  int PointXPixel(int Index) override;
-  int PointYPixel(int Index) override;
+  int PointXPixelAt(int Index) override;
+  int PointYPixelAt(int Index) override;
+
+public:
   // The point whose pointer, segment or sector lies under the pixel.
   int IndexAtPoint(int X, int Y) override;
   // Points always in order around the circle.

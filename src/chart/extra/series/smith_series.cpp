@@ -103,8 +103,8 @@ TPoint TSmithSeries::ImpedancePoint(double Resistance, double Reactance) const {
                RingCenterY - ClampAxisPixel(RadiusY * 2 * Reactance * k));
 }
 
-int TSmithSeries::PointXPixel(int Index) { return ImpedancePoint(XValueAt(Index), YValueAt(Index)).X; }
-int TSmithSeries::PointYPixel(int Index) { return ImpedancePoint(XValueAt(Index), YValueAt(Index)).Y; }
+int TSmithSeries::PointXPixelAt(int Index) { return ImpedancePoint(XValueAt(Index), YValueAt(Index)).X; }
+int TSmithSeries::PointYPixelAt(int Index) { return ImpedancePoint(XValueAt(Index), YValueAt(Index)).Y; }
 
 bool TSmithSeries::FirstOfItsClass() const {
   if (!FParentChart) return true;

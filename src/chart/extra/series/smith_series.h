@@ -28,9 +28,13 @@ public:
   void DrawVisiblePoints() override;
   // The line from the previous point.
   void DrawPoint(int Index) override;
+
+protected:
   // A point's place on the screen.
-  int PointXPixel(int Index) override;
-  int PointYPixel(int Index) override;
+  int PointXPixelAt(int Index) override;
+  int PointYPixelAt(int Index) override;
+
+public:
   // The point whose pointer lies under the pixel.
   int IndexAtPoint(int X, int Y) override;
   // Sample impedances.

@@ -153,7 +153,7 @@ void TSelectorTool::DrawSeriesHandles(bool Marks) {
   const int k = n <= 20 ? 1 : n / 20;
   for (int i = first; i <= last; i += k) {
     if (!Marks) {
-      DrawHandle3D(s->PointXPixel(i), s->PointYPixel(i), s->MiddleZ);
+      DrawHandle3D(s->PointXPixel(TPointIndex::OfSeries(i)), s->PointYPixel(TPointIndex::OfSeries(i)), s->MiddleZ);
       continue;
     }
     TSeriesMarkPosition* p = s->Marks()->Positions()->PositionAt(i);

@@ -102,8 +102,14 @@ void TSeriesBandTool::DrawBand() {
   if (first1 < 0 || first2 < 0 || last1 < first1 || last2 < first2) return;
   FPolygon.clear();
   FPolygon.reserve(static_cast<size_t>(last1 - first1 + 1 + last2 - first2 + 1));
-  for (int i = first1; i <= last1; ++i) FPolygon.push_back({FSeries->PointXPixel(i), FSeries->PointYPixel(i)});
-  for (int i = last2; i >= first2; --i) FPolygon.push_back({FSeries2->PointXPixel(i), FSeries2->PointYPixel(i)});
+  for (int i = first1; i <= last1; ++i) {
+    const TPointIndex p = TPointIndex::OfSeries(i);
+    FPolygon.push_back({FSeries->PointXPixel(p), FSeries->PointYPixel(p)});
+  }
+  for (int i = last2; i >= first2; --i) {
+    const TPointIndex p = TPointIndex::OfSeries(i);
+    FPolygon.push_back({FSeries2->PointXPixel(p), FSeries2->PointYPixel(p)});
+  }
 
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int z = std::max(FSeries->StartZ, FSeries2->StartZ);

@@ -78,6 +78,11 @@ void TCustomComboBox::InsertChar(uint32_t Code) {
   e->insert(ToQString(s));
 }
 
+void TCustomComboBox::SetSelText(const std::string& Text) {
+  HandleNeeded();
+  if (QLineEdit* e = EditPartOf(this)) e->insert(ToQString(Text));
+}
+
 void TCustomComboBox::WMChar(TMessage& M) {
   const uint32_t code = static_cast<uint32_t>(M.WParam);
   if (code == 127) {

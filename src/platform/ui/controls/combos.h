@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/ui/controls/stdctrls.h"
 
@@ -29,6 +30,9 @@ public:
   // Inserts a character (a code point) into the edit part at the caret in
   // place of the selection; nothing without an edit part.
   void InsertChar(uint32_t Code);
+  // Puts a text into the edit part in place of the selection; nothing
+  // without an edit part.
+  void SetSelText(const std::string& Text);
 
 protected:
   void CreateWnd() override;

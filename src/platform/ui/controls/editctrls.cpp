@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/qt_private.h"
@@ -443,12 +445,25 @@ void TCustomMaskEdit::Dispatch(TMessage& M) {
     return;
   }
   if (ReadOnly()) return;
+  if (M.Msg == WM_PASTE) {
+    PasteText(Clipboard()->HasFormat(CF_TEXT) ? Clipboard()->AsText() : std::string());
+    return;
+  }
   const int start = SelStart(), length = SelLength();
   if (M.Msg == WM_CUT) Clipboard()->SetAsText(SelText());
   if (length > 0) EmptySlots(start, start + length);
-  if (M.Msg == WM_PASTE && Clipboard()->HasFormat(CF_TEXT))
-    for (char c : Clipboard()->AsText())
-      if (!PutChar(c)) break;
+}
+
+void TCustomMaskEdit::PasteText(const std::string& Text) {
+  if (ReadOnly()) return;
+  if (!IsMasked()) {
+    SetSelText(Text);
+    return;
+  }
+  const int start = SelStart(), length = SelLength();
+  if (length > 0) EmptySlots(start, start + length);
+  for (char c : Text)
+    if (!PutChar(c)) break;
 }
 
 ZV_CLASS_IMPL_NOPROPS(TMaskEdit, TCustomMaskEdit)
@@ -770,6 +785,14 @@ void TInplaceEdit::WMContextMenu(TMessage& M) {
   TCustomMaskEdit::WMContextMenu(M);
 }
 
+void TInplaceEdit::Dispatch(TMessage& M) {
+  if (M.Msg != WM_PASTE || !FGrid) {
+    TCustomMaskEdit::Dispatch(M);
+    return;
+  }
+  if (const std::optional<std::string> cell = FGrid->PastedCellText()) PasteText(*cell);
+}
+
 void TInplaceEdit::SendToParent(uint16_t& Key, TShiftState Shift) {
   if (FGrid) FGrid->KeyDown(Key, Shift);
   Key = 0;
@@ -778,6 +801,12 @@ void TInplaceEdit::SendToParent(uint16_t& Key, TShiftState Shift) {
 void TInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
   TCustomMaskEdit::KeyDown(Key, Shift);
   if (Key == 0 || !FGrid) return;
+  // Every paste key pastes as Edit > Paste does, not as the widget would.
+  if (IsPasteKey(Key, Shift)) {
+    Perform(WM_PASTE, 0, 0);
+    Key = 0;
+    return;
+  }
   const int len = static_cast<int>(Text().size());
   const bool none = SelLength() == 0;
   const bool ctrl = Shift.Contains(ssCtrl);

@@ -123,6 +123,9 @@ protected:
   void Dispatch(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // Puts a pasted text in place of the selection: into the mask's places
+  // as typed characters go, where there is a mask.
+  void PasteText(const std::string& Text);
 
 private:
   struct TSlot {
@@ -249,6 +252,8 @@ protected:
   // The menu the keys ask for while a cell is edited is the grid's, for the
   // cell: asked of the grid.
   void WMContextMenu(TMessage& M) override;
+  // A paste, by any key or command, puts in the grid's PastedCellText.
+  void Dispatch(TMessage& M) override;
   // Passes a key to the grid's key handling and consumes it here.
   void SendToParent(uint16_t& Key, TShiftState Shift);
 

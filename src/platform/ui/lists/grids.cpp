@@ -24,6 +24,7 @@
 #include "platform/rtl/positions.h"
 #include "platform/ui/application/enumnames.h"
 #include "platform/ui/controls/editctrls.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
 
@@ -514,6 +515,19 @@ TPoint TCustomGrid::KeyboardMenuPoint() const {
   const TRect r = CellRect(Col(), Row());
   if (r.IsEmpty()) return TCustomControl::KeyboardMenuPoint();
   return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+std::string FirstPastedCell(const std::string& Text) { return Text.substr(0, Text.find_first_of("\t\r\n")); }
+
+bool IsPasteKey(uint16_t Key, TShiftState Shift) {
+  return ClipboardKeyOf(Key, Shift) == TClipboardKey::Paste ||
+         (Key == VK_INSERT && Shift * TShiftState{ssShift, ssAlt, ssCtrl} == TShiftState{ssShift});
+}
+
+std::optional<std::string> TCustomGrid::PastedCellText() const {
+  TClipboard* cb = Clipboard();
+  if (!cb->HasFormat(CF_TEXT)) return std::nullopt;
+  return FirstPastedCell(cb->AsText());
 }
 
 TRect TCustomGrid::CellRect(int ACol, int ARow) const {

@@ -234,6 +234,12 @@ public:
   std::map<int, int> Changed;
 };
 
+// The first cell of a text pasted into a grid (see PastedCellText).
+std::string FirstPastedCell(const std::string& Text);
+
+// Whether a key pastes into a box: Ctrl+V, or Shift+Insert.
+bool IsPasteKey(uint16_t Key, TShiftState Shift);
+
 // The grid control: fixed and scrolling rows and columns of sizes that can
 // be dragged, selection, an in-place editor, and row and column moving.
 class TCustomGrid : public TCustomControl, public ITabOrderList {
@@ -366,6 +372,12 @@ public:
   // The middle of the current cell, where the user works (the client's
   // middle while it is scrolled out of view).
   TPoint KeyboardMenuPoint() const override;
+  // What a paste into the cell being edited puts at the caret, whichever
+  // editor of the grid it is and whichever key or command pastes: the
+  // clipboard's first cell (cells copied from a spreadsheet come apart at a
+  // TAB or a line end, CR LF, LF or CR), since one cell's text never holds a
+  // row's TABs or lines; none when the clipboard holds no text.
+  std::optional<std::string> PastedCellText() const;
 
   TRect ClientRect() const override;
   // The 0..127 position the vertical (SB_VERT) or horizontal bar shows, and

@@ -148,9 +148,22 @@ bool IsAltChord(const QKeyEvent* Key);
 // WM_DELETE_WINDOW message, judged as the server sends it), true for every
 // other event.
 bool PassCloseRequest(const QByteArray& Type, void* Message);
-// While set, each step of that gate (a raw key, a move of the focus, a close
-// request and whether it was taken) is told, for a held key's fault trace.
+// Has that gate ask the server for its raw key and button events now (it
+// is installed with the first window, which may come long before the
+// program next reads the server's events).
+void HearRawInput();
+// While set, each step of that gate (a raw key, a move of the focus, a mark
+// the manager answered, a close request and whether it was taken) is told,
+// for a held key's fault trace.
 void TellCloseRequests(std::function<void(const std::string&)> Tell);
+// Whether the window manager has read all the input the gate asked it about
+// (every key let go so far): no request it sends from now on is a hold's
+// that ended. False until the manager answered the gate's first mark (and
+// where no manager answers any).
+bool CloseRequestsCaughtUp();
+// What a window says over its title when the gate refused a close request
+// that came after a click (the click may have asked for it).
+const char* CloseRefusedText();
 // The frame a top-level widget has, or is expected to get when shown (a
 // form's FrameExtents).
 QMargins ExpectedWindowFrame(QWidget* w);

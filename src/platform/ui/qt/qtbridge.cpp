@@ -183,6 +183,7 @@ bool IsAltChord(const QKeyEvent* Key) {
 void PairKeysWithTheirWindows() {
   EnsureQtApplication();
   SetInputGates(&PassKey, &PassWindowSystemEvent);
+  HearRawInput();
 }
 
 TKeyTakingLoop::TKeyTakingLoop() {
