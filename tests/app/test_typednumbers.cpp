@@ -936,6 +936,9 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
   const TTyped typed[] = {
       {"0" + separator + "25", true, nullptr, 0.25f},
       {"0" + separator + "125", false, nullptr, 0.125f},
+      // A point before fewer than three digits is a decimal point on any
+      // desktop.
+      {"0.5", true, nullptr, 0.5f},
       // A thousand to a user whose desktop groups thousands with the point.
       {"1.000", true,
        comma ? "\"1.000\" in FIELD could be 1000 or 1: type it with \",\" as the decimal separator and without "
@@ -976,6 +979,15 @@ TEST_F(TypedNumbers, ACellTypedKeyByKeyIsReadWholeAtOk) {
         EXPECT_EQ(Dialogs.Count(), 0u) << (Dialogs.Count() ? Dialogs.Last().Text : "");
         EXPECT_FALSE(Form->Visible());
         EXPECT_EQ(g.Stored(), t.Value);
+        Form->Show();
+        ProcessEvents();
+        // Shown again as the desktop writes numbers: its separator alone.
+        std::string shown = TrimText(grid->Cells(g.Col, g.Row));
+        EXPECT_EQ(shown.find(comma ? '.' : ','), std::string::npos) << shown;
+        std::replace(shown.begin(), shown.end(), ',', '.');
+        float read = 0;
+        std::from_chars(shown.data(), shown.data() + shown.size(), read);
+        EXPECT_EQ(read, t.Value) << shown;
       }
     }
 }

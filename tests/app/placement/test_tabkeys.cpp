@@ -4,7 +4,8 @@
 // scripts/window-placement.py --list --program) and the chart editor:
 // Tab and Shift+Tab visit every control a window shows, the shown page's
 // included, and come back to where they started; Ctrl+Tab turns the page
-// from inside it; a window shown gives the keys to a control of its own; and
+// from inside it; a window shown, as the manager gives it the keys, gives
+// them to its first control or the one it last had; and
 // in every grid that edits its cells no key struck in a cell editor is
 // dropped, so that the next keys never join the text typed before it.
 #include <gtest/gtest.h>
@@ -118,7 +119,9 @@ protected:
   // chart editor with a chart of one series, each in turn with the keys, and
   // tries it; the modal ones inside their own loop. Then checks that every
   // window the house check finds had its turn.
-  void WithEveryWindow(const std::function<void(TCustomForm*)>& Try) {
+  // AsOpened: each window is left to take the keys as the manager gives them
+  // to a window shown, never made the active one by the test.
+  void WithEveryWindow(const std::function<void(TCustomForm*)>& Try, bool AsOpened = false) {
     TTempDir dir;
     ASSERT_TRUE(CopyFile(SourceDir() + "examples/xray-cw.inp", dir.File("xray-cw.inp"), false));
     ASSERT_TRUE(CopyFile(SourceDir() + "examples/xray-cw.dat", dir.File("xray-cw.dat"), false));
@@ -136,12 +139,14 @@ protected:
     auto tryShown = [&](TCustomForm* f) {
       SCOPED_TRACE(f->ClassName());
       EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
-      EXPECT_TRUE(windowmanager::Activate(f));
-      // The manager may hand the keys back to the window hidden just before
-      // (its focus follows the stacking): asked once more, as a person
-      // clicks again.
-      if (!windowmanager::TakesKeys(f)) {
+      if (!AsOpened) {
         EXPECT_TRUE(windowmanager::Activate(f));
+        // The manager may hand the keys back to the window hidden just before
+        // (its focus follows the stacking): asked once more, as a person
+        // clicks again.
+        if (!windowmanager::TakesKeys(f)) {
+          EXPECT_TRUE(windowmanager::Activate(f));
+        }
       }
       EXPECT_TRUE(windowmanager::WaitFor("the window to take the keys", [&] { return windowmanager::TakesKeys(f); }))
           << windowmanager::FocusWidget();
@@ -330,17 +335,57 @@ TEST_F(TabKeys, CtrlTabTurnsThePageFromInsideIt) {
   EXPECT_GE(rows, 2);
 }
 
-// Every window shown gives the keys to a control of its own: the text view
-// to its text, a dialog to its first control.
-TEST_F(TabKeys, EveryWindowShownGivesTheKeysToAControl) {
-  WithEveryWindow([](TCustomForm* f) {
-    EXPECT_TRUE(windowmanager::TakesKeys(f)) << "the keys went to " << windowmanager::FocusWidget();
-    std::set<TWinControl*> stops;
-    Stops(f, stops);
-    if (stops.empty()) return;
-    EXPECT_NE(Focused(f), nullptr) << "no control has the keys; the active control is " << Named(f->ActiveControl())
-                                   << "; the keys go to " << windowmanager::FocusWidget();
-  });
+// The control a window starts at every time it is shown, where it names
+// one: the chart editor its series list, whose first series it selects.
+TWinControl* OwnStartOf(TCustomForm* f) {
+  static const std::map<std::string, std::string> startsAt = {{"TChartEditForm", "LBSeries"}};
+  const auto at = startsAt.find(f->ClassName());
+  return at == startsAt.end() ? nullptr : dynamic_cast<TWinControl*>(f->FindComponent(at->second));
+}
+
+// Where a window starts the keys: its own start, else its first control that
+// may take them now.
+TWinControl* StartOf(TCustomForm* f) {
+  if (TWinControl* c = OwnStartOf(f)) return c;
+  for (TWinControl* c : WindowTabOrderList(f))
+    if (c->TabStop() && c->CanFocus()) return c;
+  return nullptr;
+}
+
+// The control of the window that has the keys, once the window has them and
+// the program has heard where they went.
+TWinControl* KeysWentTo(TCustomForm* f) {
+  EXPECT_TRUE(windowmanager::WaitFor("the window to take the keys", [&] { return windowmanager::TakesKeys(f); }))
+      << "the keys went to " << windowmanager::FocusWidget();
+  EXPECT_TRUE(windowmanager::WaitFor("a control of the window to take the keys", [&] { return Focused(f) != nullptr; }))
+      << "the active control is " << Named(f->ActiveControl()) << "; the keys go to " << windowmanager::FocusWidget();
+  return Focused(f);
+}
+
+// Every window shown takes the keys, as the manager gives them and no test
+// asks, to where it starts (its first control), and shown again to the one
+// it last had (Tab moved them on), or to its own start again.
+TEST_F(TabKeys, EveryWindowShownGivesTheKeysToItsFirstControlOrTheOneItLastHad) {
+  WithEveryWindow(
+      [](TCustomForm* f) {
+        TWinControl* start = StartOf(f);
+        if (!start) return;
+        TWinControl* at = KeysWentTo(f);
+        EXPECT_EQ(at, start) << "the keys went to " << Named(at) << ", not to " << Named(start);
+        // A modal window ends inside its loop and is not shown again here.
+        if (f->FormState().Contains(fsModal)) return;
+        Strike(kTab);
+        TWinControl* last = Focused(f);
+        if (!last || last == at) return;
+        if (OwnStartOf(f)) last = at;
+        f->Hide();
+        EXPECT_TRUE(windowmanager::WaitUntilUnmapped(f));
+        f->Show();
+        EXPECT_TRUE(windowmanager::WaitUntilSettled(f));
+        at = KeysWentTo(f);
+        EXPECT_EQ(at, last) << "shown again, the keys went to " << Named(at) << ", not to " << Named(last);
+      },
+      true);
 }
 
 // A box that takes Tab as a character keeps it: Tab in the manual edit's
