@@ -216,7 +216,9 @@ TGridEditorWrapper<TBase, Keys>::TGridEditorWrapper(TComponent* AOwner)
 
 // A control that edits text: a paste there is the cell's.
 template <class TBase>
-concept TakesPastedText = requires(TBase& b, const std::string& s) { b.SetSelText(s); };
+concept TakesPastedText = requires(TBase& b, const std::string& s) {
+  b.SetSelText(s);
+};
 
 template <class TBase, TEditorDialogKeys Keys>
 void TGridEditorWrapper<TBase, Keys>::PasteCell() {
@@ -227,10 +229,10 @@ void TGridEditorWrapper<TBase, Keys>::PasteCell() {
   if (FGrid->OnClipboardBeforePasteCell)
     FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), *value, allow);
   if (!allow || !this->Enabled()) return;
-  if constexpr (requires(TBase& b) { b.ReadOnly(); }) {
+  if constexpr (requires(TBase & b) { b.ReadOnly(); }) {
     if (this->ReadOnly()) return;
   }
-  if constexpr (requires(TBase& b) { b.EditorEnabled(); }) {
+  if constexpr (requires(TBase & b) { b.EditorEnabled(); }) {
     if (!this->EditorEnabled()) return;
   }
   if constexpr (TakesPastedText<TBase>) this->SetSelText(*value);
@@ -239,8 +241,8 @@ void TGridEditorWrapper<TBase, Keys>::PasteCell() {
 template <class TBase, TEditorDialogKeys Keys>
 void TGridEditorWrapper<TBase, Keys>::WndProc(TMessage& Message) {
   if constexpr (TakesPastedText<TBase>) {
-    if (FGrid && ((Message.Msg == WM_KEYDOWN && IsPasteKey(static_cast<uint16_t>(Message.WParam),
-                                                           KeyDataToShiftState(Message.LParam))) ||
+    if (FGrid && ((Message.Msg == WM_KEYDOWN &&
+                   IsPasteKey(static_cast<uint16_t>(Message.WParam), KeyDataToShiftState(Message.LParam))) ||
                   Message.Msg == WM_PASTE)) {
       PasteCell();
       Message.Result = 1;

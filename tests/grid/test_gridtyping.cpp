@@ -13,11 +13,12 @@
 #include "grid/plusgrid_editor.h"
 #include "grid/plusgrid_sort.h"
 #include "grid/plusgrid_wrappers.h"
-#include "platform/ui/controls/combos.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/enumtable.h"
+#include "platform/ui/controls/combos.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
+#include "support/pastedclips.h"
 
 using namespace guitest;
 
@@ -213,29 +214,6 @@ TEST_F(TypingGrid, EachEditorTakesWhatItsTypeTakesOfEveryCharacter) {
 // whichever key or message pastes: cells copied from a spreadsheet (TABs,
 // line ends of every kind) never go into one cell together.
 TEST_F(TypingGrid, APasteIntoACellTakesTheClipboardsFirstCellAtTheCaret) {
-  struct Clip {
-    const char* Name;
-    const char* Text;
-  };
-  const Clip clips[] = {
-      {"one cell", "5"},
-      {"one cell and its CR LF", "5\r\n"},
-      {"two cells side by side", "5\t6"},
-      {"rows with CR LF", "5\t6\r\n8\t9\r\n"},
-      {"rows with LF", "5\n6\n"},
-      {"rows with CR", "5\r6\r"},
-  };
-  struct PasteWay {
-    const char* Name;
-    uint16_t Vk;  // 0: the message the menu's Paste sends
-    const char* Text;
-    TShiftState Shift;
-  };
-  const PasteWay ways[] = {
-      {"Ctrl+V", 'V', "\x16", {ssCtrl}},
-      {"Shift+Insert", VK_INSERT, "", {ssShift}},
-      {"WM_PASTE", 0, "", {}},
-  };
   int editors = 0;
   for (const TEditorType t : EnumValues<TEditorType>) {
     SCOPED_TRACE("type " + std::to_string(t));
@@ -245,10 +223,11 @@ TEST_F(TypingGrid, APasteIntoACellTakesTheClipboardsFirstCellAtTheCaret) {
     if (Grid->EditorShowing()) Grid->EndCellEdit();
     if (!typed) continue;
     ++editors;
-    for (const PasteWay& w : ways)
-      for (const Clip& c : clips)
+    for (const pastedclips::TPasteWay& w : pastedclips::kPasteWays)
+      for (const pastedclips::TClip& c : pastedclips::kClips)
         for (bool selected : {false, true}) {
-          SCOPED_TRACE(std::string(w.Name) + ", " + c.Name + (selected ? ", over the text selected" : ", at the caret"));
+          SCOPED_TRACE(std::string(w.Name) + ", " + c.Name +
+                       (selected ? ", over the text selected" : ", at the caret"));
           OpenOn("7", t);
           ASSERT_TRUE(Editing());
           // A date's editor shows a date of its own.

@@ -5,16 +5,19 @@
 // the thing takes on an idle machine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <signal.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 #include "support/gui/windowmanager.h"
 
@@ -23,33 +26,44 @@ namespace {
 // Longer than any wait of the tests gave a window manager before.
 constexpr unsigned kBusyMs = 6500;
 
-// The window manager stopped, and let go on by a timer of the program's
-// (which fires in whatever wait runs the events) or when the row ends.
+// The window manager stopped, and let go on after a while by a thread of the
+// test's own (or when the row ends). A manager stopped in the middle of a
+// server grab of its own holds every client's requests until it goes on, the
+// program's event loop among them, so what lets it go on must not wait for
+// that loop.
 class TBusyManager {
 public:
-  TBusyManager() : FWake(nullptr) {
+  TBusyManager() {
     const char* pid = std::getenv("ZELVORA_WINDOW_MANAGER_PID");
     FPid = pid ? std::atoi(pid) : 0;
     if (FPid > 0) ::kill(FPid, SIGSTOP);
-    FWake.SetInterval(kBusyMs);
-    FWake.SetOnTimer([this](TObject*) { Resume(); });
-    FWake.SetEnabled(true);
+    FWake = std::thread([this] {
+      std::unique_lock<std::mutex> lock(FLock);
+      FEnd.wait_for(lock, std::chrono::milliseconds(kBusyMs), [this] { return FRowOver; });
+      if (FPid > 0) ::kill(FPid, SIGCONT);
+      FOver = true;
+    });
   }
-  ~TBusyManager() { Resume(); }
+  ~TBusyManager() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FRowOver = true;
+    }
+    FEnd.notify_all();
+    FWake.join();
+  }
   TBusyManager(const TBusyManager&) = delete;
   TBusyManager& operator=(const TBusyManager&) = delete;
   bool Known() const { return FPid > 0; }
   bool Over() const { return FOver; }
 
 private:
-  void Resume() {
-    FWake.SetEnabled(false);
-    if (FPid > 0 && !FOver) ::kill(FPid, SIGCONT);
-    FOver = true;
-  }
-  TTimer FWake;
   int FPid = 0;
-  bool FOver = false;
+  std::atomic<bool> FOver{false};
+  std::mutex FLock;
+  std::condition_variable FEnd;
+  bool FRowOver = false;
+  std::thread FWake;
 };
 
 // Two windows of a test: one shown and active beneath, one to show.

@@ -18,6 +18,7 @@
 #include "platform/ui/exchange/clipboard.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
+#include "support/pastedclips.h"
 
 namespace {
 
@@ -355,33 +356,11 @@ TEST_F(ChartGridTest, OnlyInsertAloneAppendsARow) {
 // clipboard's rows have; with no cell being edited the grid takes no paste,
 // and a paste key leaves the points, the rows and the editor as they were.
 TEST_F(ChartGridTest, APasteTakesTheFirstCellAndWithoutAnEditLeavesAllAsItWas) {
-  struct Clip {
-    const char* Name;
-    const char* Text;
-  };
-  const Clip clips[] = {
-      {"one cell", "5"},
-      {"one cell and its CR LF", "5\r\n"},
-      {"rows with CR LF", "5\t6\r\n8\t9\r\n"},
-      {"rows with LF", "5\n6\n"},
-      {"rows with CR", "5\r6\r"},
-  };
-  struct PasteWay {
-    const char* Name;
-    uint16_t Vk;  // 0: the message the menu's Paste sends
-    const char* Text;
-    TShiftState Shift;
-  };
-  const PasteWay ways[] = {
-      {"Ctrl+V", 'V', "\x16", {ssCtrl}},
-      {"Shift+Insert", VK_INSERT, "", {ssShift}},
-      {"WM_PASTE", 0, "", {}},
-  };
   auto* a = AddLine(*Chart, "A", {10, 20, 30});
   Grid->SetShowColors(true);
   Grid->SetChart(Chart);
-  for (const PasteWay& w : ways)
-    for (const Clip& c : clips)
+  for (const pastedclips::TPasteWay& w : pastedclips::kPasteWays)
+    for (const pastedclips::TClip& c : pastedclips::kClips)
       for (bool editing : {true, false}) {
         SCOPED_TRACE(std::string(w.Name) + ", " + c.Name + (editing ? ", a cell being edited" : ", no edit"));
         TypeInto(3, 2 + 1, "3");
